@@ -1,0 +1,71 @@
+#include "engine/Camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+
+namespace engine {
+
+Camera* Camera::main() {
+    for (GameObject* go : Runtime::Current().FindGameObjectsWithTag("MainCamera")) {
+        if (auto* c = go->GetComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
+    }
+    return nullptr;
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+    const Transform& t = transform();
+    glm::vec3 eye = t.position();
+    // Our +Z forward / +X right frame mirrors GL's; flip X in view space to match.
+    glm::mat4 look = glm::lookAt(eye, eye + t.forward(), t.up());
+    return glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) * look;
+}
+
+glm::mat4 Camera::ProjectionMatrix(float aspect) const {
+    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+}
+
+namespace {
+
+float Aspect() {
+    const Screen& s = Runtime::Current().screen;
+    return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+}
+
+}  // namespace
+
+Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
+    const Screen& s = Runtime::Current().screen;
+    float nx = screen.x / static_cast<float>(s.width) * 2.0f - 1.0f;
+    float ny = screen.y / static_cast<float>(s.height) * 2.0f - 1.0f;
+    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const Transform& t = transform();
+    glm::vec3 dir = t.forward() + t.right() * (nx * tanHalf * Aspect()) + t.up() * (ny * tanHalf);
+    return Ray{t.position(), glm::normalize(dir)};
+}
+
+glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
+    const Screen& s = Runtime::Current().screen;
+    float nx = screen.x / static_cast<float>(s.width) * 2.0f - 1.0f;
+    float ny = screen.y / static_cast<float>(s.height) * 2.0f - 1.0f;
+    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const Transform& t = transform();
+    // z is the distance along the forward axis, as for a perspective camera.
+    glm::vec3 dir = t.forward() + t.right() * (nx * tanHalf * Aspect()) + t.up() * (ny * tanHalf);
+    return t.position() + dir * screen.z;
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+    const Screen& s = Runtime::Current().screen;
+    const Transform& t = transform();
+    glm::vec3 d = world - t.position();
+    float z = glm::dot(d, t.forward());
+    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    if (std::abs(z) < 1e-6f) return {0, 0, z};
+    float nx = glm::dot(d, t.right()) / (z * tanHalf * Aspect());
+    float ny = glm::dot(d, t.up()) / (z * tanHalf);
+    return {(nx + 1.0f) * 0.5f * static_cast<float>(s.width), (ny + 1.0f) * 0.5f * static_cast<float>(s.height), z};
+}
+
+}  // namespace engine

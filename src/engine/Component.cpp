@@ -1,0 +1,44 @@
+#include "engine/Component.h"
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return owner_->transform; }
+
+bool Component::isActiveAndEnabled() const { return live_; }
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (!owner_ || !Runtime::HasCurrent()) return;
+    Runtime& rt = Runtime::Current();
+    if (value) {
+        rt.Activate(this);
+    } else if (live_) {
+        live_ = false;
+        OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return {};
+    Runtime& rt = Runtime::Current();
+    return rt.routines.Start(this, std::move(routine), rt.time.frameCount);
+}
+
+void Component::StopRoutine(RoutineHandle handle) { Runtime::Current().routines.Stop(handle); }
+
+void Component::StopAllRoutines() { Runtime::Current().routines.StopAll(this); }
+
+void Component::Invoke(std::function<void()> fn, float delaySeconds) {
+    Runtime& rt = Runtime::Current();
+    rt.routines.Invoke(this, std::move(fn), rt.time.time + delaySeconds);
+}
+
+void Component::CancelInvoke() { Runtime::Current().routines.CancelInvoke(this); }
+
+bool Component::IsInvoking() const { return Runtime::Current().routines.IsInvoking(this); }
+
+}  // namespace engine

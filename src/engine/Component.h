@@ -1,0 +1,85 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/Ref.h"
+#include "engine/RefMap.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+
+// A behaviour attached to a scene object. The runtime calls the virtual steps in the
+// frame order; the game's code lives in them.
+class Component : public Object {
+public:
+    Component() = default;
+    // A copy (Instantiate) takes the fields, not the attachment or running sequences.
+    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    bool hasOwner() const { return owner_ != nullptr; }
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnPointerDown() {}
+    virtual void OnPointerUp() {}
+    virtual void OnPointerUpAsButton() {}
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnDestroy() {}
+
+    // Deep copy for Instantiate; see Behaviour below.
+    virtual std::shared_ptr<Component> Clone() const = 0;
+    // After a copy, point handles that referred into the template at the copy.
+    virtual void RemapRefs(const RefMap&) {}
+
+    // Timed sequences and delayed calls. They end with the component, and when its
+    // object is deactivated; an inactive object starts none.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    void Invoke(std::function<void()> fn, float delaySeconds);
+    void CancelInvoke();
+    bool IsInvoking() const;
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // OnEnable has run and OnDisable has not
+    bool destroyed_ = false;
+};
+
+// Base for concrete components: gives them a copy for Instantiate.
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+public:
+    using Base::Base;
+    std::shared_ptr<Component> Clone() const override {
+        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/Runtime.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string objectName) : name(std::move(objectName)) {}
+
+GameObject::~GameObject() {
+    // Normally the whole subtree goes at once; unhook anything left so no pointer dangles.
+    if (transform.parent_) {
+        auto& s = transform.parent_->children_;
+        s.erase(std::remove(s.begin(), s.end(), &transform), s.end());
+    }
+    for (Transform* c : transform.children_) c->parent_ = nullptr;
+    for (auto& c : components_) c->owner_ = nullptr;
+}
+
+bool GameObject::activeInHierarchy() const {
+    if (template_ || !scene_) return false;
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        if (!t->gameObject().active_) return false;
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool value) {
+    if (active_ == value) return;
+    bool was = activeInHierarchy();
+    active_ = value;
+    SetActiveState(was);
+}
+
+void GameObject::SetActiveState(bool wasActive) {
+    bool now = activeInHierarchy();
+    if (now == wasActive || !Runtime::HasCurrent()) return;
+    Runtime& rt = Runtime::Current();
+    std::vector<GameObject*> stack{this};
+    // Parents before children, components in order.
+    std::vector<GameObject*> order;
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g != this && !g->active_) continue;
+        order.push_back(g);
+        auto& ch = g->transform.children_;
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    for (GameObject* g : order) {
+        // Copy: a callback may add components.
+        auto comps = g->components_;
+        for (auto& c : comps) {
+            if (now) {
+                rt.Activate(c.get());
+            } else {
+                rt.Deactivate(c.get());
+            }
+        }
+    }
+}
+
+void GameObject::Attach(std::shared_ptr<Component> component) {
+    component->owner_ = this;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    if (scene_ && !template_ && Runtime::HasCurrent()) Runtime::Current().Register(raw);
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+
+// A scene object: a name, a tag, an active flag, a transform and its components.
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string objectName = "GameObject");
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    Transform transform{this};
+
+    bool activeSelf() const { return active_; }
+    // Shown together with all its parents.
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    Scene* scene() const { return scene_; }
+    bool isTemplate() const { return template_; }
+    bool destroyPending() const { return destroyPending_; }
+    bool CompareTag(const std::string& t) const { return tag == t; }
+
+private:
+    friend class Scene;
+    friend class Runtime;
+    friend class Transform;
+    void Attach(std::shared_ptr<Component> component);
+    void SetActiveState(bool wasActive);
+
+    std::vector<std::shared_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
+    bool active_ = true;
+    bool template_ = false;
+    bool destroyPending_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/GameObject.inl"

@@ -1,0 +1,55 @@
+#pragma once
+#include <cassert>
+#include <memory>
+#include <type_traits>
+
+namespace engine {
+
+// The common base of scene objects and components: what a weak handle can point at.
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object() = default;
+    Object(const Object&) : std::enable_shared_from_this<Object>() {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() = default;
+};
+
+class RefMap;
+
+// A weak handle to a scene object or component. It reads as empty once its target has
+// been destroyed, so queues and sensors may outlive the cars they point at.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) {
+        if (target) p_ = std::static_pointer_cast<T>(target->shared_from_this());
+    }
+    Ref(T& target) : Ref(&target) {}
+    Ref(const std::shared_ptr<T>& target) : p_(target) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : p_(other.weak()) {}
+
+    T* get() const { return p_.lock().get(); }
+    T* operator->() const {
+        T* t = get();
+        assert(t && "dereferencing an empty Ref");
+        return t;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return !p_.expired(); }
+    bool operator==(const Ref& other) const { return get() == other.get(); }
+    bool operator==(const T* other) const { return get() == other; }
+    void reset() { p_.reset(); }
+    const std::weak_ptr<T>& weak() const { return p_; }
+
+    // Points the handle at the copy of its target when a template is instantiated.
+    void Remap(const RefMap& map);
+
+private:
+    std::weak_ptr<T> p_;
+};
+
+}  // namespace engine

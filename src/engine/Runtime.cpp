@@ -1,0 +1,350 @@
+#include "engine/Runtime.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime::Runtime() : ui_(std::make_unique<UiSystem>()), previous_(g_current) {
+    g_current = this;
+    persistent_ = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
+}
+
+Runtime::~Runtime() {
+    g_current = this;
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s) continue;
+        std::vector<std::shared_ptr<GameObject>> roots;
+        for (auto& o : s->objects_) {
+            if (!o->transform.parent()) roots.push_back(o);
+        }
+        for (auto& r : roots) DestroyNow(*r);
+    }
+    active_.reset();
+    persistent_.reset();
+    g_current = previous_;
+}
+
+Runtime& Runtime::Current() {
+    assert(g_current && "no runtime is running");
+    return *g_current;
+}
+
+bool Runtime::HasCurrent() { return g_current != nullptr; }
+
+void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
+    sceneBuilders_[buildIndex] = SceneEntry{std::move(name), std::move(builder)};
+}
+
+void Runtime::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+
+void Runtime::DontDestroyOnLoad(GameObject& go) {
+    GameObject* root = &go;
+    while (root->transform.parent()) root = &root->transform.parent()->gameObject();
+    Scene* from = root->scene_;
+    if (!from || from == persistent_.get()) return;
+    std::vector<GameObject*> subtree{root};
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        for (Transform* c : subtree[i]->transform.children()) subtree.push_back(&c->gameObject());
+    }
+    for (GameObject* g : subtree) {
+        auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
+                               [&](const auto& p) { return p.get() == g; });
+        if (it == from->objects_.end()) continue;
+        persistent_->objects_.push_back(*it);
+        from->objects_.erase(it);
+        g->scene_ = persistent_.get();
+    }
+}
+
+void Runtime::Register(Component* c) {
+    components_.push_back(c);
+    if (building_ > 0) {
+        pendingAwake_.push_back(c);
+    } else {
+        Activate(c);
+    }
+}
+
+void Runtime::Activate(Component* c) {
+    if (c->destroyed_ || !c->owner_ || !c->owner_->activeInHierarchy()) return;
+    if (building_ > 0 && !c->awoken_) return;  // awakes when the build completes
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy()) {
+        c->live_ = true;
+        c->OnEnable();
+    }
+}
+
+void Runtime::Deactivate(Component* c) {
+    if (c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+    }
+    routines.StopAll(c);
+}
+
+void Runtime::DestroyNow(GameObject& root) {
+    std::vector<GameObject*> subtree{&root};
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        for (Transform* c : subtree[i]->transform.children()) subtree.push_back(&c->gameObject());
+    }
+    for (GameObject* g : subtree) {
+        auto comps = g->components_;
+        for (auto& c : comps) {
+            if (c->destroyed_) continue;
+            Deactivate(c.get());
+            if (c->awoken_) c->OnDestroy();
+            c->destroyed_ = true;
+            routines.StopAll(c.get());
+            routines.CancelInvoke(c.get());
+        }
+        tweens.Kill(*g);
+    }
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
+    root.transform.SetParent(nullptr, false);
+    // Release children before parents so no transform points at a freed parent.
+    std::vector<std::shared_ptr<GameObject>> keep;
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* g = *it;
+        Scene* s = g->scene_;
+        if (!s) continue;
+        auto& list = g->template_ ? s->templates_ : s->objects_;
+        auto found = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == g; });
+        if (found != list.end()) {
+            keep.push_back(*found);
+            list.erase(found);
+        }
+    }
+    // `keep` releases the objects here, deepest first.
+}
+
+void Runtime::Destroy(GameObject& go) {
+    if (go.destroyPending_) return;
+    go.destroyPending_ = true;
+    destroyQueue_.emplace_back(&go);
+}
+
+void Runtime::FlushDestroys() {
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& ref : queue) {
+            if (GameObject* g = ref.get()) DestroyNow(*g);
+        }
+    }
+}
+
+void Runtime::LoadPendingScene() {
+    int index = pendingScene_;
+    pendingScene_ = -1;
+    auto it = sceneBuilders_.find(index);
+    if (it == sceneBuilders_.end()) return;
+    if (active_) {
+        std::vector<std::shared_ptr<GameObject>> roots;
+        for (auto& o : active_->objects_) {
+            if (!o->transform.parent()) roots.push_back(o);
+        }
+        for (auto& r : roots) DestroyNow(*r);
+        active_.reset();
+    }
+    pressed_.reset();
+    active_ = std::make_unique<Scene>(index, it->second.name);
+    ++building_;
+    it->second.builder(*active_);
+    --building_;
+    auto pending = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    for (Component* c : pending) Activate(c);
+}
+
+void Runtime::CopyInto(const GameObject& src, GameObject& dst, RefMap& map, std::vector<Component*>& made) {
+    dst.tag = src.tag;
+    dst.active_ = src.active_;
+    dst.transform.localPosition = src.transform.localPosition;
+    dst.transform.localRotation = src.transform.localRotation;
+    dst.transform.localScale = src.transform.localScale;
+    map.Add(&src, dst.shared_from_this());
+    for (const auto& c : src.components_) {
+        auto copy = c->Clone();
+        map.Add(c.get(), copy);
+        made.push_back(copy.get());
+        dst.Attach(std::move(copy));
+    }
+    for (Transform* child : src.transform.children()) {
+        GameObject& dc = dst.scene_->CreateObject(child->gameObject().name, &dst.transform);
+        CopyInto(child->gameObject(), dc, map, made);
+    }
+}
+
+GameObject& Runtime::Instantiate(const GameObject& original, Transform* parent) {
+    Scene* s = active_ ? active_.get() : persistent_.get();
+    ++building_;
+    GameObject& copy = s->CreateObject(original.name + "(Clone)", parent);
+    RefMap map;
+    std::vector<Component*> made;
+    CopyInto(original, copy, map, made);
+    for (Component* c : made) c->RemapRefs(map);
+    --building_;
+    if (building_ == 0) {
+        auto pending = std::move(pendingAwake_);
+        pendingAwake_.clear();
+        for (Component* c : pending) Activate(c);
+    }
+    return copy;
+}
+
+GameObject& Runtime::Instantiate(const GameObject& original, const glm::vec3& position,
+                                 const glm::quat& rotation) {
+    // Placed before its components wake, as they may read where they are.
+    ++building_;
+    GameObject& copy = Instantiate(original, nullptr);
+    copy.transform.localPosition = position;
+    copy.transform.localRotation = rotation;
+    --building_;
+    if (building_ == 0) {
+        auto pending = std::move(pendingAwake_);
+        pendingAwake_.clear();
+        for (Component* c : pending) Activate(c);
+    }
+    return copy;
+}
+
+template <class F>
+void Runtime::ForEachLive(F&& f) {
+    // Components added during the pass join in the next frame; none are removed mid-frame.
+    size_t n = components_.size();
+    for (size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->live_) f(*c);
+    }
+}
+
+void Runtime::PointerEvents() {
+    ui_->Layout(screen);
+    if (pickObject) {
+        if (input.GetMouseButtonDown()) {
+            GameObject* hit = pickObject(input.mousePosition);
+            pressed_ = Ref<GameObject>(hit);
+            if (hit) {
+                auto comps = hit->components_;
+                for (auto& c : comps) {
+                    if (c->live_) c->OnPointerDown();
+                }
+            }
+        }
+        if (input.GetMouseButtonUp()) {
+            if (GameObject* p = pressed_.get()) {
+                GameObject* over = pickObject(input.mousePosition);
+                auto comps = p->components_;
+                for (auto& c : comps) {
+                    if (c->live_) c->OnPointerUp();
+                }
+                if (over == p) {
+                    for (auto& c : comps) {
+                        if (c->live_) c->OnPointerUpAsButton();
+                    }
+                }
+            }
+            pressed_.reset();
+        }
+    }
+    ui_->ProcessPointer(input);
+}
+
+void Runtime::Step(float realDeltaSeconds) {
+    g_current = this;
+
+    time.unscaledDeltaTime = realDeltaSeconds;
+    time.deltaTime = std::min(realDeltaSeconds, time.maximumDeltaTime) * time.timeScale;
+    time.time += time.deltaTime;
+    time.unscaledTime += realDeltaSeconds;
+    ++time.frameCount;
+
+    if (pendingScene_ >= 0) LoadPendingScene();
+
+    ForEachLive([](Component& c) {
+        if (!c.started_) {
+            c.started_ = true;
+            c.Start();
+        }
+    });
+
+    float frameDelta = time.deltaTime;
+    while (time.fixedTime + time.fixedDeltaTime <= time.time + 1e-7) {
+        time.fixedTime += time.fixedDeltaTime;
+        time.inFixedStep = true;
+        time.deltaTime = time.fixedDeltaTime;
+        ForEachLive([](Component& c) {
+            if (c.started_) c.FixedUpdate();
+        });
+        if (physicsStep) physicsStep();
+        time.inFixedStep = false;
+        time.deltaTime = frameDelta;
+    }
+
+    PointerEvents();
+    ForEachLive([](Component& c) {
+        if (c.started_) c.Update();
+    });
+    routines.Tick(time.frameCount, time.time);
+    tweens.Tick(time.deltaTime);
+    ForEachLive([](Component& c) {
+        if (c.started_) c.LateUpdate();
+    });
+    if (render) render();
+    input.EndFrame();
+    FlushDestroys();
+}
+
+void Runtime::SetFocus(bool hasFocus) {
+    ForEachLive([&](Component& c) { c.OnApplicationFocus(hasFocus); });
+}
+
+void Runtime::Quit() {
+    ForEachLive([](Component& c) { c.OnApplicationQuit(); });
+}
+
+GameObject* Runtime::Find(const std::string& objectName) const {
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s) continue;
+        for (auto& o : s->objects_) {
+            if (o->name == objectName && o->activeInHierarchy() && !o->destroyPending_) return o.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* Runtime::FindWithTag(const std::string& tag) const {
+    auto all = FindGameObjectsWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> Runtime::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s) continue;
+        for (auto& o : s->objects_) {
+            if (o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+        }
+    }
+    return out;
+}
+
+size_t Runtime::liveObjectCount() const {
+    size_t n = persistent_->objects_.size();
+    if (active_) n += active_->objects_.size();
+    return n;
+}
+
+}  // namespace engine

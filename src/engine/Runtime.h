@@ -1,0 +1,138 @@
+#pragma once
+#include <functional>
+#include <glm/vec2.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+
+namespace engine {
+
+class UiSystem;
+class AudioSink;
+
+struct Screen {
+    int width = 1080;
+    int height = 1920;
+};
+
+// The frame loop and everything it drives. One runtime is current at a time; the game's
+// components reach it through Runtime::Current().
+//
+// Frame order: pending scene load, Start of new components, fixed steps (FixedUpdate,
+// then the physics hook), pointer events on scene objects and UI, Update, routines and
+// delayed calls, tweens, LateUpdate, the render hook, deferred destroys.
+class Runtime {
+public:
+    using SceneBuilder = std::function<void(Scene&)>;
+
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    Time time;
+    Input input;
+    Screen screen;
+    RoutineScheduler routines;
+    TweenManager tweens;
+    UiSystem& ui() { return *ui_; }
+
+    // Called once per fixed step after FixedUpdate (bodies, triggers).
+    std::function<void()> physicsStep;
+    // The scene object under a screen point, for pointer events (a ray cast).
+    std::function<GameObject*(glm::vec2)> pickObject;
+    // Drawing; not set when headless.
+    std::function<void()> render;
+    AudioSink* audio = nullptr;
+
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+    // Replaces the current scene at the start of the next frame.
+    void LoadScene(int buildIndex);
+    Scene* activeScene() const { return active_.get(); }
+    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+    void DontDestroyOnLoad(GameObject& go);
+
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation);
+    // Removed at the end of the frame, children included.
+    void Destroy(GameObject& go);
+
+    void Step(float realDeltaSeconds);
+    void SetFocus(bool hasFocus);
+    void Quit();
+
+    GameObject* Find(const std::string& objectName) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    template <class T>
+    T* FindObjectOfType() const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const;
+
+    size_t liveObjectCount() const;
+    const std::vector<Component*>& liveComponents() const { return components_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void Register(Component* c);
+    void Activate(Component* c);
+    void Deactivate(Component* c);
+    void DestroyNow(GameObject& go);
+    void LoadPendingScene();
+    void PointerEvents();
+    void FlushDestroys();
+    template <class F>
+    void ForEachLive(F&& f);
+    void CopyInto(const GameObject& src, GameObject& dst, RefMap& map, std::vector<Component*>& made);
+
+    std::unique_ptr<UiSystem> ui_;
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::map<int, SceneEntry> sceneBuilders_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    int pendingScene_ = -1;
+    int building_ = 0;
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> components_;
+    bool componentsDirty_ = false;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    Ref<GameObject> pressed_;
+    Runtime* previous_ = nullptr;
+};
+
+template <class T>
+T* Runtime::FindObjectOfType() const {
+    for (Component* c : components_) {
+        if (c->live_) {
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Runtime::FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+        if (c->live_) {
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+float Wrap360(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    if (d < 0) d += 360.0f;
+    // Values a hair under 360 from rounding read as 0, like a freshly set angle.
+    if (d >= 359.9999f) d = 0.0f;
+    return d;
+}
+
+}  // namespace
+
+glm::quat QuatFromEuler(const glm::vec3& degrees) {
+    glm::vec3 r = glm::radians(degrees);
+    glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 EulerFromQuat(const glm::quat& qIn) {
+    glm::quat q = glm::normalize(qIn);
+    // Rows of the rotation matrix for R = Ry * Rx * Rz.
+    glm::mat3 m = glm::mat3_cast(q);
+    // glm is column-major: m[col][row].
+    float sinX = -m[2][1];
+    sinX = std::clamp(sinX, -1.0f, 1.0f);
+    float x = std::asin(sinX);
+    float y, z;
+    if (std::abs(sinX) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Gimbal lock: put the whole turn in y.
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                      glm::scale(glm::mat4(1.0f), localScale);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+glm::vec3 Transform::position() const {
+    if (!parent_) return localPosition;
+    return parent_->TransformPoint(localPosition);
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+glm::quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+    localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    localRotation = glm::normalize(localRotation);
+}
+
+glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = QuatFromEuler(degrees); }
+
+glm::vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale : localScale;
+}
+
+void Transform::Translate(const glm::vec3& delta, Space space) {
+    if (space == Space::Self) {
+        SetPosition(position() + rotation() * delta);
+    } else {
+        SetPosition(position() + delta);
+    }
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
+    glm::quat delta = QuatFromEuler(eulerDegrees);
+    if (space == Space::Self) {
+        localRotation = glm::normalize(localRotation * delta);
+    } else {
+        SetRotation(glm::normalize(delta * rotation()));
+    }
+}
+
+void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
+    glm::vec3 f = worldTarget - position();
+    if (glm::dot(f, f) < 1e-12f) return;
+    f = glm::normalize(f);
+    glm::vec3 r = glm::cross(worldUp, f);
+    if (glm::dot(r, r) < 1e-12f) r = glm::vec3(1, 0, 0);
+    r = glm::normalize(r);
+    glm::vec3 u = glm::cross(f, r);
+    glm::mat3 basis(r, u, f);  // columns: right, up, forward
+    SetRotation(glm::quat_cast(basis));
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    bool wasActive = owner_->activeInHierarchy();
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    glm::vec3 ws = lossyScale();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
+        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                               ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    owner_->SetActiveState(wasActive);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : at->children_) {
+            if (c->owner_->name == name) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (t == &ancestor) return true;
+    }
+    return false;
+}
+
+}  // namespace engine

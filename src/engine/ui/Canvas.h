@@ -1,0 +1,27 @@
+#pragma once
+#include <glm/vec2.hpp>
+#include <string>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+// The root of a screen-space interface, scaled from its reference resolution to the
+// screen and keeping its anchors. Canvases draw and take hits by sortingOrder.
+class Canvas : public Behaviour<Canvas> {
+public:
+    glm::vec2 referenceResolution{1080.0f, 1920.0f};
+    float matchWidthOrHeight = 0.5f;
+    int sortingOrder = 0;
+    float scaleFactor = 1.0f;  // set by the layout
+
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+class Scene;
+class GameObject;
+// A canvas root object with its root rectangle, ready for children to anchor to.
+GameObject& CreateCanvas(Scene& scene, std::string name, int sortingOrder = 0);
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+#include <glm/vec4.hpp>
+#include <string>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+// Anything drawn on a canvas; takes pointer hits when raycastTarget is on.
+class Graphic : public Component {
+public:
+    glm::vec4 color{1.0f};
+    bool raycastTarget = true;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+class Image : public Behaviour<Image, Graphic> {
+public:
+    std::string sprite;  // picture name; empty draws a flat colour
+    FillMethod fillMethod = FillMethod::None;
+    float fillAmount = 1.0f;
+    bool preserveAspect = false;
+    float cornerRadius = 0.0f;  // canvas units; rounded panels and buttons
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public Behaviour<Text, Graphic> {
+public:
+    Text() { raycastTarget = false; }
+    std::string text;
+    float fontSize = 48.0f;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace engine {
+
+void UiSystem::AddCanvas(Canvas* c) {
+    if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+    layoutWidth_ = 0;  // lay the new canvas out
+}
+
+void UiSystem::RemoveCanvas(Canvas* c) { std::erase(canvases_, c); }
+
+std::vector<Canvas*> UiSystem::SortedCanvases() const {
+    std::vector<Canvas*> out = canvases_;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+namespace {
+
+void CollectRects(GameObject& go, std::vector<RectTransform*>& out) {
+    if (auto* r = go.GetComponent<RectTransform>()) out.push_back(r);
+    for (Transform* c : go.transform.children()) CollectRects(c->gameObject(), out);
+}
+
+void CollectGraphics(GameObject& go, std::vector<Graphic*>& out) {
+    if (!go.activeInHierarchy()) return;
+    for (const auto& c : go.components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back(g);
+    }
+    for (Transform* c : go.transform.children()) CollectGraphics(c->gameObject(), out);
+}
+
+}  // namespace
+
+void UiSystem::Layout(const Screen& screen) {
+    if (screen.width == layoutWidth_ && screen.height == layoutHeight_) return;
+    layoutWidth_ = screen.width;
+    layoutHeight_ = screen.height;
+    for (Canvas* canvas : canvases_) {
+        GameObject& root = canvas->gameObject();
+        auto* rootRect = root.GetComponent<RectTransform>();
+        if (!rootRect) rootRect = root.AddComponent<RectTransform>();
+        // Keep every element's anchored position while the canvas changes size.
+        std::vector<RectTransform*> rects;
+        CollectRects(root, rects);
+        std::vector<glm::vec2> anchored;
+        for (RectTransform* r : rects) anchored.push_back(r->anchoredPosition());
+
+        glm::vec2 ref = canvas->referenceResolution;
+        float logW = std::log2(screen.width / ref.x);
+        float logH = std::log2(screen.height / ref.y);
+        float s = std::exp2(logW + (logH - logW) * canvas->matchWidthOrHeight);
+        canvas->scaleFactor = s;
+        rootRect->isRoot = true;
+        rootRect->pivot = glm::vec2(0.5f);
+        rootRect->rootSize = glm::vec2(screen.width / s, screen.height / s);
+        root.transform.localPosition = glm::vec3(screen.width * 0.5f, screen.height * 0.5f, 0.0f);
+        root.transform.localScale = glm::vec3(s, s, 1.0f);
+
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (!rects[i]->isRoot) rects[i]->SetAnchoredPosition(anchored[i]);
+        }
+    }
+}
+
+std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 p) const {
+    std::vector<GameObject*> hits;
+    for (Canvas* canvas : SortedCanvases()) {
+        if (!canvas->isActiveAndEnabled()) continue;
+        std::vector<Graphic*> graphics;
+        CollectGraphics(canvas->gameObject(), graphics);
+        for (Graphic* g : graphics) {
+            if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+            auto* rect = g->gameObject().GetComponent<RectTransform>();
+            if (!rect || !rect->Contains(p) || !GroupsBlockRaycasts(g->gameObject())) continue;
+            hits.push_back(&g->gameObject());
+        }
+    }
+    std::reverse(hits.begin(), hits.end());  // drawn last is on top
+    return hits;
+}
+
+bool UiSystem::IsPointerOver(glm::vec2 p) const { return !RaycastAll(p).empty(); }
+
+void UiSystem::ProcessPointer(const Input& input) {
+    glm::vec2 pos = input.mousePosition;
+    if (input.GetMouseButtonDown()) {
+        pressAt_ = lastPointer_ = pos;
+        dragged_ = false;
+        pressed_.reset();
+        dragging_.reset();
+        auto hits = RaycastAll(pos);
+        if (!hits.empty()) {
+            Button* b = hits.front()->GetComponentInParent<Button>();
+            if (b && b->isActiveAndEnabled() && b->IsInteractable()) {
+                pressed_ = Ref<Button>(b);
+                b->pressed_ = true;
+            }
+            ScrollRect* s = hits.front()->GetComponentInParent<ScrollRect>();
+            if (s && s->isActiveAndEnabled()) dragging_ = Ref<ScrollRect>(s);
+        }
+    } else if (input.GetMouseButton()) {
+        if (ScrollRect* s = dragging_.get()) {
+            if (glm::length(pos - pressAt_) > dragThreshold) dragged_ = true;
+            if (dragged_) {
+                float scale = 1.0f;
+                if (auto* canvas = s->gameObject().GetComponentInParent<Canvas>()) scale = canvas->scaleFactor;
+                s->ScrollBy((pos.y - lastPointer_.y) / scale);
+                if (Button* b = pressed_.get()) b->pressed_ = false;
+                pressed_.reset();  // a drag is not a click
+            }
+        }
+        lastPointer_ = pos;
+    }
+    if (input.GetMouseButtonUp()) {
+        if (Button* b = pressed_.get()) {
+            b->pressed_ = false;
+            auto hits = RaycastAll(pos);
+            Button* over = hits.empty() ? nullptr : hits.front()->GetComponentInParent<Button>();
+            if (over == b && b->isActiveAndEnabled() && b->IsInteractable()) b->Click();
+        }
+        pressed_.reset();
+        dragging_.reset();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+#include <glm/vec2.hpp>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Canvas;
+class Button;
+class Input;
+class GameObject;
+class ScrollRect;
+struct Screen;
+
+// Lays canvases out on the screen, answers which elements lie under a point and turns
+// presses into button clicks and scroll drags.
+class UiSystem {
+public:
+    void AddCanvas(Canvas* c);
+    void RemoveCanvas(Canvas* c);
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
+    // Canvases in drawing order.
+    std::vector<Canvas*> SortedCanvases() const;
+
+    void Layout(const Screen& screen);
+    // Every element taking hits under the point, topmost first.
+    std::vector<GameObject*> RaycastAll(glm::vec2 screenPoint) const;
+    bool IsPointerOver(glm::vec2 screenPoint) const;
+    void ProcessPointer(const Input& input);
+
+    // Drags shorter than this (pixels) still click.
+    float dragThreshold = 10.0f;
+
+private:
+    std::vector<Canvas*> canvases_;
+    Ref<Button> pressed_;
+    Ref<ScrollRect> dragging_;
+    glm::vec2 pressAt_{0.0f}, lastPointer_{0.0f};
+    bool dragged_ = false;
+    int layoutWidth_ = 0, layoutHeight_ = 0;
+};
+
+}  // namespace engine

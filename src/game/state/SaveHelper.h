@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/state/SaveState.h"
+
+namespace game {
+
+// The save file: XML text, one element per field in declaration order. The layout is fixed
+// (older saves and other writers of the same format must keep loading), so the writer produces
+// it byte for byte and the reader is lenient about everything that does not change meaning.
+class SaveHelper {
+public:
+    // Larger texts are refused unread; a real save is a few KiB.
+    static constexpr size_t kMaxTextBytes = size_t{1} << 20;
+
+    // Cheap enough to run after every served car. Strings are escaped; control characters
+    // XML 1.0 forbids are dropped and CR is written as &#xD; so it survives reading.
+    static std::string Serialize(const SaveState& state);
+
+    // nullopt when the text is not a readable save; `whyNot` then gets a short reason naming
+    // the offending field. Missing fields keep their new-game values, unknown ones are skipped,
+    // and of a repeated field the first wins.
+    static std::optional<SaveState> Deserialize(std::string_view text,
+                                                std::string* whyNot = nullptr);
+};
+
+}  // namespace game

@@ -1,0 +1,19 @@
+#include "platform/SystemClock.h"
+
+#include <ctime>
+
+#include "platform/Ticks.h"
+
+namespace platform {
+
+int64_t SystemClock::NowTicks() const {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    const time_t seconds = now.tv_sec;
+    // The offset is looked up each call so a daylight-saving change shows up at once.
+    const long offset = localtime_r(&seconds, &local) ? local.tm_gmtoff : 0;
+    return kUnixEpochTicks + (int64_t{now.tv_sec} + offset) * kTicksPerSecond + now.tv_nsec / 100;
+}
+
+}  // namespace platform

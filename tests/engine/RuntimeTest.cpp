@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Probe : public Behaviour<Probe> {
+public:
+    std::string id;
+    void Awake() override { g_log.push_back(id + ".Awake"); }
+    void OnEnable() override { g_log.push_back(id + ".OnEnable"); }
+    void Start() override { g_log.push_back(id + ".Start"); }
+    void Update() override { g_log.push_back(id + ".Update"); }
+    void LateUpdate() override { g_log.push_back(id + ".LateUpdate"); }
+    void OnDisable() override { g_log.push_back(id + ".OnDisable"); }
+    void OnDestroy() override { g_log.push_back(id + ".OnDestroy"); }
+};
+
+class Holder : public Behaviour<Holder> {
+public:
+    Ref<GameObject> target;
+    Ref<Probe> probe;
+    void RemapRefs(const RefMap& m) override {
+        target.Remap(m);
+        probe.Remap(m);
+    }
+};
+
+struct RuntimeFixture : ::testing::Test {
+    Runtime rt;
+    void SetUp() override { g_log.clear(); }
+    Scene& LoadEmpty(int index = 0) {
+        rt.RegisterScene(index, "s", [](Scene&) {});
+        rt.LoadScene(index);
+        rt.Step(1.0f / 60);
+        return *rt.activeScene();
+    }
+};
+
+}  // namespace
+
+TEST_F(RuntimeFixture, SceneComponentsWakeAfterTheWholeSceneIsBuiltThenStartBeforeUpdate) {
+    rt.RegisterScene(1, "game", [](Scene& s) {
+        auto* a = s.CreateObject("a").AddComponent<Probe>();
+        a->id = "a";
+        auto* b = s.CreateObject("b").AddComponent<Probe>();
+        b->id = "b";
+        g_log.push_back("built");
+    });
+    rt.LoadScene(1);
+    EXPECT_TRUE(g_log.empty()) << "load waits for the next frame";
+    rt.Step(0.016f);
+    std::vector<std::string> want{"built",   "a.Awake", "a.OnEnable", "b.Awake",      "b.OnEnable",
+                                  "a.Start", "b.Start", "a.Update",   "b.Update",     "a.LateUpdate",
+                                  "b.LateUpdate"};
+    EXPECT_EQ(g_log, want);
+}
+
+TEST_F(RuntimeFixture, HiddenObjectsWakeWhenFirstShownAndStopUpdating) {
+    Scene& s = LoadEmpty();
+    GameObject& parent = s.CreateObject("parent");
+    parent.SetActive(false);
+    GameObject& child = s.CreateObject("child", &parent.transform);
+    child.AddComponent<Probe>()->id = "c";
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_FALSE(child.activeInHierarchy());
+    parent.SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    g_log.clear();
+    parent.SetActive(false);
+    rt.Step(0.016f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.OnDisable"}));
+}
+
+TEST_F(RuntimeFixture, DestroyIsDeferredToFrameEndAndHandlesThenReadEmpty) {
+    Scene& s = LoadEmpty();
+    GameObject& car = s.CreateObject("Car_1");
+    GameObject& wheel = s.CreateObject("wheel", &car.transform);
+    auto* p = wheel.AddComponent<Probe>();
+    p->id = "w";
+    Ref<GameObject> carRef(car);
+    Ref<Probe> probeRef(p);
+    g_log.clear();
+
+    rt.Destroy(car);
+    EXPECT_TRUE(carRef) << "still there for the rest of the frame";
+    rt.Step(0.016f);
+    EXPECT_FALSE(carRef);
+    EXPECT_FALSE(probeRef);
+    EXPECT_EQ(probeRef.get(), nullptr);
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log[g_log.size() - 2], "w.OnDisable");
+    EXPECT_EQ(g_log.back(), "w.OnDestroy");
+    EXPECT_EQ(rt.liveObjectCount(), 0u);
+}
+
+TEST_F(RuntimeFixture, InstantiateCopiesTheTreeAndPointsInnerHandlesAtTheCopy) {
+    Scene& s = LoadEmpty();
+    GameObject& templ = s.CreateTemplate("Car_Sedan");
+    GameObject& sensor = s.CreateObject("sensor", &templ.transform);
+    sensor.transform.localPosition = {0, 0, 2};
+    auto* probe = sensor.AddComponent<Probe>();
+    probe->id = "sensor";
+    GameObject& outside = s.CreateObject("road");
+    auto* h = templ.AddComponent<Holder>();
+    h->target = Ref<GameObject>(outside);
+    h->probe = Ref<Probe>(probe);
+    EXPECT_TRUE(g_log.empty()) << "templates never wake";
+
+    GameObject& car = rt.Instantiate(templ, glm::vec3(5, 0, 0), glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(car.name, "Car_Sedan(Clone)");
+    auto* copy = car.GetComponent<Holder>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->target.get(), &outside) << "handles outside the template stay";
+    ASSERT_TRUE(copy->probe);
+    EXPECT_NE(copy->probe.get(), probe);
+    EXPECT_EQ(&copy->probe->gameObject(), &car.transform.GetChild(0).gameObject());
+    EXPECT_EQ(car.transform.GetChild(0).position(), glm::vec3(5, 0, 2));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"sensor.Awake", "sensor.OnEnable"}));
+}
+
+TEST_F(RuntimeFixture, LoadingASceneKeepsOnlyObjectsMarkedToSurvive) {
+    rt.RegisterScene(0, "boot", [](Scene& s) {
+        s.CreateObject("keeper").AddComponent<Probe>()->id = "keep";
+        s.CreateObject("loader").AddComponent<Probe>()->id = "load";
+    });
+    rt.RegisterScene(1, "game", [](Scene& s) { s.CreateObject("world"); });
+    rt.LoadScene(0);
+    rt.Step(0.016f);
+    rt.DontDestroyOnLoad(*rt.Find("keeper"));
+    rt.LoadScene(1);
+    g_log.clear();
+    rt.Step(0.016f);
+    EXPECT_EQ(rt.activeScene()->buildIndex(), 1);
+    EXPECT_NE(rt.Find("keeper"), nullptr);
+    EXPECT_EQ(rt.Find("loader"), nullptr);
+    EXPECT_NE(rt.Find("world"), nullptr);
+    EXPECT_EQ(g_log.front(), "load.OnDisable");
+    EXPECT_EQ(g_log[1], "load.OnDestroy");
+}
+
+TEST_F(RuntimeFixture, FixedStepsFollowScaledGameTime) {
+    struct Counter : Behaviour<Counter> {
+        int fixed = 0;
+        void FixedUpdate() override { ++fixed; }
+    };
+    Scene& s = LoadEmpty();
+    auto* c = s.CreateObject("c").AddComponent<Counter>();
+    rt.time.timeScale = 1.0f;
+    for (int i = 0; i < 60; ++i) rt.Step(1.0f / 60);
+    int atNormal = c->fixed;
+    rt.time.timeScale = 2.0f;
+    for (int i = 0; i < 60; ++i) rt.Step(1.0f / 60);
+    EXPECT_NEAR(atNormal, 50, 1);
+    EXPECT_NEAR(c->fixed - atNormal, 100, 1);
+}
+
+TEST_F(RuntimeFixture, PointerTapReachesTheObjectReleasedOver) {
+    struct Tappable : Behaviour<Tappable> {
+        int downs = 0, ups = 0, taps = 0;
+        void OnPointerDown() override { ++downs; }
+        void OnPointerUp() override { ++ups; }
+        void OnPointerUpAsButton() override { ++taps; }
+    };
+    Scene& s = LoadEmpty();
+    GameObject& a = s.CreateObject("a");
+    GameObject& b = s.CreateObject("b");
+    auto* ta = a.AddComponent<Tappable>();
+    rt.pickObject = [&](glm::vec2 p) { return p.x < 100 ? &a : &b; };
+
+    rt.input.PointerDown({10, 10});
+    rt.Step(0.016f);
+    rt.input.PointerUp({10, 10});
+    rt.Step(0.016f);
+    rt.input.PointerDown({10, 10});
+    rt.Step(0.016f);
+    rt.input.PointerUp({500, 10});  // released over another object: no tap
+    rt.Step(0.016f);
+    EXPECT_EQ(ta->downs, 2);
+    EXPECT_EQ(ta->ups, 2);
+    EXPECT_EQ(ta->taps, 1);
+}
