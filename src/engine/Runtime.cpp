@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -11,8 +12,10 @@ namespace {
 Runtime* g_current = nullptr;
 }
 
-Runtime::Runtime() : ui_(std::make_unique<UiSystem>()), previous_(g_current) {
+Runtime::Runtime()
+    : ui_(std::make_unique<UiSystem>()), physics_(std::make_unique<PhysicsWorld>()), previous_(g_current) {
     g_current = this;
+    pickObject = [this](glm::vec2 p) { return physics_->PickFromScreen(p); };
     persistent_ = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
 }
 
@@ -288,7 +291,7 @@ void Runtime::Step(float realDeltaSeconds) {
         ForEachLive([](Component& c) {
             if (c.started_) c.FixedUpdate();
         });
-        if (physicsStep) physicsStep();
+        physics_->Step(time.fixedDeltaTime);
         time.inFixedStep = false;
         time.deltaTime = frameDelta;
     }

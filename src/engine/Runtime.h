@@ -15,6 +15,7 @@
 namespace engine {
 
 class UiSystem;
+class PhysicsWorld;
 class AudioSink;
 
 struct Screen {
@@ -26,7 +27,7 @@ struct Screen {
 // components reach it through Runtime::Current().
 //
 // Frame order: pending scene load, Start of new components, fixed steps (FixedUpdate,
-// then the physics hook), pointer events on scene objects and UI, Update, routines and
+// then bodies and triggers), pointer events on scene objects and UI, Update, routines and
 // delayed calls, tweens, LateUpdate, the render hook, deferred destroys.
 class Runtime {
 public:
@@ -46,10 +47,10 @@ public:
     RoutineScheduler routines;
     TweenManager tweens;
     UiSystem& ui() { return *ui_; }
+    PhysicsWorld& physics() { return *physics_; }
 
-    // Called once per fixed step after FixedUpdate (bodies, triggers).
-    std::function<void()> physicsStep;
-    // The scene object under a screen point, for pointer events (a ray cast).
+    // The scene object under a screen point, for pointer events; by default a ray cast
+    // from the main camera against colliders.
     std::function<GameObject*(glm::vec2)> pickObject;
     // Drawing; not set when headless.
     std::function<void()> render;
@@ -97,6 +98,7 @@ private:
     void CopyInto(const GameObject& src, GameObject& dst, RefMap& map, std::vector<Component*>& made);
 
     std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<PhysicsWorld> physics_;
     struct SceneEntry {
         std::string name;
         SceneBuilder builder;

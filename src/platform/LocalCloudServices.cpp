@@ -20,10 +20,9 @@ void LocalCloudServices::InitializeAsync(std::function<void(std::optional<std::s
 }
 
 std::optional<std::string> LocalCloudServices::StartAnalytics() {
-    std::optional<std::string> error = analyticsError;
-    if (!error && !initialized_) error = "cloud services not initialised";
-    if (error) {
-        if (log_) log_->Write("Analytics failed to start: " + *error);
+    if (analyticsError || !initialized_) {
+        const std::string error = analyticsError ? *analyticsError : "cloud services not initialised";
+        if (log_) log_->Write("Analytics failed to start: " + error);
         return error;
     }
     if (!analyticsStarted_ && log_) log_->Write("Analytics started");

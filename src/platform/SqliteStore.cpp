@@ -45,17 +45,19 @@ SqliteStore::SqliteStore(std::string path, Log* log) : path_(std::move(path)), l
 SqliteStore::~SqliteStore() { Close(); }
 
 std::string SqliteStore::DefaultPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        base = xdg;  // relative values are invalid and ignored
-    } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
-        base = std::string(home) + "/.local/share";
-    } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] != '\0') {
-        base = std::string(pw->pw_dir) + "/.local/share";
-    } else {
-        base = ".";
-    }
-    return base + "/roadside/roadside.db";
+    const auto dataHome = []() -> std::string {
+        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+            return std::string(xdg);  // relative values are invalid and ignored
+        }
+        if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+            return std::string(home) + "/.local/share";
+        }
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] != '\0') {
+            return std::string(pw->pw_dir) + "/.local/share";
+        }
+        return ".";
+    };
+    return dataHome() + "/roadside/roadside.db";
 }
 
 bool SqliteStore::EnsureOpen() {

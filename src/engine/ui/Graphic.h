@@ -7,10 +7,13 @@
 namespace engine {
 
 // Anything drawn on a canvas; takes pointer hits when raycastTarget is on.
+class RectTransform;
+
 class Graphic : public Component {
 public:
     glm::vec4 color{1.0f};
     bool raycastTarget = true;
+    RectTransform& rectTransform() const;  // every graphic sits on one
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };

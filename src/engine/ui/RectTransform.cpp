@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
+
+RectTransform& Graphic::rectTransform() const { return *gameObject().GetComponent<RectTransform>(); }
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = gameObject().transform.parent();

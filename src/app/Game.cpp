@@ -1,0 +1,50 @@
+#include "app/Game.h"
+
+#include "game/scene/Scenes.h"
+
+namespace app {
+
+namespace {
+
+std::unique_ptr<platform::LocalDevice> MakeDevice(const Options& o, platform::Log* log) {
+    platform::LocalDeviceOptions d;
+    d.storePath = o.storePath;
+    d.seed = o.seed;
+    d.log = log;
+    auto device = std::make_unique<platform::LocalDevice>(d);
+    device->Install();
+    return device;
+}
+
+}  // namespace
+
+Game::Game(const Options& options, platform::Log* log) : device_(MakeDevice(options, log)) {
+    runtime_.screen = {options.width, options.height};
+    game::RegisterScenes(runtime_);
+}
+
+Game::~Game() {
+    platform::Services::Install(nullptr);
+}
+
+void Game::Frame(float realDeltaSeconds) {
+    device_->queue.Advance(realDeltaSeconds);
+    runtime_.Step(realDeltaSeconds);
+}
+
+void Game::SetFocus(bool hasFocus) {
+    runtime_.SetFocus(hasFocus);
+    if (!hasFocus) device_->store.Checkpoint();
+}
+
+void Game::Quit() {
+    runtime_.Quit();
+    device_->store.Checkpoint();
+}
+
+bool Game::inGameScene() const {
+    auto* s = runtime_.activeScene();
+    return s && s->buildIndex() == game::kGameSceneIndex;
+}
+
+}  // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+
+#include "app/Options.h"
+#include "engine/Runtime.h"
+#include "platform/LocalDevice.h"
+
+namespace app {
+
+// One running game: the device services, the runtime and the two scenes. The window
+// front end and the headless runner both drive it one frame at a time.
+class Game {
+public:
+    explicit Game(const Options& options, platform::Log* log = nullptr);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    engine::Runtime& runtime() { return runtime_; }
+    platform::LocalDevice& device() { return *device_; }
+
+    // Device completions due by now run first, then one frame of the game.
+    void Frame(float realDeltaSeconds);
+    // Focus loss and quit make the store durable after the game has saved.
+    void SetFocus(bool hasFocus);
+    void Quit();
+    bool inGameScene() const;
+
+private:
+    std::unique_ptr<platform::LocalDevice> device_;
+    engine::Runtime runtime_;
+};
+
+}  // namespace app

@@ -1,0 +1,18 @@
+#include "engine/Runtime.h"
+#include "game/scene/Content.h"
+#include "game/scene/Scenes.h"
+#include "game/state/SaveManager.h"
+
+namespace game {
+
+void BuildGameScene(engine::Scene& scene) {
+    // Lets the game scene run on its own (tests); beside the start-up scene's manager
+    // this one removes itself.
+    auto* save = scene.CreateObject("SaveManager").AddComponent<SaveManager>();
+    save->saveKey = LoadContent("startup").value("saveKey", std::string("RoadsideSave"));
+
+    BuildWorld(scene);
+    BuildHud(scene);
+}
+
+}  // namespace game

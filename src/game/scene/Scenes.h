@@ -1,0 +1,25 @@
+#pragma once
+
+namespace engine {
+class Runtime;
+class Scene;
+}  // namespace engine
+
+namespace game {
+
+constexpr int kStartupSceneIndex = 0;
+constexpr int kGameSceneIndex = 1;
+
+// The start-up scene: the save manager, the service start-up and a loading screen.
+void BuildStartupScene(engine::Scene& scene);
+// The game scene: the station, the camera and the HUD.
+void BuildGameScene(engine::Scene& scene);
+// The 3D surroundings of the game scene: ground, road, stations, camera rig.
+void BuildWorld(engine::Scene& scene);
+// The coin and diamond counters with their reward piles.
+void BuildHud(engine::Scene& scene);
+
+// Registers both scenes by build index and opens the start-up scene.
+void RegisterScenes(engine::Runtime& runtime);
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#include "game/scene/UiBuilder.h"
+
+#include "engine/Scene.h"
+
+namespace game::ui {
+
+engine::GameObject& Element(engine::GameObject& parent, std::string name, const Place& place) {
+    engine::GameObject& go = parent.scene()->CreateObject(std::move(name), &parent.transform);
+    auto* r = go.AddComponent<engine::RectTransform>();
+    r->anchorMin = place.anchorMin;
+    r->anchorMax = place.anchorMax;
+    r->pivot = place.pivot;
+    r->sizeDelta = place.size;
+    r->SetAnchoredPosition(place.position);
+    return go;
+}
+
+engine::Image& AddImage(engine::GameObject& parent, std::string name, const Place& place, glm::vec4 color,
+                        std::string sprite) {
+    auto* img = Element(parent, std::move(name), place).AddComponent<engine::Image>();
+    img->color = color;
+    img->sprite = std::move(sprite);
+    return *img;
+}
+
+engine::Text& AddText(engine::GameObject& parent, std::string name, const Place& place, std::string text,
+                      float fontSize, glm::vec4 color, engine::TextAnchor alignment) {
+    auto* t = Element(parent, std::move(name), place).AddComponent<engine::Text>();
+    t->text = std::move(text);
+    t->fontSize = fontSize;
+    t->color = color;
+    t->alignment = alignment;
+    return *t;
+}
+
+}  // namespace game::ui

@@ -1,0 +1,5 @@
+#include "game/startup/LevelManager.h"
+
+namespace game {
+LevelManager* LevelManager::Insatnce = nullptr;
+}
