@@ -68,6 +68,8 @@ struct NextFrame {
 };
 
 // Waits until the predicate holds, tested once per frame from the next frame on.
+// Await it as a named local (`WaitUntil w{pred}; co_await w;`): g++ 12 destroys
+// temporaries with destructors inside a co_await expression twice.
 struct WaitUntil {
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }

@@ -10,11 +10,13 @@ namespace engine {
 
 namespace {
 Runtime* g_current = nullptr;
+std::vector<Runtime*> g_live;  // newest last; the current one falls back to it
 }
 
 Runtime::Runtime()
-    : ui_(std::make_unique<UiSystem>()), physics_(std::make_unique<PhysicsWorld>()), previous_(g_current) {
+    : ui_(std::make_unique<UiSystem>()), physics_(std::make_unique<PhysicsWorld>()) {
     g_current = this;
+    g_live.push_back(this);
     pickObject = [this](glm::vec2 p) { return physics_->PickFromScreen(p); };
     persistent_ = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
 }
@@ -31,7 +33,8 @@ Runtime::~Runtime() {
     }
     active_.reset();
     persistent_.reset();
-    g_current = previous_;
+    std::erase(g_live, this);
+    g_current = g_live.empty() ? nullptr : g_live.back();
 }
 
 Runtime& Runtime::Current() {

@@ -113,7 +113,6 @@ private:
     bool componentsDirty_ = false;
     std::vector<Ref<GameObject>> destroyQueue_;
     Ref<GameObject> pressed_;
-    Runtime* previous_ = nullptr;
 };
 
 template <class T>

@@ -69,7 +69,8 @@ engine::Routine Loading::RequestLocalNotificationPermission() {
     auto answer = std::make_shared<platform::PermissionStatus>(platform::PermissionStatus::Pending);
     *answer = notifications->RequestPermission([answer](platform::PermissionStatus s) { *answer = s; });
     if (*answer == platform::PermissionStatus::Pending) {
-        co_await engine::WaitUntil{[answer] { return *answer != platform::PermissionStatus::Pending; }};
+        engine::WaitUntil answered{[answer] { return *answer != platform::PermissionStatus::Pending; }};
+        co_await answered;
     }
     WriteLog(std::string("Permission result: ") + platform::PermissionStatusName(*answer));
     notifications->CancelAllScheduled();

@@ -1,0 +1,126 @@
+#include "engine/Input.h"
+#include "game/GameFixture.h"
+#include "game/scene/Scenes.h"
+#include "game/state/SaveHelper.h"
+#include "game/state/SaveManager.h"
+
+using game::SaveManager;
+
+namespace {
+
+constexpr const char* kKey = "RoadsideSave";
+
+struct SaveManagerTest : GameFixture {
+    void OpenGame() {
+        rt->RegisterScene(game::kGameSceneIndex, "Game", game::BuildGameScene);
+        rt->LoadScene(game::kGameSceneIndex);
+        Frame();
+        ASSERT_NE(SaveManager::Instance, nullptr);
+    }
+    game::SaveState& state() { return SaveManager::Instance->state; }
+    game::SaveState Stored() {
+        auto text = store.Get(kKey);
+        EXPECT_TRUE(text.has_value());
+        auto s = game::SaveHelper::Deserialize(text.value_or(""));
+        EXPECT_TRUE(s.has_value());
+        return s.value_or(game::SaveState());
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveManagerTest, FirstStartIsANewGameAndWritesNothingUntilASavePoint) {
+    OpenGame();
+    EXPECT_EQ(state(), game::SaveState());
+    EXPECT_TRUE(state().isMusicOn && state().isSoundOn && state().isVibrationOn);
+    EXPECT_EQ(state().CarsToSpawn, 2);
+    EXPECT_EQ(state().maxRewardTime, 10800);
+    Run(1.0);
+    EXPECT_FALSE(store.Has(kKey));
+}
+
+TEST_F(SaveManagerTest, UpdateStateWritesAndReplacesTheRecordWithAnEqualFreshOne) {
+    OpenGame();
+    state().totalCoins = 0.1;
+    state().stationsUnlocked = {0, 2};
+    state().gasStationDetails.push_back({false, 3, 1, 0, 2.5f, 12, 40});
+    const int* before = state().stationsUnlocked.data();
+    game::SaveState expected = state();
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(state(), expected);
+    EXPECT_EQ(Stored(), expected);
+    EXPECT_NE(state().stationsUnlocked.data(), before) << "lists are fresh copies after a save";
+}
+
+TEST_F(SaveManagerTest, AGameReopensWithWhatWasSaved) {
+    OpenGame();
+    state().totalDiamonds = 7;
+    SaveManager::Instance->UpdateState();
+    rt.reset();
+    rt = std::make_unique<engine::Runtime>();
+    OpenGame();
+    EXPECT_EQ(state().totalDiamonds, 7);
+}
+
+TEST_F(SaveManagerTest, UnreadableSaveIsKeptAsideAndANewGameStarts) {
+    const std::string broken = "<SaveState><totalCoins>lots</totalCoins></SaveState>";
+    store.values[kKey] = broken;
+    store.failWrites = true;  // the copy cannot be made yet: the original must survive
+    OpenGame();
+    EXPECT_EQ(state(), game::SaveState());
+    EXPECT_TRUE(log.Contains("cannot be read"));
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(store.values[kKey], broken);
+
+    store.failWrites = false;
+    state().totalCoins = 5;
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(store.values[std::string(kKey) + ".unreadable"], broken);
+    EXPECT_EQ(Stored().totalCoins, 5);
+}
+
+TEST_F(SaveManagerTest, AFailedWriteKeepsTheProgressInMemoryAndTheNextSavePointRetries) {
+    OpenGame();
+    state().totalCoins = 10;
+    SaveManager::Instance->UpdateState();
+    store.failWrites = true;
+    state().totalCoins = 25;
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(state().totalCoins, 25) << "must not reload the older stored record";
+    EXPECT_EQ(Stored().totalCoins, 10);
+    store.failWrites = false;
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(Stored().totalCoins, 25);
+}
+
+TEST_F(SaveManagerTest, DebugKeyDDeletesTheSaveUntilTheNextSavePoint) {
+    OpenGame();
+    state().totalCoins = 3;
+    SaveManager::Instance->UpdateState();
+    rt->input.KeyDown(engine::Key::D);
+    Frame();
+    EXPECT_FALSE(store.Has(kKey));
+    EXPECT_EQ(state().totalCoins, 3) << "the record in memory is untouched";
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(Stored(), state());
+}
+
+TEST_F(SaveManagerTest, OnlyTheFirstManagerLivesAndItSurvivesSceneChanges) {
+    game::RegisterScenes(*rt);
+    publisher.readyDelaySeconds = 0;
+    ASSERT_TRUE(RunUntil([&] { return rt->activeScene() && rt->activeScene()->buildIndex() == game::kGameSceneIndex; }, 10));
+    SaveManager* first = SaveManager::Instance;
+    Frame();
+    EXPECT_EQ(SaveManager::Instance, first);
+    EXPECT_EQ(rt->FindObjectsOfType<SaveManager>().size(), 1u);
+}
+
+TEST_F(SaveManagerTest, LosingFocusAndQuittingSave) {
+    OpenGame();
+    state().totalCoins = 42;
+    rt->SetFocus(false);
+    EXPECT_EQ(Stored().totalCoins, 42);
+    state().totalCoins = 43;
+    rt->Quit();
+    EXPECT_EQ(Stored().totalCoins, 43);
+}
