@@ -35,25 +35,23 @@ float Aspect() {
 
 }  // namespace
 
-Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
+// The direction through a screen point, scaled so its forward part is 1.
+glm::vec3 Camera::ViewDirection(const glm::vec2& screen) const {
     const Screen& s = Runtime::Current().screen;
     float nx = screen.x / static_cast<float>(s.width) * 2.0f - 1.0f;
     float ny = screen.y / static_cast<float>(s.height) * 2.0f - 1.0f;
     float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
     const Transform& t = transform();
-    glm::vec3 dir = t.forward() + t.right() * (nx * tanHalf * Aspect()) + t.up() * (ny * tanHalf);
-    return Ray{t.position(), glm::normalize(dir)};
+    return t.forward() + t.right() * (nx * tanHalf * Aspect()) + t.up() * (ny * tanHalf);
+}
+
+Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
+    return Ray{transform().position(), glm::normalize(ViewDirection(screen))};
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
-    const Screen& s = Runtime::Current().screen;
-    float nx = screen.x / static_cast<float>(s.width) * 2.0f - 1.0f;
-    float ny = screen.y / static_cast<float>(s.height) * 2.0f - 1.0f;
-    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    const Transform& t = transform();
     // z is the distance along the forward axis, as for a perspective camera.
-    glm::vec3 dir = t.forward() + t.right() * (nx * tanHalf * Aspect()) + t.up() * (ny * tanHalf);
-    return t.position() + dir * screen.z;
+    return transform().position() + ViewDirection(glm::vec2(screen)) * screen.z;
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {

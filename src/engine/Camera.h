@@ -27,6 +27,9 @@ public:
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
     Ray ScreenPointToRay(const glm::vec2& screen) const;
+
+private:
+    glm::vec3 ViewDirection(const glm::vec2& screen) const;
 };
 
 }  // namespace engine

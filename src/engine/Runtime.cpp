@@ -23,14 +23,8 @@ Runtime::Runtime()
 
 Runtime::~Runtime() {
     g_current = this;
-    for (Scene* s : {active_.get(), persistent_.get()}) {
-        if (!s) continue;
-        std::vector<std::shared_ptr<GameObject>> roots;
-        for (auto& o : s->objects_) {
-            if (!o->transform.parent()) roots.push_back(o);
-        }
-        for (auto& r : roots) DestroyNow(*r);
-    }
+    if (active_) DestroyAll(*active_);
+    DestroyAll(*persistent_);
     active_.reset();
     persistent_.reset();
     std::erase(g_live, this);
@@ -157,11 +151,7 @@ void Runtime::LoadPendingScene() {
     auto it = sceneBuilders_.find(index);
     if (it == sceneBuilders_.end()) return;
     if (active_) {
-        std::vector<std::shared_ptr<GameObject>> roots;
-        for (auto& o : active_->objects_) {
-            if (!o->transform.parent()) roots.push_back(o);
-        }
-        for (auto& r : roots) DestroyNow(*r);
+        DestroyAll(*active_);
         active_.reset();
     }
     pressed_.reset();
@@ -169,9 +159,22 @@ void Runtime::LoadPendingScene() {
     ++building_;
     it->second.builder(*active_);
     --building_;
+    FlushPendingAwake();
+}
+
+void Runtime::FlushPendingAwake() {
+    if (building_ > 0) return;
     auto pending = std::move(pendingAwake_);
     pendingAwake_.clear();
     for (Component* c : pending) Activate(c);
+}
+
+void Runtime::DestroyAll(Scene& scene) {
+    std::vector<std::shared_ptr<GameObject>> roots;
+    for (auto& o : scene.objects_) {
+        if (!o->transform.parent()) roots.push_back(o);
+    }
+    for (auto& r : roots) DestroyNow(*r);
 }
 
 void Runtime::CopyInto(const GameObject& src, GameObject& dst, RefMap& map, std::vector<Component*>& made) {
@@ -202,11 +205,7 @@ GameObject& Runtime::Instantiate(const GameObject& original, Transform* parent) 
     CopyInto(original, copy, map, made);
     for (Component* c : made) c->RemapRefs(map);
     --building_;
-    if (building_ == 0) {
-        auto pending = std::move(pendingAwake_);
-        pendingAwake_.clear();
-        for (Component* c : pending) Activate(c);
-    }
+    FlushPendingAwake();
     return copy;
 }
 
@@ -218,11 +217,7 @@ GameObject& Runtime::Instantiate(const GameObject& original, const glm::vec3& po
     copy.transform.localPosition = position;
     copy.transform.localRotation = rotation;
     --building_;
-    if (building_ == 0) {
-        auto pending = std::move(pendingAwake_);
-        pendingAwake_.clear();
-        for (Component* c : pending) Activate(c);
-    }
+    FlushPendingAwake();
     return copy;
 }
 

@@ -91,6 +91,8 @@ private:
     void Deactivate(Component* c);
     void DestroyNow(GameObject& go);
     void LoadPendingScene();
+    void FlushPendingAwake();
+    void DestroyAll(Scene& scene);
     void PointerEvents();
     void FlushDestroys();
     template <class F>
