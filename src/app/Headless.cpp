@@ -6,7 +6,12 @@
 #include <ostream>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/Game.h"
+#include "game/stations/GasStationManager.h"
+#include "game/stations/GasStationSlots.h"
+#include "game/stations/StationManager.h"
+#include "game/traffic/CarMovement.h"
 #include "game/state/SaveManager.h"
 
 namespace app {
@@ -20,6 +25,28 @@ double Percentile(std::vector<double> v, double p) {
     return v[k];
 }
 
+int CarsServed() {
+    int n = 0;
+    if (auto* registry = game::GasStationManager::instance) {
+        for (const auto& slot : registry->unlockedSlots) n += slot ? slot->carsServed : 0;
+    }
+    return n;
+}
+
+nlohmann::json ServedByKind() {
+    nlohmann::json j = nlohmann::json::object();
+    if (auto* registry = game::GasStationManager::instance) {
+        for (const auto& station : registry->stations) {
+            if (!station) continue;
+            int n = 0;
+            for (const auto& slot : station->stationSlots) n += slot ? slot->carsServed : 0;
+            std::string kind = game::StationsName(station->stationName);
+            j[kind] = j.value(kind, 0) + n;
+        }
+    }
+    return j;
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out) {
@@ -28,12 +55,31 @@ int RunHeadless(const Options& options, std::ostream& out) {
     std::vector<double> frameMicros;
     frameMicros.reserve(static_cast<size_t>(options.gameSeconds / options.frameStep) + 16);
 
+    AutoplayBot bot;
+    int minCars = -1, maxCars = 0;
+    nlohmann::json timeline = nlohmann::json::array();
+    double nextMinute = 60;
     auto wallStart = std::chrono::steady_clock::now();
     while (rt.time.time < options.gameSeconds) {
+        if (options.autoplay && game.inGameScene()) bot.BeforeFrame(rt);
         auto t0 = std::chrono::steady_clock::now();
         game.Frame(options.frameStep);
         auto t1 = std::chrono::steady_clock::now();
         frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+
+        if (game.inGameScene()) {
+            int cars = static_cast<int>(rt.FindObjectsOfType<game::CarMovement>().size());
+            if (cars > 0 || minCars >= 0) minCars = minCars < 0 ? cars : std::min(minCars, cars);
+            maxCars = std::max(maxCars, cars);
+        }
+        if (rt.time.time >= nextMinute) {
+            auto* save = game::SaveManager::Instance;
+            timeline.push_back({{"minute", static_cast<int>(nextMinute / 60)},
+                                {"coins", save ? save->state.totalCoins : 0.0},
+                                {"carsServed", CarsServed()},
+                                {"savePoints", save ? save->savesWritten : 0}});
+            nextMinute += 60;
+        }
     }
     game.Quit();
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -49,6 +95,11 @@ int RunHeadless(const Options& options, std::ostream& out) {
         j["stars"] = save->state.starCount;
         j["savePoints"] = save->savesWritten;
     }
+    j["carsServed"] = CarsServed();
+    j["servedByKind"] = ServedByKind();
+    j["carsOnRoad"] = {{"min", std::max(minCars, 0)}, {"max", maxCars}};
+    j["jamsReleased"] = bot.jamsReleased;
+    j["timeline"] = timeline;
     j["frameMicros"] = {{"median", Percentile(frameMicros, 0.5)}, {"p99", Percentile(frameMicros, 0.99)}};
     out << j.dump() << "\n";
     return 0;

@@ -1,18 +1,124 @@
 #pragma once
+#include <cstdint>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Ref.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Shapes.h"
 
 namespace engine {
 
 class GameObject;
 
+struct RaycastHit {
+    Collider* collider = nullptr;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+
+    GameObject* gameObject() const;  // the collider's own object
+};
+
 // Bodies, trigger volumes and ray casts of the live scene.
+//
+// Triggers: a pair of colliders reports while they overlap if at least one is a trigger
+// and at least one has an attached Rigidbody. Colliders of the same object, or under the
+// same body, never pair. Each fixed step, after moving the bodies, every side hears
+// OnTriggerEnter(other) on the first step of an overlap, OnTriggerStay(other) on each
+// later one and OnTriggerExit(other) on the step they part. Exits go out first, then
+// enters and stays, in the order the colliders were enabled.
+//
+// A side is every live component on the collider's object and, when the body sits on a
+// parent, on the body's object as well. Callbacks may destroy, move, hide or disable
+// anything: events are read from a snapshot and each call checks that the contact and
+// the receiving component are still there.
 class PhysicsWorld {
 public:
+    PhysicsWorld() = default;
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // only for bodies that use it
+
     // One fixed step: move bodies by their velocity, then report trigger contacts.
     void Step(float dt);
     // The scene object whose collider a ray from the main camera through the screen
-    // point hits first, or none.
+    // point hits first, or none. Trigger volumes count, so taps land on slots.
     GameObject* PickFromScreen(glm::vec2 screenPoint);
+
+    // The nearest collider the ray enters within maxDistance. Colliders the ray starts
+    // inside are not hit.
+    bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, bool hitTriggers = true) const;
+    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, bool hitTriggers = true) const;
+
+    size_t colliderCount() const { return colliders_.size(); }
+    size_t bodyCount() const { return bodies_.size(); }
+    size_t contactCount() const { return contacts_.size(); }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+
+    struct PairKey {
+        uint64_t lo = 0, hi = 0;  // collider serials, lower first
+        bool operator==(const PairKey&) const = default;
+        bool operator<(const PairKey& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    };
+    struct PairHash {
+        size_t operator()(const PairKey& k) const noexcept {
+            uint64_t h = k.lo * 0x9E3779B97F4A7C15ull ^ (k.hi + 0x632BE59BD9B4E019ull + (k.lo << 6));
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
+    struct Contact {
+        Ref<Collider> lo, hi;
+        bool loEntered = false, hiEntered = false;  // that side has heard the enter
+        uint64_t seen = 0;                          // last step it overlapped
+    };
+    enum class Event { Enter, Stay, Exit };
+    struct Pending {
+        PairKey key;
+        Event event;
+        Contact parted;  // for exits: the contact as it was when the pair parted
+    };
+    struct Proxy {
+        Collider* collider;
+        GameObject* object;
+        Rigidbody* body;
+        Shape shape;
+        Aabb box;
+    };
+
+    void Add(Collider& c);
+    void Remove(Collider& c, bool notify);
+    void Add(Rigidbody& b);
+    void Remove(Rigidbody& b);
+    Rigidbody* BodyOf(const GameObject& go) const;
+    bool Registered(const Collider* c, uint64_t serial) const {
+        return c && c->world_ == this && c->serial_ == serial;
+    }
+    void Move(float dt);
+    void FindContacts(std::vector<Pending>& exits, std::vector<Pending>& current);
+    void Dispatch(const Pending& p);
+    // Calls the event on `self`'s side for as long as `stillOn` holds.
+    template <class StillOn>
+    void Notify(Collider& self, Collider& other, Event e, StillOn&& stillOn);
+
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
+    std::unordered_map<PairKey, Contact, PairHash> contacts_;
+    std::vector<Proxy> proxies_;     // scratch, kept for its capacity
+    std::vector<uint32_t> order_;    // scratch: proxies sorted by min x
+    uint64_t nextSerial_ = 1;
+    uint64_t stepCount_ = 0;
+    bool stepping_ = false;
 };
 
 }  // namespace engine

@@ -48,6 +48,11 @@ glm::vec2 Vec2(const nlohmann::json& j, const char* key, glm::vec2 fallback) {
     return ReadFloats(j, key, v) ? glm::vec2(v[0], v[1]) : fallback;
 }
 
+glm::vec3 Vec3(const nlohmann::json& j, const char* key, glm::vec3 fallback) {
+    float v[3];
+    return ReadFloats(j, key, v) ? glm::vec3(v[0], v[1], v[2]) : fallback;
+}
+
 glm::vec4 Color(const nlohmann::json& j, const char* key, glm::vec4 fallback) {
     float v[4];
     return ReadFloats(j, key, v) ? glm::vec4(v[0], v[1], v[2], v[3]) : fallback;

@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <string>
 
@@ -13,6 +14,7 @@ nlohmann::json LoadContent(const std::string& name);
 std::string ContentDir();
 
 glm::vec2 Vec2(const nlohmann::json& j, const char* key, glm::vec2 fallback);
+glm::vec3 Vec3(const nlohmann::json& j, const char* key, glm::vec3 fallback);
 glm::vec4 Color(const nlohmann::json& j, const char* key, glm::vec4 fallback);
 
 }  // namespace game

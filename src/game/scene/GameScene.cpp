@@ -12,6 +12,8 @@ void BuildGameScene(engine::Scene& scene) {
     save->saveKey = LoadContent("startup").value("saveKey", std::string("RoadsideSave"));
 
     BuildWorld(scene);
+    BuildSite(scene);
+    BuildTraffic(scene);
     BuildHud(scene);
 }
 

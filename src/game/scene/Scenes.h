@@ -16,6 +16,10 @@ void BuildStartupScene(engine::Scene& scene);
 void BuildGameScene(engine::Scene& scene);
 // The 3D surroundings of the game scene: ground, road, stations, camera rig.
 void BuildWorld(engine::Scene& scene);
+// The road, its route points and the stations with their slots.
+void BuildSite(engine::Scene& scene);
+// The car models and the spawner.
+void BuildTraffic(engine::Scene& scene);
 // The coin and diamond counters with their reward piles.
 void BuildHud(engine::Scene& scene);
 

@@ -11,8 +11,11 @@ namespace {
 constexpr const char* kKey = "RoadsideSave";
 
 struct SaveManagerTest : GameFixture {
+    // A scene holding just the manager, so only the saves under test reach the store.
     void OpenGame() {
-        rt->RegisterScene(game::kGameSceneIndex, "Game", game::BuildGameScene);
+        rt->RegisterScene(game::kGameSceneIndex, "Game", [](engine::Scene& s) {
+            s.CreateObject("SaveManager").AddComponent<SaveManager>()->saveKey = kKey;
+        });
         rt->LoadScene(game::kGameSceneIndex);
         Frame();
         ASSERT_NE(SaveManager::Instance, nullptr);

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/physics/Shapes.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+
+// A volume on a scene object. It takes part in triggers and ray casts while it is
+// enabled on an active object: it joins the world in OnEnable and leaves in OnDisable.
+//
+// Leaving while overlapping tells the other side (OnTriggerExit) at once; the side that
+// left hears nothing. A re-enabled collider is a new contact, so it gets a fresh enter.
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    glm::vec3 center{0.0f};  // offset in the object's local space
+
+    Collider() = default;
+    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+    ~Collider() override;
+
+    // The live Rigidbody on this object or the nearest parent that has one.
+    Rigidbody* attachedRigidbody() const;
+    // The volume in world space, from the object's position, rotation and scale (parents
+    // included). A non-uniform scale under a rotated parent is approximated by the
+    // scaled, normalised matrix axes.
+    virtual Shape worldShape() const = 0;
+    Aabb bounds() const { return worldShape().bounds(); }
+
+    void OnEnable() final;
+    void OnDisable() final;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;
+    uint64_t serial_ = 0;  // per registration; contacts are keyed by it, never by address
+    size_t slot_ = 0;      // index in the world's list
+};
+
+class BoxCollider : public Behaviour<BoxCollider, Collider> {
+public:
+    glm::vec3 size{1.0f};
+    Shape worldShape() const override;
+};
+
+// A non-uniformly scaled sphere stays a sphere, with the largest scale axis.
+class SphereCollider : public Behaviour<SphereCollider, Collider> {
+public:
+    float radius = 0.5f;
+    Shape worldShape() const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// The low-poly shapes the game builds its world from. Each is generated in code once.
+enum class MeshKind : int {
+    Box,       // unit cube centred on the origin
+    Cylinder,  // radius 0.5, height 1, axis Y, centred
+    Wedge,     // unit box whose top slopes from full height at -Z down to the floor at +Z
+    Sphere,    // radius 0.5, faceted
+    Cone,      // base radius 0.5 at y = -0.5, tip at y = 0.5
+    Plane,     // 1 x 1 in XZ, facing +Y
+    CarBody,   // rounded car, 2 wide, about 1.9 tall, 4.2 long, nose to +Z, wheels on y = 0
+    RoadPiece, // straight road, 7 wide, 10 long along Z, top at y = 0.02
+    Pump,      // fuel dispenser on its plinth, 1.9 tall, standing on y = 0
+    Canopy,    // forecourt roof on four columns, 10 x 7, 5 tall, standing on y = 0
+    Count
+};
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+};
+
+// A range of the index list drawn with one material.
+struct SubMesh {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+// Triangles wound so that (b - a) x (c - a) points out of the surface.
+struct Mesh {
+    std::string name;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<SubMesh> submeshes;
+    glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+};
+
+// What each submesh of a kind is for, so game code knows which material slot to set.
+//   CarBody:   0 paint, 1 tyres and trim, 2 windows
+//   RoadPiece: 0 asphalt, 1 lane markings, 2 kerbs
+//   Pump:      0 body paint, 1 trim, 2 display
+//   Canopy:    0 fascia paint, 1 roof and columns
+//   others:    one submesh
+class MeshLibrary {
+public:
+    static const Mesh& Get(MeshKind kind);
+    // By name ("Box", "CarBody", ...); null when there is no such mesh.
+    static const Mesh* Find(std::string_view name);
+    static std::string_view Name(MeshKind kind);
+};
+
+}  // namespace engine

@@ -1,0 +1,336 @@
+// The station site from content/layout.json and content/stations.json: the road with
+// its route points, the decision point and the exit, and every station with its slots.
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Runtime.h"
+#include "engine/rendering/ParticleSystem.h"
+#include "engine/rendering/SpriteRenderer.h"
+#include "engine/rendering/WorldAnchor.h"
+#include "engine/ui/Canvas.h"
+#include "game/scene/Content.h"
+#include "game/scene/Props.h"
+#include "game/scene/Scenes.h"
+#include "game/scene/UiBuilder.h"
+#include "game/stations/GasStationManager.h"
+#include "game/stations/GasStationSlots.h"
+#include "game/stations/StationManager.h"
+#include "game/stations/UpgradeStations.h"
+#include "game/traffic/CarRoute.h"
+
+namespace game {
+
+namespace {
+
+using engine::MeshKind;
+using props::Glow;
+using props::M;
+using props::Prop;
+using props::Volume;
+using json = nlohmann::json;
+
+namespace palette {
+constexpr glm::vec4 asphalt{0.30f, 0.32f, 0.36f, 1};
+constexpr glm::vec4 marking{0.97f, 0.97f, 0.94f, 1};
+constexpr glm::vec4 kerb{0.78f, 0.78f, 0.76f, 1};
+constexpr glm::vec4 concrete{0.86f, 0.86f, 0.84f, 1};
+constexpr glm::vec4 white{0.97f, 0.97f, 0.97f, 1};
+constexpr glm::vec4 trim{0.22f, 0.24f, 0.28f, 1};
+constexpr glm::vec4 display{0.25f, 0.75f, 0.95f, 1};
+constexpr glm::vec4 glass{0.30f, 0.50f, 0.68f, 1};
+constexpr glm::vec4 lot{0.62f, 0.60f, 0.56f, 1};
+constexpr glm::vec4 cone{1.0f, 0.50f, 0.12f, 1};
+constexpr glm::vec4 fence{0.95f, 0.82f, 0.25f, 1};
+constexpr glm::vec4 tyre{0.12f, 0.12f, 0.13f, 1};
+constexpr glm::vec4 brush{0.30f, 0.55f, 0.95f, 1};
+}  // namespace palette
+
+// Road volumes reach only the lower half of a car, so a tap from above meets the car's
+// roof before any volume it stands in.
+constexpr float kVolumeY = 0.5f, kVolumeHeight = 1.0f;
+
+struct Site {
+    float laneX[2] = {-5.25f, -1.75f};
+    float roadX = -3.5f;
+    float rowOffset = 2.7f;
+    float turnHeading = 90, turnBeforeRow = 1.5f;
+    float stopX = 14, stopWidth = 1, stopHeading = 90;
+    float exitTurnX = 17.2f, exitHeading = 0, exitFromZ = -10, exitToZ = 70;
+    float exitRoadX = 18.6f, exitEndZ = 84;
+    float startZ = -60, endZ = 72, decisionZ = -13;
+    float stationX = 8;  // where a station's own objects are laid out from
+};
+
+Site ReadSite(const json& c) {
+    Site s;
+    json road = c.value("road", json::object());
+    if (road.contains("laneX") && road["laneX"].size() == 2) {
+        s.laneX[0] = road["laneX"][0].get<float>();
+        s.laneX[1] = road["laneX"][1].get<float>();
+    }
+    s.roadX = 0.5f * (s.laneX[0] + s.laneX[1]);
+    s.startZ = road.value("startZ", s.startZ);
+    s.endZ = road.value("endZ", s.endZ);
+    s.decisionZ = c.value("decisionPoint", json::object()).value("z", s.decisionZ);
+    s.rowOffset = c.value("slotRowOffset", s.rowOffset);
+    json turn = c.value("turnIn", json::object());
+    s.turnHeading = turn.value("heading", s.turnHeading);
+    s.turnBeforeRow = turn.value("zBeforeRow", s.turnBeforeRow);
+    json stop = c.value("slotStop", json::object());
+    s.stopX = stop.value("x", s.stopX);
+    s.stopWidth = stop.value("width", s.stopWidth);
+    s.stopHeading = stop.value("heading", s.stopHeading);
+    json exitTurn = c.value("exitTurn", json::object());
+    s.exitTurnX = exitTurn.value("x", s.exitTurnX);
+    s.exitHeading = exitTurn.value("heading", s.exitHeading);
+    s.exitFromZ = exitTurn.value("fromZ", s.exitFromZ);
+    s.exitToZ = exitTurn.value("toZ", s.exitToZ);
+    json exitRoad = c.value("exitRoad", json::object());
+    s.exitRoadX = exitRoad.value("x", s.exitRoadX);
+    s.exitEndZ = exitRoad.value("endZ", s.exitEndZ);
+    return s;
+}
+
+CarRoute& RoutePoint(engine::Scene& scene, std::string name, glm::vec3 at, glm::vec3 size, Stations station,
+                     StationCount slot, SpawnPoint lane, float heading) {
+    engine::BoxCollider& box = Volume(scene, std::move(name), at, size);
+    box.gameObject().tag = "Turn";
+    auto* r = box.gameObject().AddComponent<CarRoute>();
+    r->selectedStation = station;
+    r->selectedSlot = slot;
+    r->selectedSpawnPoint = lane;
+    r->carTurnValues = {heading};
+    return *r;
+}
+
+void Roads(engine::Scene& scene, const Site& s) {
+    engine::GameObject& road = scene.CreateObject("Road");
+    for (float z = s.startZ + 5; z < s.endZ; z += 10) {
+        Prop(scene, "RoadPiece", MeshKind::RoadPiece, {s.roadX, 0, z}, glm::vec3(1), 0,
+             {M(palette::asphalt), M(palette::marking), M(palette::kerb)}, &road.transform);
+    }
+    engine::GameObject& exit = scene.CreateObject("ExitRoad");
+    for (float z = s.exitFromZ - 5; z < s.exitEndZ + 6; z += 10) {
+        Prop(scene, "RoadPiece", MeshKind::RoadPiece, {s.exitRoadX, 0, z}, {0.75f, 1, 1}, 0,
+             {M(palette::asphalt), M(palette::asphalt), M(palette::kerb)}, &exit.transform);
+    }
+}
+
+// The route of cars on the road: wait or be given a slot here, then turn into it.
+void Routing(engine::Scene& scene, const Site& s) {
+    CarRoute& decision = RoutePoint(scene, "DecisionPoint", {s.roadX, kVolumeY, s.decisionZ}, {7, kVolumeHeight, 1}, Stations::checkPoint,
+                                    StationCount::None, SpawnPoint::point_1, 0);
+    (void)decision;
+    float exitLength = s.exitToZ - s.exitFromZ;
+    RoutePoint(scene, "ExitTurn", {s.exitTurnX, kVolumeY, s.exitFromZ + exitLength * 0.5f}, {0.6f, kVolumeHeight, exitLength},
+               Stations::EXIT, StationCount::Exit, SpawnPoint::Exit, s.exitHeading);
+    engine::BoxCollider& end = Volume(scene, "RoadEnd", {s.exitRoadX, 1, s.exitEndZ}, {8, 3, 1});
+    end.gameObject().tag = "Destroy";
+}
+
+engine::GameObject& WorldLabel(engine::GameObject& canvas, std::string name, engine::GameObject& target,
+                               glm::vec3 offset) {
+    engine::GameObject& go = ui::Element(canvas, std::move(name), ui::Place::At({0.5f, 0.5f}, {0, 0}, {120, 120}));
+    auto* anchor = go.AddComponent<engine::WorldAnchor>();
+    anchor->target = engine::Ref<engine::GameObject>(target);
+    anchor->worldOffset = offset;
+    return go;
+}
+
+void StationModel(engine::Scene& scene, Stations kind, glm::vec4 color, const std::vector<float>& rows,
+                  const Site& s, float zc, engine::Transform* parent) {
+    // Local frame: x from the road edge, z from the station's centre row.
+    float x0 = s.stopX - s.stationX;
+    Prop(scene, "Forecourt", MeshKind::Box, {x0 - 3.5f, 0.02f, 0}, {15, 0.04f, 12}, 0, {M(palette::concrete)}, parent);
+    for (float row : rows) {
+        Prop(scene, "Lane", MeshKind::Box, {x0 - 6, 0.03f, row - zc}, {20, 0.04f, 2.6f}, 0, {M(palette::asphalt)}, parent);
+    }
+    switch (kind) {
+        case Stations::petrolPump:
+        case Stations::Diesel:
+            Prop(scene, "Canopy", MeshKind::Canopy, {x0 - 3, 0, 0}, {1.0f, 1, 1.05f}, 90, {M(color), M(palette::white)},
+                 parent);
+            for (float dx : {-4.5f, -1.5f}) {
+                Prop(scene, "Island", MeshKind::Box, {x0 + dx, 0.1f, 0}, {1.4f, 0.2f, 1.4f}, 0, {M(palette::white)}, parent);
+                Prop(scene, "Pump", MeshKind::Pump, {x0 + dx, 0.2f, 0}, glm::vec3(0.9f), 0,
+                     {M(color, 0.3f), M(palette::white), Glow(palette::display)}, parent);
+            }
+            break;
+        case Stations::carWash:
+            for (float side : {-1.0f, 1.0f}) {
+                Prop(scene, "WashWall", MeshKind::Box, {x0 - 3, 1.6f, side * 2.3f}, {7, 3.2f, 0.4f}, 0, {M(color)}, parent);
+                Prop(scene, "Brush", MeshKind::Cylinder, {x0 - 2.2f, 1.2f, side * 1.6f}, {0.8f, 2.2f, 0.8f}, 0,
+                     {M(palette::brush)}, parent);
+            }
+            Prop(scene, "WashRoof", MeshKind::Box, {x0 - 3, 3.35f, 0}, {7.4f, 0.3f, 5.2f}, 0, {M(palette::white)}, parent);
+            Prop(scene, "WashSign", MeshKind::Box, {x0 - 6.6f, 3.9f, 0}, {0.3f, 1.0f, 3.6f}, 0, {Glow(color)}, parent);
+            break;
+        case Stations::tyre:
+            Prop(scene, "Garage", MeshKind::Box, {x0 - 3, 1.8f, 5.2f}, {8, 3.6f, 1.6f}, 0, {M(color)}, parent);
+            Prop(scene, "GarageRoof", MeshKind::Wedge, {x0 - 3, 3.9f, 4.6f}, {8.4f, 0.6f, 2.6f}, 180, {M(palette::white)},
+                 parent);
+            for (int i = 0; i < 3; ++i) {
+                Prop(scene, "Tyres", MeshKind::Cylinder, {x0 - 7.5f + 0.9f * static_cast<float>(i), 0.5f, 4.6f},
+                     {0.8f, 1.0f, 0.8f}, 0, {M(palette::tyre)}, parent);
+            }
+            break;
+        default: break;
+    }
+}
+
+void LockedModel(engine::Scene& scene, float x0, glm::vec4 color, engine::Transform* parent) {
+    Prop(scene, "Lot", MeshKind::Box, {x0 - 3.5f, 0.03f, 0}, {15, 0.06f, 12}, 0, {M(palette::lot)}, parent);
+    Prop(scene, "SalePole", MeshKind::Cylinder, {x0 - 8.5f, 1.5f, 0}, {0.2f, 3, 0.2f}, 0, {M(palette::trim)}, parent);
+    Prop(scene, "SaleBoard", MeshKind::Box, {x0 - 8.5f, 3.2f, 0}, {0.25f, 1.6f, 3.0f}, 0, {M(color)}, parent);
+}
+
+engine::GameObject& LockSet(engine::Scene& scene, glm::vec3 at, float x0) {
+    engine::GameObject& set = scene.CreateObject("LockSet");
+    set.transform.localPosition = at;
+    Prop(scene, "Lot", MeshKind::Box, {x0 - 3.5f, 0.03f, 0}, {15, 0.06f, 12}, 0, {M(palette::lot)}, &set.transform);
+    for (float z : {-5.5f, 5.5f}) {
+        Prop(scene, "Fence", MeshKind::Box, {x0 - 3.5f, 0.5f, z}, {15, 0.8f, 0.15f}, 0, {M(palette::fence)}, &set.transform);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Prop(scene, "Cone", MeshKind::Cone, {x0 - 9.5f + 3.4f * static_cast<float>(i), 0.45f, -4}, {0.6f, 0.9f, 0.6f}, 0,
+             {M(palette::cone)}, &set.transform);
+    }
+    return set;
+}
+
+GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationManager& station, const Site& s,
+                      float row, float zc, StationCount position, int index) {
+    float x0 = s.stopX - s.stationX;
+    engine::BoxCollider& box = Volume(scene, "Slot_" + std::to_string(index), {x0, kVolumeY, row - zc},
+                                      {s.stopWidth, kVolumeHeight, 2.4f}, &station.transform());
+    engine::GameObject& go = box.gameObject();
+    auto* slot = go.AddComponent<GasStationSlots>();
+    slot->slotIndex = index;
+    slot->stationName = station.stationName;
+    slot->stationSlot = position;
+    slot->carStopPos = {0, s.stopHeading, 0};
+    slot->parentStation = engine::Ref<StationManager>(station);
+
+    engine::GameObject& progress = WorldLabel(canvas, "SlotProgress", go, {-3.0f, 3.6f, 0});
+    auto& bg = ui::AddImage(progress, "FillerBG", ui::Place::At({0.5f, 0.5f}, {0, 0}, {96, 96}), {0.1f, 0.12f, 0.16f, 0.8f},
+                            "circle");
+    bg.raycastTarget = false;
+    auto& fill = ui::AddImage(bg.gameObject(), "Filler", ui::Place::At({0.5f, 0.5f}, {0, 0}, {80, 80}),
+                              {0.35f, 0.9f, 0.4f, 1}, "circle");
+    fill.fillMethod = engine::FillMethod::Radial360;
+    fill.fillAmount = 0;
+    fill.raycastTarget = false;
+    slot->filler_BG = engine::Ref<engine::GameObject>(bg.gameObject());
+    slot->filler = engine::Ref<engine::Image>(fill);
+
+    engine::GameObject& label = WorldLabel(canvas, "EarnCoin", go, {-3.0f, 5.2f, 0});
+    auto& text = ui::AddText(label, "Amount", ui::Place::At({0.5f, 0.5f}, {0, 0}, {320, 90}), "", 64,
+                             {1.0f, 0.85f, 0.2f, 1});
+    text.outlineColor = {0.25f, 0.15f, 0.0f, 1};
+    slot->earnCoin = engine::Ref<engine::GameObject>(label);
+    slot->earnCoin_T = engine::Ref<engine::Text>(text);
+
+    engine::GameObject& fx = scene.CreateObject("CoinFX", &go.transform);
+    fx.transform.localPosition = {-3.0f, 1.5f, 0};
+    auto* audio = fx.AddComponent<engine::AudioSource>();
+    audio->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{"coin", 0.5f});
+    auto* burst = fx.AddComponent<engine::ParticleSystem>();
+    burst->burstCount = 14;
+    burst->sprite = "coin";
+    burst->startSize = 0.5f;
+    slot->coinFX = engine::Ref<engine::AudioSource>(audio);
+
+    if (station.stationName == Stations::carWash) {
+        engine::GameObject& wash = scene.CreateObject("WashFX", &go.transform);
+        wash.transform.localPosition = {-3.0f, 2.5f, 0};
+        auto* foam = wash.AddComponent<engine::ParticleSystem>();
+        foam->burstCount = 30;
+        foam->sprite = "circle";
+        foam->startColor = {0.85f, 0.95f, 1.0f, 0.9f};
+        foam->gravity = {0, -2, 0};
+        foam->playOnAwake = true;
+        slot->carWashFX = engine::Ref<engine::GameObject>(wash);
+    }
+    return *slot;
+}
+
+}  // namespace
+
+void BuildSite(engine::Scene& scene) {
+    json layout = LoadContent("layout");
+    json content = LoadContent("stations");
+    Site s = ReadSite(layout);
+    Roads(scene, s);
+    Routing(scene, s);
+
+    engine::GameObject& canvas = engine::CreateCanvas(scene, "WorldCanvas", 5);
+    auto* registry = scene.CreateObject("GasStationManager").AddComponent<GasStationManager>();
+    json icons = content.value("icons", json::object());
+
+    int slotNumber = 0;
+    int index = 0;
+    for (const json& st : content.value("stations", json::array())) {
+        Stations kind = StationsFromName(st.value("kind", std::string("petrolPump"))).value_or(Stations::petrolPump);
+        float zc = st.value("z", 0.0f);
+        glm::vec4 color = Color(st, "color", {0.9f, 0.3f, 0.25f, 1});
+
+        engine::GameObject& go = scene.CreateObject(st.value("name", std::string("Station")));
+        go.transform.localPosition = {s.stationX, 0, zc};
+        auto* station = go.AddComponent<StationManager>();
+        station->stationIndex = index;
+        station->stationName = kind;
+        station->stationUnlockAt = st.value("unlockAt", 0);
+        station->stationIcon = icons.value(StationsName(kind), std::string("icon_petrol"));
+        station->stationCamView = {s.stationX - 2.5f, 34, zc - 24};
+
+        auto* up = go.AddComponent<UpgradeStations>();
+        up->waitTime = st.value("waitTime", 3.0f);
+        up->earnAmt = st.value("earn", 10.0);
+        up->upgradeAmt = st.value("upgradePrice", 40.0);
+        up->maxLevelSteps = st.value("maxLevelSteps", std::vector<int>{10, 15, 25});
+        up->station = engine::Ref<StationManager>(station);
+        station->upgradeStation = engine::Ref<UpgradeStations>(up);
+
+        std::vector<std::string> slotNames = st.value("slots", std::vector<std::string>{"p1"});
+        std::vector<float> rows;
+        for (size_t k = 0; k < slotNames.size(); ++k) {
+            float offset = slotNames.size() == 1 ? 0.0f : (k == 0 ? -s.rowOffset : s.rowOffset);
+            rows.push_back(zc + offset);
+        }
+
+        engine::GameObject& unlocked = scene.CreateObject("Unlocked", &go.transform);
+        auto* unlockSound = unlocked.AddComponent<engine::AudioSource>();
+        unlockSound->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{"unlock", 1.0f});
+        StationModel(scene, kind, color, rows, s, zc, &unlocked.transform);
+        station->unlockedGo = engine::Ref<engine::AudioSource>(unlockSound);
+
+        engine::GameObject& locked = scene.CreateObject("Locked", &go.transform);
+        LockedModel(scene, s.stopX - s.stationX, color, &locked.transform);
+        station->lockedGo = engine::Ref<engine::GameObject>(locked);
+
+        engine::GameObject& panel = scene.CreateObject("UpgradePanel", &go.transform);
+        station->upgradePanel = engine::Ref<engine::GameObject>(panel);
+
+        for (size_t k = 0; k < slotNames.size(); ++k) {
+            StationCount position = StationCountFromName(slotNames[k]).value_or(StationCount::p1);
+            GasStationSlots& slot = Slot(scene, canvas, *station, s, rows[k], zc, position, slotNumber++);
+            station->stationSlots.emplace_back(&slot);
+            for (int lane = 0; lane < 2; ++lane) {
+                RoutePoint(scene, "Turn_" + std::to_string(index) + "_" + slotNames[k] + "_" + std::to_string(lane),
+                           {s.laneX[lane], kVolumeY, rows[k] - s.turnBeforeRow}, {3.4f, kVolumeHeight, 0.6f}, kind, position,
+                           static_cast<SpawnPoint>(lane), s.turnHeading);
+            }
+        }
+
+        registry->stations.emplace_back(station);
+        // The first station is always there; the others wait behind a fence until revealed.
+        if (index == 0) {
+            registry->stationLockSets.emplace_back();
+        } else {
+            registry->stationLockSets.emplace_back(&LockSet(scene, {s.stationX, 0, zc}, s.stopX - s.stationX));
+        }
+        ++index;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,177 @@
+#include "game/stations/GasStationSlots.h"
+
+#include <algorithm>
+
+#include "engine/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/rendering/MeshRenderer.h"
+#include "game/economy/CoinManager.h"
+#include "game/state/SaveManager.h"
+#include "game/stations/GasStationManager.h"
+#include "game/stations/StationManager.h"
+#include "game/stations/UpgradeStations.h"
+#include "game/traffic/CarMovement.h"
+#include "game/traffic/CarRoute.h"
+#include "game/traffic/CarSpawner.h"
+
+namespace game {
+
+namespace {
+
+SaveState& State() { return SaveManager::Instance->state; }
+bool ConferenceRunning() { return false; }  // the conference room joins later
+
+void Show(const engine::Ref<engine::GameObject>& go, bool on) {
+    if (go) go->SetActive(on);
+}
+
+}  // namespace
+
+void GasStationSlots::Start() {
+    Show(filler_BG, false);
+    if (coinFX) coinFX->gameObject().SetActive(false);
+    if (earnCoin_T) earnCoin_T->text.clear();
+    Show(earnCoin, false);
+    Show(carWashFX, false);
+}
+
+void GasStationSlots::OnTriggerEnter(engine::Collider& other) {
+    if (!IsCar(other.gameObject())) return;
+    auto* entering = other.gameObject().GetComponent<CarMovement>();
+    CarMovement* car = carClone.get();
+    if (!entering || entering->carStation == Stations::EXIT || !car) return;
+    car->speedToMove = 0;
+    car->isTurning = false;
+    car->transform().SetEulerAngles(carStopPos);
+    if (car->stationIcon) car->stationIcon->SetActive(false);
+    StartFiller();
+}
+
+void GasStationSlots::OnPointerUpAsButton() {
+    // Closing the station panels joins here with the panels.
+}
+
+void GasStationSlots::StartFiller() {
+    if (waitTimerCo) ResetFiller();
+    waitTimerCo = StartRoutine(ServiceCo());
+}
+
+void GasStationSlots::ResetFiller() {
+    if (filler) filler->fillAmount = 0;
+    if (waitTimerCo) {
+        StopRoutine(waitTimerCo);
+        waitTimerCo = {};
+    }
+    Show(filler_BG, false);
+}
+
+engine::Routine GasStationSlots::ServiceCo() {
+    float t = 0;
+    Show(filler_BG, true);
+    Show(carWashFX, true);
+    for (;;) {
+        // Read every frame, so a faster station takes effect at once.
+        float w = parentStation->upgradeStation->waitTime;
+        if (t >= w) {
+            ResetFiller();  // stops this very sequence once it yields
+            MoveCarOut();
+            co_return;
+        }
+        if (filler) filler->fillAmount = std::clamp(t / w, 0.0f, 1.0f);
+        t += engine::Runtime::Current().time.deltaTime;
+        co_await engine::NextFrame();
+    }
+}
+
+double GasStationSlots::EarningWithBonus(double b) const {
+    const SaveState& s = State();
+    int stationBonus = 0;
+    auto index = static_cast<size_t>(parentStation->stationIndex);
+    if (index < s.stationVanityDeatils.size()) stationBonus = s.stationVanityDeatils[index].incomeValue;
+    int envBonus = 0;
+    for (const auto& r : s.envVanityDeatils) envBonus += r.incomeValue;
+    int p = stationBonus + std::max(envBonus, 0);
+    return p >= 1 ? b + b * p / 100.0 : b;
+}
+
+void GasStationSlots::MoveCarOut() {
+    Show(carWashFX, false);
+    carSlotBusy = false;
+    CarMovement* car = carClone.get();
+    if (car) {
+        car->DriveOn();
+        if (car->carStation == Stations::carWash) {
+            if (car->cleanFX) car->cleanFX->SetActive(true);
+            if (car->mesh && !car->mesh->materials.empty()) car->mesh->materials.back().color = CarSpawner::Insatnce->alpha;
+        }
+        car->carStation = Stations::EXIT;
+        car->carSlot = StationCount::Exit;
+        car->spawnPoint = SpawnPoint::Exit;
+    }
+    const double e = parentStation->upgradeStation->earnAmt;
+    // Task cards hear of the served car here once they exist.
+    carClone.reset();
+    ++carsServed;
+
+    if (coinFX) {
+        coinFX->gameObject().SetActive(true);
+        if (State().isSoundOn && !ConferenceRunning()) coinFX->Play();
+    }
+
+    const double earned = EarningWithBonus(e);
+    CoinManager* coins = CoinManager::instance;
+    const double m = coins ? coins->coinMultiplier : 1.0;
+    const double old = State().totalCoins;
+    State().totalCoins += earned * m;
+    State().gameIncome += earned;
+    State().lastDoubleCoin += earned * m;
+
+    if (earnCoin_T) earnCoin_T->text = CoinManager::ConvertCoins(earned * m);
+    Show(earnCoin, true);
+    StartRoutine(HideLabelCo());
+    if (coins) coins->LerpCoins(old);
+    SaveManager::Instance->UpdateState();
+    SetNewCar();
+}
+
+engine::Routine GasStationSlots::HideLabelCo() {
+    co_await engine::Wait(kLabelSeconds);
+    Show(earnCoin, false);
+}
+
+void GasStationSlots::SetNewCar() {
+    CarSpawner* spawner = CarSpawner::Insatnce;
+    const auto& slots = GasStationManager::instance->unlockedSlots;
+    for (const auto& waitingRef : spawner->first_inQ) {
+        CarMovement* car = waitingRef.get();
+        if (!car || car->assignToStation) continue;
+        auto free = std::find_if(slots.begin(), slots.end(), [&](const auto& s) {
+            return s && s->stationName == car->carStation && !s->carClone;
+        });
+        if (free == slots.end()) continue;
+        GasStationSlots& slot = **free;
+        car->assignToStation = true;
+        slot.carSlotBusy = true;
+        slot.carClone = engine::Ref<CarMovement>(car);
+        if (car->checkPoint) car->checkPoint->carWaitOnPoint = false;
+        car->DriveOn();
+        car->carSlot = slot.stationSlot;
+        CarSpawner::Remove(spawner->carsInQueue, car);
+        CarSpawner::Remove(spawner->first_inQ, car);  // ends this walk: at most one per call
+        break;
+    }
+    spawner->SpawnCar(1);
+}
+
+void GasStationSlots::RemapRefs(const engine::RefMap& m) {
+    carClone.Remap(m);
+    filler.Remap(m);
+    filler_BG.Remap(m);
+    earnCoin.Remap(m);
+    earnCoin_T.Remap(m);
+    coinFX.Remap(m);
+    carWashFX.Remap(m);
+    parentStation.Remap(m);
+}
+
+}  // namespace game

@@ -1,0 +1,54 @@
+#pragma once
+#include <glm/vec3.hpp>
+
+#include "engine/Audio.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "game/stations/Stations.h"
+
+namespace game {
+
+class CarMovement;
+class StationManager;
+
+// One place at a station where one car at a time is served, paid for and let go.
+class GasStationSlots : public engine::Behaviour<GasStationSlots> {
+public:
+    int slotIndex = 0;
+    Stations stationName = Stations::petrolPump;
+    StationCount stationSlot = StationCount::p1;
+    bool carSlotBusy = false;
+    engine::Ref<CarMovement> carClone;
+    engine::RoutineHandle waitTimerCo;
+    engine::Ref<engine::Image> filler;
+    engine::Ref<engine::GameObject> filler_BG;
+    engine::Ref<engine::GameObject> earnCoin;
+    engine::Ref<engine::Text> earnCoin_T;
+    engine::Ref<engine::AudioSource> coinFX;
+    engine::Ref<engine::GameObject> carWashFX;
+    glm::vec3 carStopPos{0.0f};  // Euler angles, degrees
+    engine::Ref<StationManager> parentStation;
+
+    int carsServed = 0;  // this run, for the run summary
+
+    static constexpr float kLabelSeconds = 1.2f;
+
+    void Start() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnPointerUpAsButton() override;
+
+    void StartFiller();
+    void ResetFiller();
+    void MoveCarOut();
+    void SetNewCar();
+
+    void RemapRefs(const engine::RefMap& m) override;
+
+private:
+    engine::Routine ServiceCo();
+    engine::Routine HideLabelCo();
+    double EarningWithBonus(double earning) const;
+};
+
+}  // namespace game

@@ -1,0 +1,139 @@
+#include "game/traffic/CarMovement.h"
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Camera.h"
+#include "engine/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/rendering/MeshRenderer.h"
+#include "game/state/SaveManager.h"
+#include "game/traffic/CarRoute.h"
+#include "game/traffic/CarSpawner.h"
+#include "game/traffic/CarStopByPointCol.h"
+#include "game/ui/CameraMovement.h"
+#include "game/ui/PointerOverUi.h"
+#include "platform/Services.h"
+
+namespace game {
+
+bool IsCar(const engine::GameObject& go) { return go.name.find("Car_") != std::string::npos; }
+
+bool TapAllowed() {
+    if (IsPointerOverUIObject()) return false;
+    return !(CameraMovement::instance && CameraMovement::instance->isDragOn);
+}
+
+void CarMovement::Start() {
+    DriveOn();
+    if (stationIcon) stationIcon->SetActive(false);
+    if (cleanFX) cleanFX->SetActive(false);
+}
+
+void CarMovement::FixedUpdate() {
+    if (rb) rb->velocity = transform().forward() * speedToMove;
+}
+
+void CarMovement::Update() {
+    if (stationIcon && stationIcon->activeSelf()) {
+        // The icon faces away from the camera, so its face is seen square on.
+        if (engine::Camera* cam = engine::Camera::main()) {
+            glm::vec3 at = stationIcon->transform.position();
+            stationIcon->transform.LookAt(at + (at - cam->transform().position()));
+        }
+    }
+    if (!isTurning) return;
+    CarRoute* route = currentCheckpoint.get();
+    if (!route) {
+        isTurning = false;
+        DriveOn();
+        return;
+    }
+    speedToMove = kTurnSpeed;
+    glm::quat target = engine::QuatFromEuler({0, route->selectedTurnValue, 0});
+    glm::quat from = transform().rotation();
+    if (glm::dot(from, target) < 0) target = -target;  // the short way round
+    float f = std::min(engine::Runtime::Current().time.deltaTime * kTurnRate, 1.0f);
+    transform().SetRotation(glm::normalize(glm::lerp(from, target, f)));
+    float heading = transform().eulerAngles().y;
+    if (std::abs(heading - route->selectedTurnValue) < kTurnDoneDegrees) {
+        transform().SetRotation(target);
+        currentCheckpoint.reset();
+        DriveOn();
+        isTurning = false;
+    }
+}
+
+void CarMovement::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& go = other.gameObject();
+    if (go.CompareTag("Destroy")) {
+        CarSpawner* spawner = CarSpawner::Insatnce;
+        CarSpawner::Remove(spawner->first_inQ, this);
+        CarSpawner::Remove(spawner->carsInQueue, this);
+        engine::Runtime::Current().Destroy(gameObject());
+        return;
+    }
+    if (!go.CompareTag("Turn")) return;
+    auto* route = go.GetComponent<CarRoute>();
+    if (!route) return;
+    if (route->selectedStation == Stations::checkPoint) {
+        checkPoint = engine::Ref<CarRoute>(route);
+        if (stationIcon) stationIcon->SetActive(true);
+        return;
+    }
+    if (route->selectedStation == carStation && route->selectedSlot == carSlot &&
+        route->selectedSpawnPoint == spawnPoint && !route->carTurnValues.empty()) {
+        currentCheckpoint = engine::Ref<CarRoute>(route);
+        int n = static_cast<int>(route->carTurnValues.size());
+        route->selectedTurnValue =
+            route->carTurnValues[static_cast<size_t>(platform::Services::Current().random->Range(0, n))];
+        isTurning = true;
+    }
+}
+
+void CarMovement::OnPointerUpAsButton() {
+    if (!TapAllowed()) return;
+    CarStopByPointCol* sensor = carStopper.get();
+    if (!sensor || !sensor->waiting) return;
+    CarMovement* blocker = waitingForCar.get();
+    if (auto* log = platform::Services::Current().log) {
+        log->Write("Car tapped: inTraffic " + std::string(sensor->inTraffic ? "true" : "false") + ", moveOutTime " +
+                   std::to_string(moveOutTime) + ", car " + gameObject().name + ", blocked by " +
+                   (blocker ? blocker->gameObject().name : std::string("none")) + ", removeOnTap " +
+                   (removeOnTap ? "true" : "false"));
+    }
+    if (!sensor->inTraffic) return;
+    const SaveState& state = SaveManager::Instance->state;
+    if (state.isVibrationOn) {
+        if (auto* h = platform::Services::Current().haptics) h->Vibrate();
+    }
+    if (moveOutTime < kReleaseAfterSeconds) return;
+    removeOnTap = true;
+    if (blocker) {
+        blocker->moveOutTime = 0;
+        if (blocker->carStopper) blocker->carStopper->inTraffic = false;
+    }
+    sensor->waiting = false;
+    sensor->inTraffic = false;
+    waitingForCar.reset();
+    moveOutTime = 0;
+    if (sensor->prevTurnOn) {
+        sensor->prevTurnOn = false;
+        isTurning = true;
+    }
+    DriveOn();
+}
+
+void CarMovement::RemapRefs(const engine::RefMap& m) {
+    currentCheckpoint.Remap(m);
+    checkPoint.Remap(m);
+    rb.Remap(m);
+    stationIcon.Remap(m);
+    mesh.Remap(m);
+    cleanFX.Remap(m);
+    carStopper.Remap(m);
+    waitingForCar.Remap(m);
+}
+
+}  // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "game/stations/Stations.h"
+#include "game/traffic/CarTypes.h"
+
+namespace engine {
+class Rigidbody;
+class MeshRenderer;
+}  // namespace engine
+
+namespace game {
+
+class CarRoute;
+class CarStopByPointCol;
+
+// A car: drives straight at its speed, turns at the route points meant for it, stops
+// where it is told to, and can be waved on by a tap when jammed.
+class CarMovement : public engine::Behaviour<CarMovement> {
+public:
+    CarType type = CarType::SEDAN;
+    int carSpeed = 7;
+    float speedToMove = 0;
+    float rotValue = 130;
+    engine::Ref<CarRoute> currentCheckpoint;
+    engine::Ref<CarRoute> checkPoint;
+    bool assignToStation = false;
+    Stations carStation = Stations::petrolPump;
+    StationCount carSlot = StationCount::None;
+    SpawnPoint spawnPoint = SpawnPoint::point_1;
+    engine::Ref<engine::Rigidbody> rb;
+    int slotIndex = 0;
+    bool isTurning = false;
+    engine::Ref<engine::GameObject> stationIcon;
+    engine::Ref<engine::MeshRenderer> mesh;
+    int indexToChange = 0;
+    engine::Ref<engine::GameObject> cleanFX;
+    engine::Ref<CarStopByPointCol> carStopper;
+    engine::Ref<CarMovement> waitingForCar;
+    float moveOutTime = 0;
+    bool removeOnTap = false;
+
+    static constexpr float kTurnSpeed = 4.6f;
+    static constexpr float kTurnRate = 1.7f;
+    static constexpr float kTurnDoneDegrees = 0.5f;
+    static constexpr float kReleaseAfterSeconds = 5.0f;
+
+    void Start() override;
+    void FixedUpdate() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnPointerUpAsButton() override;
+    void RemapRefs(const engine::RefMap& m) override;
+
+    // Back to cruising speed.
+    void DriveOn() { speedToMove = static_cast<float>(carSpeed); }
+};
+
+// True for the body of a car: other Parts recognise cars by their names.
+bool IsCar(const engine::GameObject& go);
+// Taps on scene objects count unless the pointer is over the interface or a drag is on.
+bool TapAllowed();
+
+}  // namespace game

@@ -1,0 +1,89 @@
+#include "game/traffic/CarStopByPointCol.h"
+
+#include "engine/Audio.h"
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "game/state/SaveManager.h"
+#include "game/traffic/CarMovement.h"
+#include "game/traffic/CarSpawner.h"
+
+namespace game {
+
+namespace {
+
+CarMovement* OtherCar(engine::Collider& other) {
+    if (!IsCar(other.gameObject())) return nullptr;
+    return other.gameObject().GetComponent<CarMovement>();
+}
+
+bool ConferenceRunning() { return false; }  // the conference room joins later
+
+}  // namespace
+
+void CarStopByPointCol::Start() {
+    if (!carObj) carObj = engine::Ref<CarMovement>(gameObject().GetComponentInParent<CarMovement>());
+}
+
+void CarStopByPointCol::Update() {
+    CarMovement* car = carObj.get();
+    if (!car || !waiting || car->moveOutTime >= CarMovement::kReleaseAfterSeconds) return;
+    // Cars with no slot yet never count held time.
+    if (CarSpawner::Insatnce->InQueue(car)) return;
+    car->moveOutTime += engine::Runtime::Current().time.deltaTime;
+}
+
+void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
+    CarMovement* car = carObj.get();
+    CarMovement* ahead = OtherCar(other);
+    if (!car || !ahead || ahead == car) return;
+    car->waitingForCar = engine::Ref<CarMovement>(ahead);
+    CarSpawner* spawner = CarSpawner::Insatnce;
+    if (!spawner->InQueue(ahead) && ahead->waitingForCar.get() == car) {
+        // The two hold each other: a jam the player can clear.
+        inTraffic = waiting = true;
+        if (CarStopByPointCol* theirs = ahead->carStopper.get()) theirs->inTraffic = theirs->waiting = true;
+        return;
+    }
+    car->removeOnTap = false;
+    waiting = true;
+    if (SaveManager::Instance->state.isSoundOn && !spawner->InQueue(car) && !ConferenceRunning()) {
+        if (auto* horn = car->gameObject().GetComponent<engine::AudioSource>()) horn->Play();
+    }
+}
+
+void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
+    CarMovement* car = carObj.get();
+    CarMovement* ahead = OtherCar(other);
+    if (!car || !ahead || ahead == car) return;
+    CarStopByPointCol* theirs = ahead->carStopper.get();
+    if ((theirs && theirs->inTraffic) || inTraffic || car->removeOnTap) return;
+    if (car->isTurning) prevTurnOn = true;
+    car->waitingForCar = engine::Ref<CarMovement>(ahead);
+    car->isTurning = false;
+    car->speedToMove = 0;
+}
+
+void CarStopByPointCol::OnTriggerExit(engine::Collider& other) {
+    if (!OtherCar(other)) return;
+    inTraffic = false;
+    StartRoutine(DriveOnCo());
+}
+
+engine::Routine CarStopByPointCol::DriveOnCo() {
+    co_await engine::Wait(kDriveOnDelay);
+    waiting = false;
+    if (CarMovement* car = carObj.get()) {
+        car->removeOnTap = false;
+        car->moveOutTime = 0;
+        if (prevTurnOn) {
+            prevTurnOn = false;
+            car->isTurning = true;
+        }
+        car->waitingForCar.reset();
+        car->DriveOn();
+    }
+    inTraffic = false;
+}
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/Component.h"
+
+namespace game {
+
+class CarMovement;
+
+// A car's front sensor: holds the car behind the car ahead and spots two cars that
+// block each other.
+class CarStopByPointCol : public engine::Behaviour<CarStopByPointCol> {
+public:
+    engine::Ref<CarMovement> carObj;
+    bool prevTurnOn = false;
+    bool waiting = false;
+    bool inTraffic = false;
+
+    static constexpr float kDriveOnDelay = 1.0f;
+
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerStay(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+    void RemapRefs(const engine::RefMap& m) override { carObj.Remap(m); }
+
+private:
+    engine::Routine DriveOnCo();
+};
+
+}  // namespace game

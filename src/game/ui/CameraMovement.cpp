@@ -1,0 +1,70 @@
+#include "game/ui/CameraMovement.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/Camera.h"
+#include "engine/Runtime.h"
+#include "game/ui/PointerOverUi.h"
+
+namespace game {
+
+CameraMovement* CameraMovement::instance = nullptr;
+std::function<bool()> CameraMovement::conferenceActiveCheck;
+
+void CameraMovement::Awake() {
+    instance = this;
+    // One finger pans; there is no pinch or twist to track.
+    engine::Runtime::Current().input.multiTouchEnabled = false;
+}
+
+void CameraMovement::Start() { transform().SetPosition(camAtStart); }
+
+void CameraMovement::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void CameraMovement::Update() {
+    // A release over the interface leaves the flag set until a release elsewhere.
+    if (IsPointerOverUIObject() || IsConferenceActive()) return;
+    const engine::Input& input = engine::Runtime::Current().input;
+    if (input.GetMouseButtonDown()) {
+        hit_position = glm::vec3(input.mousePosition, 0.0f);
+        camera_position = transform().position();
+    }
+    if (input.GetMouseButton()) {
+        current_position = glm::vec3(input.mousePosition, 0.0f);
+        if (glm::distance(hit_position, current_position) > kDragThreshold) {
+            isDragOn = true;
+            LeftMouseDrag();
+        }
+    }
+    if (input.GetMouseButtonUp()) isDragOn = false;
+}
+
+void CameraMovement::LeftMouseDrag() {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return;
+    hit_position.z = camera_position.y;
+    current_position.z = camera_position.y;
+    // The world point first touched stays under the finger.
+    glm::vec3 a = cam->ScreenToWorldPoint(current_position);
+    glm::vec3 b = cam->ScreenToWorldPoint(hit_position);
+    glm::vec3 p = camera_position - (a - b);
+
+    auto clampAxis = [](float v, const engine::Ref<engine::GameObject>& lo, const engine::Ref<engine::GameObject>& hi,
+                        int axis) {
+        if (engine::GameObject* l = lo.get(); l && v < l->transform.position()[axis]) return l->transform.position()[axis];
+        if (engine::GameObject* h = hi.get(); h && v > h->transform.position()[axis]) return h->transform.position()[axis];
+        return v;
+    };
+    p.x = clampAxis(p.x, minX, maxX, 0);
+    p.y = clampAxis(p.y, minY, maxY, 1);
+    p.z = clampAxis(p.z, minZ, maxZ, 2);
+    transform().SetPosition(p);
+}
+
+void CameraMovement::RemapRefs(const engine::RefMap& m) {
+    for (auto* r : {&minX, &maxX, &minZ, &maxZ, &minY, &maxY}) r->Remap(m);
+}
+
+}  // namespace game

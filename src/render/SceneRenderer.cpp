@@ -1,0 +1,553 @@
+#include "render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/rendering/Light.h"
+#include "engine/rendering/MeshRenderer.h"
+#include "engine/rendering/ParticleSystem.h"
+#include "engine/rendering/SpriteRenderer.h"
+#include "render/Shader.h"
+#include "render/SpriteBatch.h"
+
+namespace render {
+
+namespace {
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_m0;
+layout(location = 3) in vec4 a_m1;
+layout(location = 4) in vec4 a_m2;
+layout(location = 5) in vec4 a_m3;
+layout(location = 6) in vec4 a_color;
+layout(location = 7) in vec4 a_params;
+uniform mat4 u_viewProj;
+uniform mat4 u_lightViewProj;
+uniform float u_normalOffset;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_mat;
+out vec3 v_shadow;
+void main() {
+    mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    vec3 n = normalize(transpose(inverse(mat3(m))) * a_normal);
+    v_world = w.xyz;
+    v_normal = n;
+    v_color = a_color;
+    v_mat = a_params.xy;
+    // Looking the shadow up a little off the surface keeps flat ground free of acne.
+    vec4 s = u_lightViewProj * vec4(w.xyz + n * u_normalOffset, 1.0);
+    v_shadow = s.xyz / s.w * 0.5 + 0.5;
+    gl_Position = u_viewProj * w;
+}
+)";
+
+const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_mat;
+in vec3 v_shadow;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambSky;
+uniform vec3 u_ambGround;
+uniform vec3 u_eye;
+uniform vec3 u_fogColor;
+uniform vec2 u_fog;
+uniform sampler2DShadow u_shadowMap;
+uniform float u_shadowStrength;
+uniform float u_shadowTexel;
+uniform int u_shadowOn;
+out vec4 o_color;
+
+float Shadow() {
+    if (u_shadowOn == 0) return 1.0;
+    vec3 s = v_shadow;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    float sum = 0.0;
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            sum += texture(u_shadowMap, vec3(s.xy + vec2(float(i), float(j)) * u_shadowTexel, s.z - 0.0005));
+        }
+    }
+    return sum / 9.0;
+}
+
+void main() {
+    vec3 base = v_color.rgb;
+    vec3 col;
+    if (v_mat.y > 0.5) {
+        col = base;
+    } else {
+        vec3 n = normalize(v_normal);
+        vec3 l = -u_lightDir;
+        vec3 v = normalize(u_eye - v_world);
+        float ndl = max(dot(n, l), 0.0);
+        float lit = 1.0 - u_shadowStrength * (1.0 - Shadow());
+        vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
+        col = base * (ambient + u_lightColor * ndl * lit);
+        float gloss = v_mat.x;
+        if (gloss > 0.0) {
+            vec3 h = normalize(l + v);
+            float spec = pow(max(dot(n, h), 0.0), mix(12.0, 90.0, gloss)) * gloss * 0.55;
+            col += u_lightColor * spec * lit;
+        }
+        // A soft sky-coloured rim keeps shapes readable against each other.
+        float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+        col += u_ambSky * rim * 0.12;
+    }
+    float d = length(u_eye - v_world);
+    col = mix(col, u_fogColor, smoothstep(u_fog.x, u_fog.y, d) * 0.9);
+    o_color = vec4(col, v_color.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 2) in vec4 a_m0;
+layout(location = 3) in vec4 a_m1;
+layout(location = 4) in vec4 a_m2;
+layout(location = 5) in vec4 a_m3;
+layout(location = 7) in vec4 a_params;
+uniform mat4 u_lightViewProj;
+void main() {
+    if (a_params.z < 0.5) {
+        gl_Position = vec4(0.0, 0.0, -2.0, 1.0);  // not a caster: clipped away
+        return;
+    }
+    gl_Position = u_lightViewProj * (mat4(a_m0, a_m1, a_m2, a_m3) * vec4(a_pos, 1.0));
+}
+)";
+
+const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// A small integer hash: the same burst scatters the same way every frame.
+uint32_t Hash(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+float Unit(uint32_t& state) {
+    state = Hash(state + 0x9e3779b9U);
+    return static_cast<float>(state & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+
+glm::vec3 AnyPerpendicular(glm::vec3 v) {
+    glm::vec3 a = std::abs(v.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    return glm::normalize(glm::cross(v, a));
+}
+
+}  // namespace
+
+bool SceneRenderer::Init(std::string& error) {
+    meshProgram_ = BuildProgram(kMeshVertex, kMeshFragment, error);
+    if (!meshProgram_) return false;
+    shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
+    if (!shadowProgram_) return false;
+    auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
+    u_ = {loc("u_viewProj"), loc("u_lightViewProj"), loc("u_lightDir"), loc("u_lightColor"), loc("u_ambSky"),
+          loc("u_ambGround"), loc("u_eye"), loc("u_fogColor"), loc("u_fog"), loc("u_shadowMap"),
+          loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset")};
+    uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
+
+    // Every library mesh in one vertex and one index buffer; indices already point at
+    // their mesh's vertices (GL ES 3.0 has no base vertex).
+    std::vector<engine::Vertex> verts;
+    std::vector<uint32_t> indices;
+    for (int k = 0; k < static_cast<int>(engine::MeshKind::Count); ++k) {
+        const engine::Mesh& m = engine::MeshLibrary::Get(static_cast<engine::MeshKind>(k));
+        auto base = static_cast<uint32_t>(verts.size());
+        verts.insert(verts.end(), m.vertices.begin(), m.vertices.end());
+        auto& ranges = ranges_[static_cast<size_t>(k)];
+        for (const engine::SubMesh& s : m.submeshes) {
+            ranges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
+            for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + m.indices[s.firstIndex + i]);
+        }
+    }
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(engine::Vertex)), verts.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo_);
+    glGenBuffers(1, &instanceVbo_);
+
+    for (GLuint* vao : {&vao_, &shadowVao_}) {
+        glGenVertexArrays(1, vao);
+        glBindVertexArray(*vao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(engine::Vertex), reinterpret_cast<const void*>(offsetof(engine::Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(engine::Vertex), reinterpret_cast<const void*>(offsetof(engine::Vertex, normal)));
+        for (GLuint a = 2; a <= 7; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    glBindVertexArray(vao_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        // The scene still draws, only without shadows.
+        glDeleteFramebuffers(1, &shadowFbo_);
+        shadowFbo_ = 0;
+    }
+    byBatch_.resize(static_cast<size_t>(engine::MeshKind::Count) * kMaxSub);
+    return true;
+}
+
+SceneRenderer::~SceneRenderer() {
+    if (meshProgram_) glDeleteProgram(meshProgram_);
+    if (shadowProgram_) glDeleteProgram(shadowProgram_);
+    GLuint buffers[] = {vbo_, ibo_, instanceVbo_};
+    for (GLuint b : buffers) {
+        if (b) glDeleteBuffers(1, &b);
+    }
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (shadowVao_) glDeleteVertexArrays(1, &shadowVao_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+}
+
+void SceneRenderer::Collect(engine::Runtime& rt) {
+    for (auto& b : byBatch_) b.clear();
+    seeThrough_.clear();
+    cameras_.clear();
+    spriteRenderers_.clear();
+    particles_.clear();
+    light_ = nullptr;
+    uploaded_.clear();
+    for (engine::Component* c : rt.liveComponents()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
+            auto kind = static_cast<size_t>(mr->mesh);
+            if (kind >= ranges_.size()) continue;
+            glm::mat4 model = mr->transform().localToWorldMatrix();
+            const auto& ranges = ranges_[kind];
+            for (size_t s = 0; s < ranges.size() && s < static_cast<size_t>(kMaxSub); ++s) {
+                const engine::Material& mat = mr->MaterialFor(s);
+                Instance inst{model, mat.color, {mat.glossiness, mat.unlit ? 1.0f : 0.0f, mr->castShadows ? 1.0f : 0.0f, 0}};
+                if (mat.color.a < 0.999f) {
+                    const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
+                    glm::vec3 center = glm::vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
+                    inst.params.z = 0;  // see-through parts cast no shadow
+                    seeThrough_.push_back({static_cast<int>(kind), static_cast<int>(s), static_cast<uint32_t>(uploaded_.size()), center, 0});
+                    uploaded_.push_back(inst);
+                } else {
+                    byBatch_[kind * kMaxSub + s].push_back(inst);
+                }
+            }
+        } else if (auto* cam = dynamic_cast<engine::Camera*>(c)) {
+            cameras_.push_back(cam);
+        } else if (auto* l = dynamic_cast<engine::Light*>(c)) {
+            if (!light_) light_ = l;
+        } else if (auto* sr = dynamic_cast<engine::SpriteRenderer*>(c)) {
+            spriteRenderers_.push_back(sr);
+        } else if (auto* ps = dynamic_cast<engine::ParticleSystem*>(c)) {
+            if (ps->played()) particles_.push_back(ps);
+        }
+    }
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
+}
+
+void SceneRenderer::Upload() {
+    batches_.clear();
+    for (size_t i = 0; i < byBatch_.size(); ++i) {
+        const auto& list = byBatch_[i];
+        if (list.empty()) continue;
+        batches_.push_back({static_cast<int>(i / kMaxSub), static_cast<int>(i % kMaxSub),
+                            static_cast<uint32_t>(uploaded_.size()), static_cast<uint32_t>(list.size())});
+        uploaded_.insert(uploaded_.end(), list.begin(), list.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    size_t bytes = uploaded_.size() * sizeof(Instance);
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity_, 1)), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uploaded_.data());
+}
+
+void SceneRenderer::BindInstances(uint32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    size_t base = static_cast<size_t>(first) * sizeof(Instance);
+    for (GLuint col = 0; col < 4; ++col) {
+        glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(base + offsetof(Instance, model) + col * sizeof(glm::vec4)));
+    }
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<const void*>(base + offsetof(Instance, params)));
+}
+
+void SceneRenderer::DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats) {
+    const Range& r = ranges_[static_cast<size_t>(kind)][static_cast<size_t>(sub)];
+    if (r.count == 0 || count == 0) return;
+    BindInstances(first);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<size_t>(r.firstIndex) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+    stats.instances += static_cast<int>(count);
+}
+
+void SceneRenderer::ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats) {
+    shadowsOn_ = false;
+    if (!light_ || !light_->shadows || !shadowFbo_) return;
+    glm::vec3 dir = glm::normalize(light_->transform().forward());
+
+    // Fit the light's box around what the camera sees of the ground, and a little above.
+    const engine::Transform& ct = view.transform();
+    glm::vec3 eye = ct.position();
+    float tanHalf = std::tan(glm::radians(view.fieldOfView) * 0.5f);
+    std::vector<glm::vec3> pts;
+    for (float sx : {-1.0f, 1.0f}) {
+        for (float sy : {-1.0f, 1.0f}) {
+            glm::vec3 ray = glm::normalize(ct.forward() + ct.right() * (sx * tanHalf * aspect) + ct.up() * (sy * tanHalf));
+            float reach = 90.0f;
+            if (ray.y < -1e-3f) reach = std::min(reach, (eye.y - 0.0f) / -ray.y);
+            glm::vec3 g = eye + ray * reach;
+            pts.push_back(g);
+            pts.push_back(g + glm::vec3(0, 6, 0));
+            pts.push_back(eye + ray * view.nearClip);
+        }
+    }
+    glm::vec3 center(0.0f);
+    for (auto& p : pts) center += p;
+    center /= static_cast<float>(pts.size());
+    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(center - dir * 100.0f, center, up);
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (auto& p : pts) {
+        glm::vec3 q = glm::vec3(lightView * glm::vec4(p, 1.0f));
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    // Whole texels, so the shadows hold still while the view pans.
+    float extent = std::max(hi.x - lo.x, hi.y - lo.y);
+    float texel = extent / static_cast<float>(shadowSize_);
+    lo.x = std::floor(lo.x / texel) * texel;
+    lo.y = std::floor(lo.y / texel) * texel;
+    hi.x = lo.x + extent;
+    hi.y = lo.y + extent;
+    shadowTexelWorld_ = texel;
+    glm::mat4 proj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 60.0f, -lo.z + 20.0f);
+    lightViewProj_ = proj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glBindVertexArray(shadowVao_);
+    FrameStats shadowStats;
+    for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.count, shadowStats);
+    stats.drawCalls += shadowStats.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    shadowsOn_ = true;
+}
+
+void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, const glm::vec3& eye,
+                                 const glm::vec3& fwd) {
+    float age = static_cast<float>(now - ps.playTime());
+    if (age < 0 || age > ps.lifetime) return;
+    glm::vec3 axis = glm::length(ps.direction()) > 0 ? glm::normalize(ps.direction()) : glm::vec3(0, 1, 0);
+    glm::vec3 side = AnyPerpendicular(axis);
+    glm::vec3 side2 = glm::cross(axis, side);
+    float spread = glm::radians(ps.spreadAngle);
+    int shape = static_cast<int>(ShapeForSprite(ps.sprite));
+    for (int i = 0; i < ps.burstCount; ++i) {
+        uint32_t st = Hash(ps.burstSeed() * 7919u + static_cast<uint32_t>(i) * 104729u + 17u);
+        float life = ps.lifetime * (0.7f + 0.3f * Unit(st));
+        if (age > life) continue;
+        float theta = spread * std::sqrt(Unit(st));
+        float phi = 6.2831853f * Unit(st);
+        glm::vec3 d = axis * std::cos(theta) + (side * std::cos(phi) + side2 * std::sin(phi)) * std::sin(theta);
+        float speed = ps.startSpeed * (1.0f + ps.speedJitter * (Unit(st) * 2.0f - 1.0f));
+        glm::vec3 p = ps.origin() + d * speed * age + 0.5f * ps.gravity * age * age;
+        float t = age / life;
+        SpriteItem item;
+        item.particles = &ps;
+        item.position = p;
+        float size = ps.startSize + (ps.endSize - ps.startSize) * t;
+        item.size = glm::vec2(size);
+        item.color = ps.startColor + (ps.endColor - ps.startColor) * t;
+        item.shape = shape;
+        item.depth = glm::dot(p - eye, fwd);
+        spriteItems_.push_back(item);
+    }
+}
+
+void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
+                               double now, FrameStats& stats) {
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    glm::mat4 viewProj = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
+    const engine::Transform& ct = cam.transform();
+    glm::vec3 eye = ct.position();
+    glm::vec3 fwd = ct.forward();
+
+    glViewport(0, 0, width, height);
+    glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The view flips X so the world is not mirrored on screen; that flips winding too.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    glUseProgram(meshProgram_);
+    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(u_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glm::vec3 ldir = light_ ? glm::normalize(light_->transform().forward()) : glm::normalize(glm::vec3(-0.4f, -1.0f, 0.6f));
+    glm::vec3 lcol = light_ ? light_->color * light_->intensity : glm::vec3(0.9f);
+    glm::vec3 sky = light_ ? light_->ambientSky : glm::vec3(0.55f, 0.6f, 0.7f);
+    glm::vec3 ground = light_ ? light_->ambientGround : glm::vec3(0.35f);
+    glUniform3fv(u_.lightDir, 1, glm::value_ptr(ldir));
+    glUniform3fv(u_.lightColor, 1, glm::value_ptr(lcol));
+    glUniform3fv(u_.ambSky, 1, glm::value_ptr(sky));
+    glUniform3fv(u_.ambGround, 1, glm::value_ptr(ground));
+    glUniform3fv(u_.eye, 1, glm::value_ptr(eye));
+    glm::vec3 fog(cam.backgroundColor);
+    glUniform3fv(u_.fogColor, 1, glm::value_ptr(fog));
+    glUniform2f(u_.fog, cam.farClip * 0.25f, cam.farClip * 0.9f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glUniform1i(u_.shadowMap, 1);
+    glUniform1f(u_.shadowStrength, light_ ? light_->shadowStrength : 0.0f);
+    glUniform1f(u_.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+    glUniform1i(u_.shadowOn, shadowsOn_ ? 1 : 0);
+    glUniform1f(u_.normalOffset, shadowTexelWorld_ * 1.5f);
+
+    glBindVertexArray(vao_);
+    for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
+
+    if (!seeThrough_.empty()) {
+        for (auto& s : seeThrough_) s.depth = glm::dot(s.center - eye, fwd);
+        std::sort(seeThrough_.begin(), seeThrough_.end(), [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const SeeThrough& s : seeThrough_) DrawBatch(s.kind, s.sub, s.slot, 1, stats);
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // World sprites and particles, far to near, over the solid scene.
+    spriteItems_.clear();
+    for (const engine::SpriteRenderer* sr : spriteRenderers_) {
+        SpriteItem item;
+        item.sprite = sr;
+        item.position = sr->transform().position();
+        glm::vec3 ls = sr->transform().lossyScale();
+        item.size = sr->size * glm::vec2(std::abs(ls.x), std::abs(ls.y));
+        item.color = sr->color;
+        item.shape = static_cast<int>(ShapeForSprite(sr->sprite));
+        item.onTop = sr->alwaysOnTop;
+        item.depth = glm::dot(item.position - eye, fwd);
+        spriteItems_.push_back(item);
+    }
+    for (const engine::ParticleSystem* ps : particles_) AddParticles(*ps, now, eye, fwd);
+    if (spriteItems_.empty()) return;
+    std::stable_sort(spriteItems_.begin(), spriteItems_.end(), [](const SpriteItem& a, const SpriteItem& b) {
+        if (a.onTop != b.onTop) return !a.onTop;
+        return a.depth > b.depth;
+    });
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glm::vec3 camRight = ct.right(), camUp = ct.up();
+    sprites.Begin(viewProj, font);
+    bool onTopPhase = false;
+    for (const SpriteItem& it : spriteItems_) {
+        if (it.onTop && !onTopPhase) {
+            sprites.Flush();
+            glDisable(GL_DEPTH_TEST);
+            onTopPhase = true;
+        }
+        glm::vec3 right = camRight, upv = camUp;
+        if (it.sprite && !it.sprite->billboard) {
+            right = it.sprite->transform().right();
+            upv = it.sprite->transform().up();
+        }
+        glm::vec3 hx = right * (it.size.x * 0.5f), hy = upv * (it.size.y * 0.5f);
+        SpriteBatch::Quad q;
+        q.corners[0] = it.position - hx - hy;
+        q.corners[1] = it.position + hx - hy;
+        q.corners[2] = it.position + hx + hy;
+        q.corners[3] = it.position - hx + hy;
+        q.half = it.size * 0.5f;
+        q.color = it.color;
+        q.shape = static_cast<SpriteShape>(it.shape);
+        q.radius = 0;
+        sprites.Add(q);
+    }
+    sprites.Flush();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
+                           FrameStats& stats) {
+    Collect(rt);
+    if (cameras_.empty()) return false;
+    Upload();
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const engine::Camera* shadowView = engine::Camera::main();
+    if (!shadowView || !shadowView->isActiveAndEnabled()) shadowView = cameras_.front();
+    ShadowPass(*shadowView, aspect, stats);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    for (const engine::Camera* cam : cameras_) {
+        DrawCamera(*cam, width, height, sprites, font, rt.time.time, stats);
+        ++stats.cameras;
+    }
+    return true;
+}
+
+}  // namespace render

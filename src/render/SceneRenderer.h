@@ -1,0 +1,111 @@
+#pragma once
+#include <array>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/rendering/Mesh.h"
+#include "render/Gl.h"
+
+namespace engine {
+class Runtime;
+class Camera;
+class Light;
+class MeshRenderer;
+class SpriteRenderer;
+class ParticleSystem;
+}  // namespace engine
+
+namespace render {
+
+class SpriteBatch;
+
+struct FrameStats {
+    int drawCalls = 0;
+    int instances = 0;  // mesh instances drawn, all cameras
+    int cameras = 0;
+};
+
+// Draws the 3D scene: every enabled camera in depth order, lit by the first directional
+// light with a shadow map, meshes instanced by kind and submesh, then world sprites and
+// particle bursts.
+class SceneRenderer {
+public:
+    bool Init(std::string& error);
+    ~SceneRenderer();
+
+    // Into the bound framebuffer `target`; returns false when no camera drew (the caller
+    // clears instead).
+    bool Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
+                FrameStats& stats);
+
+private:
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 params;  // gloss, unlit, casts shadows, -
+    };
+    struct Range {
+        uint32_t firstIndex = 0;  // into the shared index buffer
+        uint32_t count = 0;
+    };
+    struct Batch {
+        int kind = 0, sub = 0;
+        uint32_t first = 0, count = 0;  // into the instance buffer
+    };
+    struct SeeThrough {
+        int kind = 0, sub = 0;
+        uint32_t slot = 0;
+        glm::vec3 center{0.0f};
+        float depth = 0;
+    };
+    struct SpriteItem {
+        const engine::SpriteRenderer* sprite = nullptr;
+        const engine::ParticleSystem* particles = nullptr;
+        glm::vec3 position{0.0f};
+        glm::vec2 size{1.0f};
+        glm::vec4 color{1.0f};
+        int shape = 0;
+        bool onTop = false;
+        float depth = 0;
+    };
+
+    void Collect(engine::Runtime& rt);
+    void Upload();
+    void ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats);
+    void DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
+                    double now, FrameStats& stats);
+    void BindInstances(uint32_t first);
+    void DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats);
+    void AddParticles(const engine::ParticleSystem& ps, double now, const glm::vec3& eye, const glm::vec3& fwd);
+
+    GLuint meshProgram_ = 0, shadowProgram_ = 0;
+    GLuint vao_ = 0, shadowVao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 2048;
+    size_t instanceCapacity_ = 0;
+    std::array<std::vector<Range>, static_cast<size_t>(engine::MeshKind::Count)> ranges_;
+
+    struct Uniforms {
+        GLint viewProj, lightViewProj, lightDir, lightColor, ambSky, ambGround, eye, fogColor, fog, shadowMap,
+            shadowStrength, shadowTexel, shadowOn, normalOffset;
+    } u_{};
+    GLint uShadowViewProj_ = -1;
+
+    // Per frame.
+    std::vector<std::vector<Instance>> byBatch_;  // index kind * kMaxSub + sub
+    std::vector<Instance> uploaded_;
+    std::vector<Batch> batches_;
+    std::vector<SeeThrough> seeThrough_;
+    std::vector<const engine::Camera*> cameras_;
+    std::vector<const engine::SpriteRenderer*> spriteRenderers_;
+    std::vector<const engine::ParticleSystem*> particles_;
+    std::vector<SpriteItem> spriteItems_;
+    const engine::Light* light_ = nullptr;
+    glm::mat4 lightViewProj_{1.0f};
+    bool shadowsOn_ = false;
+    float shadowTexelWorld_ = 0.05f;
+    static constexpr int kMaxSub = 8;
+};
+
+}  // namespace render

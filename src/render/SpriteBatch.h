@@ -1,0 +1,66 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <string_view>
+#include <vector>
+
+#include "render/Gl.h"
+
+namespace render {
+
+// What a sprite quad's fragment shader draws.
+enum class SpriteShape : int {
+    Rect = 0,     // flat colour, corners rounded by params.y
+    Pill = 1,
+    Coin = 2,
+    Diamond = 3,
+    Spinner = 4,
+    Circle = 5,
+    Star = 6,
+    Arrow = 7,
+    Glyph = 10,   // a letter from the font atlas; params.y is the edge of the field
+};
+
+// The procedural picture for an interface or world sprite name.
+SpriteShape ShapeForSprite(std::string_view name);
+
+// Batches the quads of interface images, letters and world sprites into few draws. Each
+// quad carries its own shape, so a whole canvas is usually one draw call.
+class SpriteBatch {
+public:
+    struct Quad {
+        glm::vec3 corners[4];  // lower left, lower right, upper right, upper left
+        glm::vec2 half{1.0f};  // half size of the shape in the units of `local`
+        glm::vec4 color{1.0f};
+        SpriteShape shape = SpriteShape::Rect;
+        float radius = 0;      // Rect corner radius; Glyph edge
+        int fillMethod = 0;    // engine::FillMethod
+        float fillAmount = 1;
+        glm::vec2 uv0{0.0f}, uv1{0.0f};  // Glyph atlas, uv0 at the upper left
+    };
+
+    bool Init(std::string& error);
+    ~SpriteBatch();
+
+    void Begin(const glm::mat4& viewProjection, GLuint fontTexture);
+    void Add(const Quad& q);
+    void Flush();
+    int drawCalls = 0;
+
+private:
+    struct Vertex {
+        float pos[3];
+        float local[2];
+        float half[2];
+        float color[4];
+        float params[4];
+        float uv[2];
+    };
+    static constexpr int kMaxQuads = 8192;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint uViewProj_ = -1, uFont_ = -1;
+    std::vector<Vertex> verts_;
+    glm::mat4 viewProj_{1.0f};
+    GLuint font_ = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+
+using namespace engine;
+
+namespace {
+
+struct Heard {
+    std::string who, what, other;
+    int step;   // fixed step it came in
+    float carX;  // where the car was then
+};
+
+std::vector<Heard> g_heard;
+int g_step = 0;
+Transform* g_car = nullptr;
+
+// Counts fixed steps; FixedUpdate runs just before the world steps.
+class StepCounter : public Behaviour<StepCounter> {
+public:
+    void FixedUpdate() override { ++g_step; }
+};
+
+class Probe : public Behaviour<Probe> {
+public:
+    std::string id;
+    std::function<void(Collider&)> onEnter, onStay;
+
+    void OnTriggerEnter(Collider& o) override {
+        Note("enter", o);
+        if (onEnter) onEnter(o);
+    }
+    void OnTriggerStay(Collider& o) override {
+        Note("stay", o);
+        if (onStay) onStay(o);
+    }
+    void OnTriggerExit(Collider& o) override { Note("exit", o); }
+
+private:
+    void Note(const char* what, Collider& o) {
+        g_heard.push_back({id, what, o.gameObject().name, g_step, g_car ? g_car->position().x : 0.0f});
+    }
+};
+
+std::vector<std::string> Said(const std::string& who) {
+    std::vector<std::string> out;
+    for (const Heard& h : g_heard) {
+        if (h.who == who) out.push_back(h.what + " " + h.other);
+    }
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+struct PhysicsTriggers : PhysicsFixture {
+    PhysicsTriggers() {
+        g_heard.clear();
+        g_step = 0;
+        g_car = nullptr;
+        Object("clock").AddComponent<StepCounter>();
+    }
+    ~PhysicsTriggers() override { g_car = nullptr; }
+
+    Probe& Listen(Component& c, const std::string& id) {
+        auto* p = c.gameObject().AddComponent<Probe>();
+        p->id = id;
+        return *p;
+    }
+    // A one-unit sensor at the origin and a one-unit car to its left.
+    BoxCollider& Sensor(const std::string& name = "sensor", glm::vec3 pos = {0, 0, 0}) {
+        BoxCollider& s = Box(name, pos, glm::vec3(1.0f), true);
+        Listen(s, name);
+        return s;
+    }
+    BoxCollider& Car(float x, glm::vec3 velocity = {0, 0, 0}) {
+        BoxCollider& c = Box("car", {x, 0, 0});
+        c.gameObject().AddComponent<Rigidbody>()->velocity = velocity;
+        Listen(c, "car");
+        g_car = &c.transform();
+        return c;
+    }
+    void FixedSteps(int n) {
+        for (int i = 0; i < n; ++i) rt.Step(rt.time.fixedDeltaTime);
+    }
+};
+
+}  // namespace
+
+TEST_F(PhysicsTriggers, CarDrivingThroughHearsEnterOnceStayEachStepExitOnce) {
+    Sensor();
+    BoxCollider& car = Car(-2.05f, {5, 0, 0});  // 0.1 per fixed step
+    FixedSteps(40);
+
+    EXPECT_NEAR(car.transform().position().x, -2.05f + 5.0f * 0.02f * 40, 1e-4f);
+    for (const char* who : {"sensor", "car"}) {
+        SCOPED_TRACE(who);
+        std::vector<Heard> mine;
+        for (const Heard& h : g_heard) {
+            if (h.who == who) mine.push_back(h);
+        }
+        ASSERT_GE(mine.size(), 3u);
+        EXPECT_EQ(mine.front().what, "enter");
+        EXPECT_EQ(mine.back().what, "exit");
+        EXPECT_EQ(mine.front().other, std::string(who) == "car" ? "sensor" : "car");
+        // Enter on the first step the boxes meet, exit on the first they have parted.
+        EXPECT_GE(mine.front().carX, -1.0f);
+        EXPECT_LT(mine.front().carX, -0.9f);
+        EXPECT_GT(mine.back().carX, 1.0f);
+        EXPECT_LE(mine.back().carX, 1.1f);
+        // Exactly one stay on every step in between.
+        for (size_t i = 1; i + 1 < mine.size(); ++i) {
+            EXPECT_EQ(mine[i].what, "stay");
+            EXPECT_EQ(mine[i].step, mine.front().step + static_cast<int>(i));
+        }
+        EXPECT_EQ(mine.back().step, mine.front().step + static_cast<int>(mine.size()) - 1);
+    }
+}
+
+TEST_F(PhysicsTriggers, StaysComeOncePerFixedStepNotPerFrame) {
+    Sensor();
+    Car(0.0f);
+    // Frames of three fixed steps each, then frames with none.
+    for (int i = 0; i < 3; ++i) rt.Step(0.06f);
+    for (int i = 0; i < 4; ++i) rt.Step(0.001f);
+    int steps = g_step;
+    EXPECT_EQ(Said("sensor").size(), static_cast<size_t>(steps));
+    EXPECT_GE(steps, 8);
+}
+
+TEST_F(PhysicsTriggers, BodiesMoveByVelocityPerFixedStepOfScaledTime) {
+    for (float scale : {1.0f, 1.7f}) {
+        SCOPED_TRACE(scale);
+        BoxCollider& car = Car(0.0f, {1, 0, 0});
+        rt.time.timeScale = scale;
+        double fixedStart = rt.time.fixedTime;
+        for (int i = 0; i < 60; ++i) rt.Step(1.0f / 60);  // one real second
+        int steps = static_cast<int>(std::lround((rt.time.fixedTime - fixedStart) / rt.time.fixedDeltaTime));
+        EXPECT_NEAR(car.transform().position().x, 0.02f * static_cast<float>(steps), 1e-4f);
+        EXPECT_NEAR(car.transform().position().x, scale, 0.021f);
+        rt.Destroy(car.gameObject());
+        rt.Step(0.0f);
+    }
+}
+
+TEST_F(PhysicsTriggers, KinematicBodyIgnoresVelocityButStillTriggers) {
+    Sensor();
+    BoxCollider& car = Car(-3.0f, {1, 0, 0});
+    auto* body = car.gameObject().GetComponent<Rigidbody>();
+    body->isKinematic = true;
+    FixedSteps(5);
+    EXPECT_FLOAT_EQ(car.transform().position().x, -3.0f);
+    car.transform().localPosition.x = 0.0f;  // the game moves it
+    FixedSteps(1);
+    EXPECT_EQ(Said("sensor"), (Lines{"enter car"}));
+}
+
+TEST_F(PhysicsTriggers, PairsNeedATriggerAndABody) {
+    struct Case {
+        const char* name;
+        bool aTrigger, bTrigger, aBody, bBody;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"two triggers, no body", true, true, false, false, false},
+        {"body, no trigger", false, false, true, false, false},
+        {"two bodies, no trigger", false, false, true, true, false},
+        {"trigger on the body", true, false, true, false, true},
+        {"trigger without the body", true, false, false, true, true},
+        {"two bodies, one trigger", false, true, true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        g_heard.clear();
+        BoxCollider& a = Box("a", {-3, 0, 0}, glm::vec3(1), k.aTrigger);
+        BoxCollider& b = Box("b", {0, 0, 0}, glm::vec3(1), k.bTrigger);
+        if (k.aBody) a.gameObject().AddComponent<Rigidbody>();
+        if (k.bBody) b.gameObject().AddComponent<Rigidbody>();
+        Listen(a, "a");
+        Listen(b, "b");
+        FixedSteps(1);
+        a.transform().localPosition.x = 0.2f;  // moved by hand, as the game might
+        FixedSteps(2);
+        a.transform().localPosition.x = 3.0f;
+        FixedSteps(1);
+        Lines want = k.heard ? Lines{"enter b", "stay b", "exit b"} : Lines{};
+        EXPECT_EQ(Said("a"), want);
+        EXPECT_EQ(Said("b").size(), want.size());
+        rt.Destroy(a.gameObject());
+        rt.Destroy(b.gameObject());
+        rt.Step(0.0f);
+    }
+}
+
+TEST_F(PhysicsTriggers, ParentBodyHearsForItsCollidersWhichIgnoreEachOther) {
+    GameObject& car = Object("car", {-3, 0, 0});
+    car.AddComponent<Rigidbody>()->velocity = {10, 0, 0};
+    Listen(*car.GetComponent<Rigidbody>(), "body");
+    auto* hull = Object("hull", {}, {}, &car.transform).AddComponent<BoxCollider>();
+    auto* nose = Object("nose", {1, 0, 0}, {}, &car.transform).AddComponent<BoxCollider>();
+    nose->isTrigger = true;
+    nose->size = glm::vec3(0.5f);
+    Listen(*hull, "hull");
+    Listen(*nose, "nose");
+    Sensor("pump", {0, 0, 0});
+    g_car = &car.transform;
+
+    FixedSteps(12);  // the nose reaches the pump first, then the hull
+    EXPECT_EQ(Said("nose").front(), "enter pump");
+    EXPECT_EQ(Said("hull").front(), "enter pump");
+    Lines bodyEnters;
+    for (const std::string& s : Said("body")) {
+        if (s.rfind("enter", 0) == 0) bodyEnters.push_back(s);
+    }
+    EXPECT_EQ(bodyEnters, (Lines{"enter pump", "enter pump"})) << "once per collider of the body";
+    for (const Heard& h : g_heard) {
+        if (h.who != "pump") {
+            EXPECT_EQ(h.other, "pump") << h.who << ": colliders of one body never pair";
+        }
+    }
+    Lines pumpEnters;
+    for (const std::string& s : Said("pump")) {
+        if (s.rfind("enter", 0) == 0) pumpEnters.push_back(s);
+    }
+    EXPECT_EQ(pumpEnters, (Lines{"enter nose", "enter hull"}));
+}
+
+TEST_F(PhysicsTriggers, DisablingAColliderMidOverlapTellsOnlyTheOtherSide) {
+    BoxCollider& sensor = Sensor();
+    BoxCollider& car = Car(0.0f);
+    FixedSteps(2);
+    g_heard.clear();
+
+    car.SetEnabled(false);
+    EXPECT_EQ(Said("sensor"), (Lines{"exit car"})) << "at once, naming the collider that left";
+    EXPECT_TRUE(Said("car").empty());
+    FixedSteps(2);
+    EXPECT_EQ(Said("sensor").size(), 1u);
+    EXPECT_EQ(rt.physics().contactCount(), 0u);
+
+    g_heard.clear();
+    car.SetEnabled(true);
+    FixedSteps(1);
+    EXPECT_EQ(Said("sensor"), (Lines{"enter car"})) << "back again is a new contact";
+
+    g_heard.clear();
+    sensor.gameObject().SetActive(false);
+    EXPECT_EQ(Said("car"), (Lines{"exit sensor"}));
+    EXPECT_TRUE(Said("sensor").empty());
+}
+
+TEST_F(PhysicsTriggers, DisablingTheBodyEndsItsContacts) {
+    Sensor();
+    BoxCollider& car = Car(0.0f);
+    FixedSteps(1);
+    g_heard.clear();
+    car.gameObject().GetComponent<Rigidbody>()->SetEnabled(false);
+    FixedSteps(2);
+    EXPECT_EQ(Said("sensor"), (Lines{"exit car"}));
+    EXPECT_EQ(Said("car"), (Lines{"exit sensor"}));
+}
+
+TEST_F(PhysicsTriggers, DestroyingTheOtherInACallbackIsSafeAndEmptiesHandles) {
+    BoxCollider& sensor = Sensor();
+    BoxCollider& car = Car(-1.05f, {5, 0, 0});
+    Ref<GameObject> carObject(car.gameObject());
+    Ref<Collider> carCollider(&car);
+    sensor.gameObject().GetComponent<Probe>()->onEnter = [this](Collider& other) {
+        rt.Destroy(other.gameObject());
+    };
+    // A second sensor the car reaches in the same step: it still hears the enter, the car
+    // is only gone at the end of the frame.
+    Sensor("sensor2", {0, 0, 0.5f});
+
+    FixedSteps(2);
+    EXPECT_FALSE(carObject);
+    EXPECT_FALSE(carCollider);
+    g_car = nullptr;
+    EXPECT_EQ(Said("sensor"), (Lines{"enter car", "exit car"}));
+    EXPECT_EQ(Said("sensor2"), (Lines{"enter car", "exit car"}));
+    EXPECT_EQ(Said("car"), (Lines{"enter sensor", "enter sensor2"})) << "the one destroyed hears no exit";
+    FixedSteps(3);
+    EXPECT_EQ(g_heard.size(), 6u);
+    EXPECT_EQ(rt.physics().colliderCount(), 2u);
+    EXPECT_EQ(rt.physics().contactCount(), 0u);
+}
+
+TEST_F(PhysicsTriggers, HidingTheOtherInACallbackStopsItsPendingEvents) {
+    BoxCollider& first = Sensor("first");
+    Sensor("second", {0, 0, 0.5f});
+    BoxCollider& car = Car(0.0f);
+    first.gameObject().GetComponent<Probe>()->onEnter = [](Collider& other) { other.gameObject().SetActive(false); };
+
+    FixedSteps(3);
+    EXPECT_EQ(Said("first"), (Lines{"enter car", "exit car"}));
+    EXPECT_TRUE(Said("second").empty()) << "the car left before this pair was told";
+    EXPECT_TRUE(Said("car").empty());
+
+    g_heard.clear();
+    car.gameObject().SetActive(true);
+    first.gameObject().GetComponent<Probe>()->onEnter = nullptr;
+    FixedSteps(1);
+    EXPECT_EQ(Said("second"), (Lines{"enter car"}));
+}
+
+TEST_F(PhysicsTriggers, DestroyingItselfMidStayIsSafe) {
+    Sensor();
+    BoxCollider& car = Car(0.0f);
+    Ref<GameObject> carObject(car.gameObject());
+    car.gameObject().GetComponent<Probe>()->onStay = [this](Collider& self) {
+        (void)self;
+        if (g_car) rt.Destroy(g_car->gameObject());
+        g_car = nullptr;
+    };
+    FixedSteps(4);
+    EXPECT_FALSE(carObject);
+    EXPECT_EQ(Said("sensor"), (Lines{"enter car", "stay car", "exit car"}));
+}
