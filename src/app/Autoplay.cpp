@@ -40,8 +40,9 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
         if (car->removeOnTap) ++jamsReleased;
     }
     pressed_.reset();
-    if (!engine::Camera::main()) return;
-    for (game::CarMovement* car : rt.FindObjectsOfType<game::CarMovement>()) {
+    // A player glances at the road now and then, not every frame.
+    if (rt.time.frameCount % 10 != 0 || !engine::Camera::main()) return;
+    for (game::CarMovement* car : game::CarMovement::InPlay()) {
         if (!Releasable(*car)) continue;
         rt.input.PointerDown(ScreenPointOf(*car));
         pressed_ = engine::Ref<game::CarMovement>(car);

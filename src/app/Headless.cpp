@@ -67,8 +67,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
         auto t1 = std::chrono::steady_clock::now();
         frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
 
-        if (game.inGameScene()) {
-            int cars = static_cast<int>(rt.FindObjectsOfType<game::CarMovement>().size());
+        // Cars change slowly; a look every tenth frame keeps the run fast.
+        if (game.inGameScene() && rt.time.frameCount % 10 == 0) {
+            int cars = static_cast<int>(game::CarMovement::InPlay().size());
             if (cars > 0 || minCars >= 0) minCars = minCars < 0 ? cars : std::min(minCars, cars);
             maxCars = std::max(maxCars, cars);
         }

@@ -1,5 +1,6 @@
 #include "engine/Camera.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/GameObject.h"
@@ -7,9 +8,18 @@
 
 namespace engine {
 
+namespace {
+// Live cameras, so finding the main one costs a short walk, not a scene search.
+std::vector<Camera*> g_cameras;
+}  // namespace
+
+void Camera::OnEnable() { g_cameras.push_back(this); }
+void Camera::OnDisable() { std::erase(g_cameras, this); }
+const std::vector<Camera*>& Camera::allCameras() { return g_cameras; }
+
 Camera* Camera::main() {
-    for (GameObject* go : Runtime::Current().FindGameObjectsWithTag("MainCamera")) {
-        if (auto* c = go->GetComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
+    for (Camera* c : g_cameras) {
+        if (c->gameObject().CompareTag("MainCamera")) return c;
     }
     return nullptr;
 }

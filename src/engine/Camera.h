@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/Component.h"
 
@@ -20,6 +21,10 @@ public:
     int depth = 0;  // higher draws later, on top
 
     static Camera* main();  // the live camera tagged "MainCamera"
+    static const std::vector<Camera*>& allCameras();  // every live camera
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     glm::mat4 ViewMatrix() const;
     glm::mat4 ProjectionMatrix(float aspect) const;

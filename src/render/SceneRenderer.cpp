@@ -110,7 +110,7 @@ void main() {
     }
     float d = length(u_eye - v_world);
     col = mix(col, u_fogColor, smoothstep(u_fog.x, u_fog.y, d) * 0.9);
-    o_color = vec4(col, v_color.a);
+    o_color = vec4(col, v_color.w);
 }
 )";
 
@@ -263,7 +263,7 @@ void SceneRenderer::Collect(engine::Runtime& rt) {
             for (size_t s = 0; s < ranges.size() && s < static_cast<size_t>(kMaxSub); ++s) {
                 const engine::Material& mat = mr->MaterialFor(s);
                 Instance inst{model, mat.color, {mat.glossiness, mat.unlit ? 1.0f : 0.0f, mr->castShadows ? 1.0f : 0.0f, 0}};
-                if (mat.color.a < 0.999f) {
+                if (mat.color.w < 0.999f) {
                     const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
                     glm::vec3 center = glm::vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
                     inst.params.z = 0;  // see-through parts cast no shadow
@@ -429,7 +429,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glm::vec3 fwd = ct.forward();
 
     glViewport(0, 0, width, height);
-    glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
+    glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);

@@ -79,6 +79,7 @@ std::vector<Line> BreakLines(Font& font, const std::vector<uint32_t>& cps, float
 
 void UiRenderer::SetClip(const Clip& clip) {
     if (clip.on == active_.on && (!clip.on || clip.rect == active_.rect)) return;
+    font_->Texture();
     batch_->Flush();
     if (clip.on) {
         glEnable(GL_SCISSOR_TEST);
@@ -96,8 +97,8 @@ void UiRenderer::DrawImage(const engine::Image& img, const glm::mat4& m, const g
     glm::vec2 lo = -rect->pivot * size;
     glm::vec2 hi = lo + size;
     glm::vec4 color = img.color * tint;
-    color.a *= alpha;
-    if (color.a <= 0.001f) return;
+    color.w *= alpha;
+    if (color.w <= 0.001f) return;
     float sx = glm::length(glm::vec3(m[0])), sy = glm::length(glm::vec3(m[1]));
     if (sx * size.x < 0.01f || sy * size.y < 0.01f) return;
     SpriteBatch::Quad q;
@@ -128,8 +129,8 @@ void UiRenderer::DrawText(const engine::Text& text, const glm::mat4& m, float al
     const engine::RectTransform* rect = text.gameObject().GetComponent<engine::RectTransform>();
     if (!rect) return;
     glm::vec4 color = text.color;
-    color.a *= alpha;
-    if (color.a <= 0.001f) return;
+    color.w *= alpha;
+    if (color.w <= 0.001f) return;
     glm::vec2 size = rect->size();
     glm::vec2 lo = -rect->pivot * size;
     glm::vec2 hi = lo + size;
@@ -146,9 +147,9 @@ void UiRenderer::DrawText(const engine::Text& text, const glm::mat4& m, float al
     int row = static_cast<int>(text.alignment) / 3;  // upper, middle, lower
     float top = row == 0 ? hi.y : row == 1 ? (lo.y + hi.y) * 0.5f + blockH * 0.5f : lo.y + blockH;
 
-    bool outline = text.outlineColor.a > 0.001f;
+    bool outline = text.outlineColor.w > 0.001f;
     glm::vec4 outlineColor = text.outlineColor;
-    outlineColor.a *= alpha;
+    outlineColor.w *= alpha;
     // The field reaches kPadding base pixels out; an outline takes about half of that.
     float fillEdge = Font::kEdge;
     float outlineEdge = Font::kEdge - Font::kFieldPerPixel * 2.5f;
@@ -249,8 +250,7 @@ void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch&
         Node(canvas->gameObject(), Clip{});
     }
     SetClip(Clip{});
-    // Letters met for the first time this frame went into the atlas after Begin.
-    if (font.Texture() != tex) batch.Begin(proj, font.Texture());
+    font.Texture();  // uploads letters met for the first time this frame
     batch.Flush();
     glDepthMask(GL_TRUE);
 }

@@ -14,6 +14,9 @@ public:
     glm::vec4 color{1.0f};
     bool raycastTarget = true;
     RectTransform& rectTransform() const;  // every graphic sits on one
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };

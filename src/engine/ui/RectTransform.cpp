@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 RectTransform& Graphic::rectTransform() const { return *gameObject().GetComponent<RectTransform>(); }
+void Graphic::OnEnable() { Runtime::Current().ui().AddGraphic(this); }
+void Graphic::OnDisable() { Runtime::Current().ui().RemoveGraphic(this); }
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = gameObject().transform.parent();

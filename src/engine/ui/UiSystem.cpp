@@ -22,6 +22,13 @@ void UiSystem::AddCanvas(Canvas* c) {
 
 void UiSystem::RemoveCanvas(Canvas* c) { std::erase(canvases_, c); }
 
+void UiSystem::RemoveGraphic(Graphic* g) {
+    auto it = std::find(graphics_.begin(), graphics_.end(), g);
+    if (it == graphics_.end()) return;
+    *it = graphics_.back();
+    graphics_.pop_back();
+}
+
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
     std::vector<Canvas*> out = canvases_;
     std::stable_sort(out.begin(), out.end(),
@@ -77,6 +84,21 @@ void UiSystem::Layout(const Screen& screen) {
     }
 }
 
+namespace {
+
+bool TakesHit(const Graphic& g, glm::vec2 p) {
+    if (!g.raycastTarget || !g.isActiveAndEnabled()) return false;
+    auto* rect = g.gameObject().GetComponent<RectTransform>();
+    return rect && rect->Contains(p) && GroupsBlockRaycasts(g.gameObject());
+}
+
+bool OnLiveCanvas(const Graphic& g) {
+    auto* canvas = g.gameObject().GetComponentInParent<Canvas>();
+    return canvas && canvas->isActiveAndEnabled();
+}
+
+}  // namespace
+
 std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 p) const {
     std::vector<GameObject*> hits;
     for (Canvas* canvas : SortedCanvases()) {
@@ -84,17 +106,18 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 p) const {
         std::vector<Graphic*> graphics;
         CollectGraphics(canvas->gameObject(), graphics);
         for (Graphic* g : graphics) {
-            if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
-            auto* rect = g->gameObject().GetComponent<RectTransform>();
-            if (!rect || !rect->Contains(p) || !GroupsBlockRaycasts(g->gameObject())) continue;
-            hits.push_back(&g->gameObject());
+            if (TakesHit(*g, p)) hits.push_back(&g->gameObject());
         }
     }
     std::reverse(hits.begin(), hits.end());  // drawn last is on top
     return hits;
 }
 
-bool UiSystem::IsPointerOver(glm::vec2 p) const { return !RaycastAll(p).empty(); }
+// Asked every frame, so it walks the live graphics without building the hit list.
+bool UiSystem::IsPointerOver(glm::vec2 p) const {
+    return std::any_of(graphics_.begin(), graphics_.end(),
+                       [&](const Graphic* g) { return TakesHit(*g, p) && OnLiveCanvas(*g); });
+}
 
 void UiSystem::ProcessPointer(const Input& input) {
     glm::vec2 pos = input.mousePosition;

@@ -7,6 +7,7 @@
 namespace engine {
 
 class Canvas;
+class Graphic;
 class Button;
 class Input;
 class GameObject;
@@ -19,6 +20,8 @@ class UiSystem {
 public:
     void AddCanvas(Canvas* c);
     void RemoveCanvas(Canvas* c);
+    void AddGraphic(Graphic* g) { graphics_.push_back(g); }
+    void RemoveGraphic(Graphic* g);
     const std::vector<Canvas*>& canvases() const { return canvases_; }
     // Canvases in drawing order.
     std::vector<Canvas*> SortedCanvases() const;
@@ -34,6 +37,7 @@ public:
 
 private:
     std::vector<Canvas*> canvases_;
+    std::vector<Graphic*> graphics_;  // live ones, for the cheap pointer-over test
     Ref<Button> pressed_;
     Ref<ScrollRect> dragging_;
     glm::vec2 pressAt_{0.0f}, lastPointer_{0.0f};

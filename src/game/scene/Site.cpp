@@ -129,8 +129,8 @@ void Routing(engine::Scene& scene, const Site& s) {
 }
 
 engine::GameObject& WorldLabel(engine::GameObject& canvas, std::string name, engine::GameObject& target,
-                               glm::vec3 offset) {
-    engine::GameObject& go = ui::Element(canvas, std::move(name), ui::Place::At({0.5f, 0.5f}, {0, 0}, {120, 120}));
+                               glm::vec3 offset, glm::vec2 size) {
+    engine::GameObject& go = ui::Element(canvas, std::move(name), ui::Place::At({0.5f, 0.5f}, {0, 0}, size));
     auto* anchor = go.AddComponent<engine::WorldAnchor>();
     anchor->target = engine::Ref<engine::GameObject>(target);
     anchor->worldOffset = offset;
@@ -211,22 +211,25 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
     slot->carStopPos = {0, s.stopHeading, 0};
     slot->parentStation = engine::Ref<StationManager>(station);
 
-    engine::GameObject& progress = WorldLabel(canvas, "SlotProgress", go, {-3.0f, 3.6f, 0});
-    auto& bg = ui::AddImage(progress, "FillerBG", ui::Place::At({0.5f, 0.5f}, {0, 0}, {96, 96}), {0.1f, 0.12f, 0.16f, 0.8f},
-                            "circle");
-    bg.raycastTarget = false;
-    auto& fill = ui::AddImage(bg.gameObject(), "Filler", ui::Place::At({0.5f, 0.5f}, {0, 0}, {80, 80}),
+    // Each label is anchored itself, so while it is hidden its anchor costs nothing.
+    engine::GameObject& progress = WorldLabel(canvas, "SlotProgress", go, {-3.0f, 3.6f, 0}, {96, 96});
+    auto* bg = progress.AddComponent<engine::Image>();
+    bg->color = {0.1f, 0.12f, 0.16f, 0.8f};
+    bg->sprite = "circle";
+    bg->raycastTarget = false;
+    auto& fill = ui::AddImage(progress, "Filler", ui::Place::At({0.5f, 0.5f}, {0, 0}, {80, 80}),
                               {0.35f, 0.9f, 0.4f, 1}, "circle");
     fill.fillMethod = engine::FillMethod::Radial360;
     fill.fillAmount = 0;
     fill.raycastTarget = false;
-    slot->filler_BG = engine::Ref<engine::GameObject>(bg.gameObject());
+    slot->filler_BG = engine::Ref<engine::GameObject>(progress);
     slot->filler = engine::Ref<engine::Image>(fill);
 
-    engine::GameObject& label = WorldLabel(canvas, "EarnCoin", go, {-3.0f, 5.2f, 0});
-    auto& text = ui::AddText(label, "Amount", ui::Place::At({0.5f, 0.5f}, {0, 0}, {320, 90}), "", 64,
-                             {1.0f, 0.85f, 0.2f, 1});
-    text.outlineColor = {0.25f, 0.15f, 0.0f, 1};
+    engine::GameObject& label = WorldLabel(canvas, "EarnCoin", go, {-3.0f, 5.2f, 0}, {320, 90});
+    auto* text = label.AddComponent<engine::Text>();
+    text->fontSize = 64;
+    text->color = {1.0f, 0.85f, 0.2f, 1};
+    text->outlineColor = {0.25f, 0.15f, 0.0f, 1};
     slot->earnCoin = engine::Ref<engine::GameObject>(label);
     slot->earnCoin_T = engine::Ref<engine::Text>(text);
 

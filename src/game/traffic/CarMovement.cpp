@@ -1,5 +1,6 @@
 #include "game/traffic/CarMovement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
@@ -24,6 +25,14 @@ bool TapAllowed() {
     if (IsPointerOverUIObject()) return false;
     return !(CameraMovement::instance && CameraMovement::instance->isDragOn);
 }
+
+namespace {
+std::vector<CarMovement*> g_inPlay;
+}  // namespace
+
+const std::vector<CarMovement*>& CarMovement::InPlay() { return g_inPlay; }
+void CarMovement::OnEnable() { g_inPlay.push_back(this); }
+void CarMovement::OnDisable() { std::erase(g_inPlay, this); }
 
 void CarMovement::Start() {
     DriveOn();

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "game/stations/Stations.h"
@@ -45,6 +47,11 @@ public:
     static constexpr float kTurnDoneDegrees = 0.5f;
     static constexpr float kReleaseAfterSeconds = 5.0f;
 
+    // Every car in play, for whoever watches the road (the run summary, the bot).
+    static const std::vector<CarMovement*>& InPlay();
+
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void FixedUpdate() override;
     void Update() override;

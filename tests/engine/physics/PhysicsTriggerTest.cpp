@@ -201,7 +201,8 @@ TEST_F(PhysicsTriggers, ParentBodyHearsForItsCollidersWhichIgnoreEachOther) {
     car.AddComponent<Rigidbody>()->velocity = {10, 0, 0};
     Listen(*car.GetComponent<Rigidbody>(), "body");
     auto* hull = Object("hull", {}, {}, &car.transform).AddComponent<BoxCollider>();
-    auto* nose = Object("nose", {1, 0, 0}, {}, &car.transform).AddComponent<BoxCollider>();
+    // The nose sensor pokes into the hull; they share the body, so they never pair.
+    auto* nose = Object("nose", {0.6f, 0, 0}, {}, &car.transform).AddComponent<BoxCollider>();
     nose->isTrigger = true;
     nose->size = glm::vec3(0.5f);
     Listen(*hull, "hull");
@@ -305,6 +306,17 @@ TEST_F(PhysicsTriggers, HidingTheOtherInACallbackStopsItsPendingEvents) {
     first.gameObject().GetComponent<Probe>()->onEnter = nullptr;
     FixedSteps(1);
     EXPECT_EQ(Said("second"), (Lines{"enter car"}));
+}
+
+TEST_F(PhysicsTriggers, NoListenerIsLeftThinkingAHiddenCarIsInside) {
+    BoxCollider& sensor = Sensor("s1");
+    Listen(sensor, "s2");  // a second listener on the same sensor, told after s1
+    Car(0.0f);
+    sensor.gameObject().GetComponent<Probe>()->onEnter = [](Collider& other) { other.gameObject().SetActive(false); };
+    FixedSteps(2);
+    EXPECT_EQ(Said("s1"), (Lines{"enter car", "exit car"}));
+    ASSERT_FALSE(Said("s2").empty());
+    EXPECT_EQ(Said("s2").back(), "exit car");
 }
 
 TEST_F(PhysicsTriggers, DestroyingItselfMidStayIsSafe) {

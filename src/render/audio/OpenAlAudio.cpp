@@ -1,0 +1,97 @@
+#include "render/audio/OpenAlAudio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include "platform/Log.h"
+#include "render/audio/Synth.h"
+
+namespace render::audio {
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(platform::Log* log) {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        if (log) log->Write("audio: no output device, running silent");
+        return nullptr;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        if (log) log->Write("audio: the output device would not start, running silent");
+        return nullptr;
+    }
+    std::unique_ptr<OpenAlAudio> a(new OpenAlAudio());
+    a->device_ = device;
+    a->context_ = context;
+    a->log_ = log;
+    return a;
+}
+
+OpenAlAudio::~OpenAlAudio() {
+    for (auto& [key, v] : voices_) {
+        alSourceStop(v.source);
+        alDeleteSources(1, &v.source);
+    }
+    for (auto& [name, b] : buffers_) alDeleteBuffers(1, &b);
+    alcMakeContextCurrent(nullptr);
+    if (context_) alcDestroyContext(static_cast<ALCcontext*>(context_));
+    if (device_) alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+unsigned OpenAlAudio::Buffer(const std::string& clip) {
+    auto it = buffers_.find(clip);
+    if (it != buffers_.end()) return it->second;
+    bool known = true;
+    std::vector<int16_t> pcm = SynthesizeClip(clip, &known);
+    if (!known && log_) log_->Write("audio: no sound named \"" + clip + "\", playing a blip");
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), kSampleRate);
+    buffers_[clip] = b;
+    return b;
+}
+
+void OpenAlAudio::Reap() {
+    // Sources of destroyed objects give their OpenAL source back.
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (it->second.owner.expired()) {
+            alSourceStop(it->second.source);
+            alDeleteSources(1, &it->second.source);
+            it = voices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void OpenAlAudio::Play(engine::AudioSource& source) {
+    if (!source.clip) return;
+    Reap();
+    Voice& v = voices_[&source];
+    if (!v.source) alGenSources(1, &v.source);
+    v.owner = source.weak_from_this();
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(Buffer(source.clip->name)));
+    alSourcei(v.source, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
+    alSourcef(v.source, AL_GAIN, source.volume);
+    alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcePlay(v.source);
+}
+
+void OpenAlAudio::Stop(engine::AudioSource& source) {
+    auto it = voices_.find(&source);
+    if (it != voices_.end()) alSourceStop(it->second.source);
+}
+
+bool OpenAlAudio::IsPlaying(const engine::AudioSource& source) const {
+    auto it = voices_.find(&source);
+    if (it == voices_.end()) return false;
+    ALint state = 0;
+    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void OpenAlAudio::SetMuted(bool muted) { alListenerf(AL_GAIN, muted ? 0.0f : 1.0f); }
+
+}  // namespace render::audio

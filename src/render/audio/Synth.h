@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace render::audio {
+
+constexpr int kSampleRate = 44100;
+
+// The game's sounds, made from oscillators and noise when first needed: "tap", "click",
+// "coin", "horn", "cheering", "levelup", "unlock" and "music" (a calm loop). Any other
+// name gets a soft blip, and `known` says so.
+std::vector<int16_t> SynthesizeClip(std::string_view name, bool* known = nullptr);
+
+}  // namespace render::audio
