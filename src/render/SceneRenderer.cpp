@@ -262,6 +262,7 @@ void SceneRenderer::Collect(engine::Runtime& rt) {
             const auto& ranges = ranges_[kind];
             for (size_t s = 0; s < ranges.size() && s < static_cast<size_t>(kMaxSub); ++s) {
                 const engine::Material& mat = mr->MaterialFor(s);
+                if (mat.color.w <= 0.001f) continue;  // fully clear: nothing to draw
                 Instance inst{model, mat.color, {mat.glossiness, mat.unlit ? 1.0f : 0.0f, mr->castShadows ? 1.0f : 0.0f, 0}};
                 if (mat.color.w < 0.999f) {
                     const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
@@ -397,7 +398,8 @@ void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, c
     glm::vec3 side = AnyPerpendicular(axis);
     glm::vec3 side2 = glm::cross(axis, side);
     float spread = glm::radians(ps.spreadAngle);
-    int shape = static_cast<int>(ShapeForSprite(ps.sprite));
+    SpriteLook look = LookForSprite(ps.sprite);
+    int shape = static_cast<int>(look.shape);
     for (int i = 0; i < ps.burstCount; ++i) {
         uint32_t st = Hash(ps.burstSeed() * 7919u + static_cast<uint32_t>(i) * 104729u + 17u);
         float life = ps.lifetime * (0.7f + 0.3f * Unit(st));
@@ -413,7 +415,7 @@ void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, c
         item.position = p;
         float size = ps.startSize + (ps.endSize - ps.startSize) * t;
         item.size = glm::vec2(size);
-        item.color = ps.startColor + (ps.endColor - ps.startColor) * t;
+        item.color = (ps.startColor + (ps.endColor - ps.startColor) * t) * look.tint;
         item.shape = shape;
         item.depth = glm::dot(p - eye, fwd);
         spriteItems_.push_back(item);
@@ -486,8 +488,9 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
         item.position = sr->transform().position();
         glm::vec3 ls = sr->transform().lossyScale();
         item.size = sr->size * glm::vec2(std::abs(ls.x), std::abs(ls.y));
-        item.color = sr->color;
-        item.shape = static_cast<int>(ShapeForSprite(sr->sprite));
+        SpriteLook look = LookForSprite(sr->sprite);
+        item.color = sr->color * look.tint;
+        item.shape = static_cast<int>(look.shape);
         item.onTop = sr->alwaysOnTop;
         item.depth = glm::dot(item.position - eye, fwd);
         spriteItems_.push_back(item);

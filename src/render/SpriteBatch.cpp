@@ -89,7 +89,7 @@ void main() {
     vec4 base = v_color;
     vec4 c = vec4(base.rgb, 0.0);
 
-    if (shape == 10) {
+    if (shape == 20) {
         float d = texture(u_font, v_uv).r;
         float w = max(fwidth(d), 1e-3) * 0.75;
         float a = smoothstep(v_params.y - w, v_params.y + w, d);
@@ -163,6 +163,38 @@ void main() {
         float head = sdTriangleUp(p, r * 0.85, -r * 0.05, r * 0.95);
         float shaft = sdRoundBox(p - vec2(0.0, -r * 0.45), vec2(r * 0.32, r * 0.5), r * 0.08);
         c = vec4(base.rgb, base.a * cover(min(head, shaft)));
+    } else if (shape == 8) {
+        float rad = r * 0.3;
+        float d = sdRoundBox(p, hs, rad);
+        c = vec4(base.rgb * 0.72, cover(d));
+        float face = sdRoundBox(p - vec2(0.0, r * 0.06), hs - vec2(0.0, r * 0.06), rad);
+        c = over(c, base.rgb, cover(face));
+        c.a *= base.a;
+    } else if (shape >= 11 && shape <= 13) {
+        // Round badge with a white rim and a pictogram: pump, water drop or tyre.
+        float d = length(p);
+        c = vec4(vec3(1.0), cover(d - r * 0.98));
+        c = over(c, base.rgb, cover(d - r * 0.84));
+        vec2 q = p / r;
+        float pic;
+        if (shape == 11) {
+            float body = sdRoundBox(q - vec2(-0.1, -0.02), vec2(0.26, 0.42), 0.06);
+            float screen = sdRoundBox(q - vec2(-0.1, 0.18), vec2(0.15, 0.1), 0.03);
+            float hose = max(abs(length(q - vec2(0.2, 0.05)) - 0.2) - 0.05, -q.x + 0.2);
+            float nozzle = sdRoundBox(q - vec2(0.39, 0.16), vec2(0.05, 0.14), 0.03);
+            pic = max(min(min(body, hose), nozzle), -screen);
+        } else if (shape == 12) {
+            vec2 dq = q - vec2(0.0, -0.12);
+            float drop = length(dq) - 0.33;
+            float tip = sdTriangleUp(dq, 0.29, 0.17, 0.62);
+            pic = min(drop, tip);
+        } else {
+            float tyre = abs(length(q) - 0.42) - 0.15;
+            float hub = length(q) - 0.1;
+            pic = min(tyre, hub);
+        }
+        c = over(c, vec3(1.0), cover(pic * r));
+        c.a *= base.a;
     } else {
         c = base;
     }
@@ -173,16 +205,33 @@ void main() {
 
 }  // namespace
 
-SpriteShape ShapeForSprite(std::string_view name) {
-    if (name.empty()) return SpriteShape::Rect;
-    if (name == "pill") return SpriteShape::Pill;
-    if (name == "coin") return SpriteShape::Coin;
-    if (name == "diamond") return SpriteShape::Diamond;
-    if (name == "spinner") return SpriteShape::Spinner;
-    if (name == "circle") return SpriteShape::Circle;
-    if (name == "star" || name == "star_Y") return SpriteShape::Star;
-    if (name == "arrow") return SpriteShape::Arrow;
-    return SpriteShape::Rect;
+SpriteLook LookForSprite(std::string_view name) {
+    struct Entry {
+        std::string_view name;
+        SpriteLook look;
+    };
+    static const Entry table[] = {
+        {"pill", {SpriteShape::Pill, glm::vec4(1.0f)}},
+        {"coin", {SpriteShape::Coin, glm::vec4(1.0f)}},
+        {"diamond", {SpriteShape::Diamond, glm::vec4(1.0f)}},
+        {"spinner", {SpriteShape::Spinner, glm::vec4(1.0f)}},
+        {"circle", {SpriteShape::Circle, glm::vec4(1.0f)}},
+        {"star", {SpriteShape::Star, glm::vec4(1.0f)}},
+        {"star_yellow", {SpriteShape::Star, {1.0f, 0.82f, 0.2f, 1.0f}}},
+        {"star_dark", {SpriteShape::Star, {0.32f, 0.33f, 0.38f, 1.0f}}},
+        {"arrow", {SpriteShape::Arrow, glm::vec4(1.0f)}},
+        {"button_green", {SpriteShape::Button, {0.3f, 0.8f, 0.36f, 1.0f}}},
+        {"button_gray", {SpriteShape::Button, {0.6f, 0.62f, 0.66f, 1.0f}}},
+        {"button_white", {SpriteShape::Button, glm::vec4(1.0f)}},
+        {"icon_petrol", {SpriteShape::PumpBadge, {0.93f, 0.3f, 0.25f, 1.0f}}},
+        {"icon_diesel", {SpriteShape::PumpBadge, {0.22f, 0.68f, 0.33f, 1.0f}}},
+        {"icon_wash", {SpriteShape::DropBadge, {0.2f, 0.6f, 0.95f, 1.0f}}},
+        {"icon_tyre", {SpriteShape::TyreBadge, {0.98f, 0.7f, 0.15f, 1.0f}}},
+    };
+    for (const Entry& e : table) {
+        if (e.name == name) return e.look;
+    }
+    return {};
 }
 
 bool SpriteBatch::Init(std::string& error) {

@@ -17,11 +17,20 @@ enum class SpriteShape : int {
     Circle = 5,
     Star = 6,
     Arrow = 7,
-    Glyph = 10,   // a letter from the font atlas; params.y is the edge of the field
+    Button = 8,   // rounded button with a darker lower lip
+    PumpBadge = 11,
+    DropBadge = 12,
+    TyreBadge = 13,
+    Glyph = 20,   // a letter from the font atlas; params.y is the edge of the field
 };
 
-// The procedural picture for an interface or world sprite name.
-SpriteShape ShapeForSprite(std::string_view name);
+// How a sprite name is drawn: its shape and the colour it has of its own, which the
+// image's colour multiplies ("button_green" is green under a white image colour).
+struct SpriteLook {
+    SpriteShape shape = SpriteShape::Rect;
+    glm::vec4 tint{1.0f};
+};
+SpriteLook LookForSprite(std::string_view name);
 
 // Batches the quads of interface images, letters and world sprites into few draws. Each
 // quad carries its own shape, so a whole canvas is usually one draw call.

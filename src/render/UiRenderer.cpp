@@ -102,7 +102,9 @@ void UiRenderer::DrawImage(const engine::Image& img, const glm::mat4& m, const g
     float sx = glm::length(glm::vec3(m[0])), sy = glm::length(glm::vec3(m[1]));
     if (sx * size.x < 0.01f || sy * size.y < 0.01f) return;
     SpriteBatch::Quad q;
-    q.shape = ShapeForSprite(img.sprite);
+    SpriteLook look = LookForSprite(img.sprite);
+    q.shape = look.shape;
+    color *= look.tint;
     if (img.preserveAspect && q.shape != SpriteShape::Rect && q.shape != SpriteShape::Pill) {
         // Round pictures keep their proportions inside a stretched rectangle.
         glm::vec2 c = (lo + hi) * 0.5f;

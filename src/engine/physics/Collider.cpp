@@ -11,7 +11,22 @@ namespace engine {
 
 namespace {
 
-// The object's world matrix split into unit axes and per-axis scale.
+// The object's world transform as a 3×3 linear part and a translation: cheaper than
+// chaining 4×4 matrices, and colliders are re-read every fixed step.
+struct Affine {
+    glm::mat3 linear;
+    glm::vec3 origin;
+};
+
+Affine WorldAffine(const Transform& t) {
+    glm::mat3 r = glm::mat3_cast(t.localRotation);
+    Affine local{glm::mat3(r[0] * t.localScale.x, r[1] * t.localScale.y, r[2] * t.localScale.z), t.localPosition};
+    if (!t.parent()) return local;
+    Affine p = WorldAffine(*t.parent());
+    return {p.linear * local.linear, p.linear * local.origin + p.origin};
+}
+
+// Split into unit axes and per-axis scale, with the centre offset applied.
 struct Frame {
     glm::vec3 origin;
     glm::mat3 axes;
@@ -19,16 +34,15 @@ struct Frame {
 };
 
 Frame WorldFrame(const Transform& t, const glm::vec3& localCenter) {
-    glm::mat4 m = t.localToWorldMatrix();
+    Affine a = WorldAffine(t);
     Frame f;
-    f.origin = glm::vec3(m * glm::vec4(localCenter, 1.0f));
+    f.origin = a.linear * localCenter + a.origin;
     for (int i = 0; i < 3; ++i) {
-        glm::vec3 col(m[i]);
-        float len = glm::length(col);
+        float len = glm::length(a.linear[i]);
         f.scale[i] = len;
         glm::vec3 unit(0.0f);
         unit[i] = 1.0f;
-        f.axes[i] = len > 0.0f ? col / len : unit;
+        f.axes[i] = len > 0.0f ? a.linear[i] / len : unit;
     }
     return f;
 }

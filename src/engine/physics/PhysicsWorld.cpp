@@ -1,13 +1,16 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 
 namespace engine {
+
+namespace {
+constexpr uint32_t kTrigger = 1, kBody = 2;
+}
 
 GameObject* RaycastHit::gameObject() const {
     return collider && collider->hasOwner() ? &collider->gameObject() : nullptr;
@@ -40,7 +43,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
     // All bookkeeping first: the exits below may disable, enable or hide anything.
     struct Told {
         PairKey key;
-        Ref<Collider> other;
+        Collider* other;
         uint64_t otherSerial;
     };
     std::vector<Told> told;
@@ -56,14 +59,14 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
                             otherIsLo ? it->first.lo : it->first.hi});
         }
         it = contacts_.erase(it);
+        ++dropped_;
     }
     if (!notify || !c.hasOwner()) return;
     std::sort(told.begin(), told.end(), [](const Told& a, const Told& b) { return a.key < b.key; });
     for (const Told& t : told) {
-        auto other = t.other.weak().lock();
-        Collider* o = other.get();
-        if (!Registered(o, t.otherSerial)) continue;
-        Notify(*o, c, Event::Exit, [&] { return Registered(o, t.otherSerial); });
+        if (!Registered(t.other, t.otherSerial)) continue;
+        Notify(*t.other, BodyOf(t.other->gameObject()), c, Event::Exit,
+               [&] { return Registered(t.other, t.otherSerial); });
     }
 }
 
@@ -74,6 +77,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     b.slot_ = bodies_.size();
     bodies_.push_back(&b);
     bodyByObject_.try_emplace(b.object_, &b);
+    ++bodyChanges_;
 }
 
 void PhysicsWorld::Remove(Rigidbody& b) {
@@ -95,6 +99,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
         }
     }
     b.object_ = nullptr;
+    ++bodyChanges_;
 }
 
 Rigidbody* PhysicsWorld::BodyOf(const GameObject& go) const {
@@ -116,16 +121,21 @@ void PhysicsWorld::Move(float dt) {
     }
 }
 
-void PhysicsWorld::FindContacts(std::vector<Pending>& exits, std::vector<Pending>& current) {
+void PhysicsWorld::FindContacts() {
     ++stepCount_;
+    exits_.clear();
+    current_.clear();
     proxies_.clear();
-    proxies_.reserve(colliders_.size());
+    sweep_.clear();
     glm::vec3 sum(0.0f), sumSq(0.0f);
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
+        Rigidbody* body = BodyOf(go);
         Shape s = c->worldShape();
         Aabb box = s.bounds();
-        proxies_.push_back({c, &go, BodyOf(go), s, box});
+        uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
+        sweep_.push_back({box, static_cast<uint32_t>(proxies_.size()), flags});
+        proxies_.push_back({c, &go, body, s});
         glm::vec3 mid = (box.min + box.max) * 0.5f;
         sum += mid;
         sumSq += mid * mid;
@@ -133,37 +143,40 @@ void PhysicsWorld::FindContacts(std::vector<Pending>& exits, std::vector<Pending
     // Sweep along the axis the colliders spread most on, so a road laid along z does not
     // put every collider in one x interval.
     int axis = 0;
-    if (!proxies_.empty()) {
-        float n = static_cast<float>(proxies_.size());
+    if (!sweep_.empty()) {
+        float n = static_cast<float>(sweep_.size());
         glm::vec3 var = sumSq / n - (sum / n) * (sum / n);
         axis = var.y > var.x ? 1 : 0;
         if (var.z > var[axis]) axis = 2;
     }
-    order_.resize(proxies_.size());
-    std::iota(order_.begin(), order_.end(), 0u);
-    std::sort(order_.begin(), order_.end(),
-              [&](uint32_t a, uint32_t b) { return proxies_[a].box.min[axis] < proxies_[b].box.min[axis]; });
+    std::sort(sweep_.begin(), sweep_.end(),
+              [axis](const Interval& a, const Interval& b) { return a.box.min[axis] < b.box.min[axis]; });
 
-    for (size_t i = 0; i < order_.size(); ++i) {
-        const Proxy& p = proxies_[order_[i]];
-        for (size_t j = i + 1; j < order_.size(); ++j) {
-            const Proxy& q = proxies_[order_[j]];
-            if (q.box.min[axis] > p.box.max[axis]) break;
-            if (!p.collider->isTrigger && !q.collider->isTrigger) continue;
-            if (!p.body && !q.body) continue;
+    for (size_t i = 0; i < sweep_.size(); ++i) {
+        const Interval& e = sweep_[i];
+        const float end = e.box.max[axis];
+        for (size_t j = i + 1; j < sweep_.size(); ++j) {
+            const Interval& f = sweep_[j];
+            if (f.box.min[axis] > end) break;
+            // A pair needs a trigger on some side and a body on some side.
+            if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) continue;
+            if (!e.box.Overlaps(f.box)) continue;
+            const Proxy& p = proxies_[e.proxy];
+            const Proxy& q = proxies_[f.proxy];
             if (p.object == q.object || (p.body && p.body == q.body)) continue;
-            if (!p.box.Overlaps(q.box) || !Overlap(p.shape, q.shape)) continue;
+            if (!Overlap(p.shape, q.shape)) continue;
             const bool pLow = p.collider->serial_ < q.collider->serial_;
-            Collider* lo = pLow ? p.collider : q.collider;
-            Collider* hi = pLow ? q.collider : p.collider;
-            PairKey key{lo->serial_, hi->serial_};
+            const Proxy& lo = pLow ? p : q;
+            const Proxy& hi = pLow ? q : p;
+            PairKey key{lo.collider->serial_, hi.collider->serial_};
             auto [it, fresh] = contacts_.try_emplace(key);
-            if (fresh) {
-                it->second.lo = Ref<Collider>(lo);
-                it->second.hi = Ref<Collider>(hi);
-            }
-            it->second.seen = stepCount_;
-            current.push_back({key, fresh ? Event::Enter : Event::Stay, {}});
+            Contact& c = it->second;
+            c.lo = lo.collider;
+            c.hi = hi.collider;
+            c.loBody = lo.body;
+            c.hiBody = hi.body;
+            c.seen = stepCount_;
+            current_.push_back({key, &c, fresh ? Event::Enter : Event::Stay});
         }
     }
     for (auto it = contacts_.begin(); it != contacts_.end();) {
@@ -171,28 +184,31 @@ void PhysicsWorld::FindContacts(std::vector<Pending>& exits, std::vector<Pending
             ++it;
             continue;
         }
-        exits.push_back({it->first, Event::Exit, std::move(it->second)});
+        // Re-read: a body may have gone since the pair last overlapped.
+        Contact parted = it->second;
+        parted.loBody = BodyOf(parted.lo->gameObject());
+        parted.hiBody = BodyOf(parted.hi->gameObject());
+        exits_.push_back({it->first, parted});
         it = contacts_.erase(it);
     }
-    auto byKey = [](const Pending& a, const Pending& b) { return a.key < b.key; };
-    std::sort(exits.begin(), exits.end(), byKey);
-    std::sort(current.begin(), current.end(), byKey);
+    std::sort(exits_.begin(), exits_.end(), [](const Parted& a, const Parted& b) { return a.key < b.key; });
+    std::sort(current_.begin(), current_.end(), [](const Pending& a, const Pending& b) { return a.key < b.key; });
+    droppedAtFind_ = dropped_;
+    bodyChangesAtFind_ = bodyChanges_;
 }
 
 template <class StillOn>
-void PhysicsWorld::Notify(Collider& self, Collider& other, Event e, StillOn&& stillOn) {
+void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn) {
     if (!self.hasOwner() || !other.hasOwner()) return;
-    GameObject* own = &self.gameObject();
-    GameObject* bodyObject = nullptr;
-    if (Rigidbody* body = BodyOf(*own); body && &body->gameObject() != own) bodyObject = &body->gameObject();
-    const Ref<GameObject> sides[2] = {Ref<GameObject>(own), Ref<GameObject>(bodyObject)};
-    for (const Ref<GameObject>& side : sides) {
-        GameObject* g = side.get();
+    GameObject* sides[2] = {&self.gameObject(), nullptr};
+    if (body && body->hasOwner() && &body->gameObject() != sides[0]) sides[1] = &body->gameObject();
+    for (GameObject* g : sides) {
         if (!g) continue;
-        // A copy: a callback may add components.
-        auto comps = g->components();
-        for (const auto& comp : comps) {
+        // By index: a callback may add components, which join from the next event on.
+        const size_t n = g->components().size();
+        for (size_t i = 0; i < n; ++i) {
             if (!stillOn()) return;
+            Component* comp = g->components()[i].get();
             if (!comp->isActiveAndEnabled()) continue;
             switch (e) {
                 case Event::Enter: comp->OnTriggerEnter(other); break;
@@ -203,36 +219,36 @@ void PhysicsWorld::Notify(Collider& self, Collider& other, Event e, StillOn&& st
     }
 }
 
+void PhysicsWorld::Dispatch(const Parted& p) {
+    // The pair has already left the contact set; each side that heard the enter and is
+    // still in the world hears the exit, even if the other side has just gone.
+    const Contact& c = p.contact;
+    auto loIn = [&] { return Registered(c.lo, p.key.lo); };
+    auto hiIn = [&] { return Registered(c.hi, p.key.hi); };
+    if (c.loEntered && loIn()) Notify(*c.lo, BodyNow(*c.lo, c.loBody), *c.hi, Event::Exit, loIn);
+    if (c.hiEntered && hiIn()) Notify(*c.hi, BodyNow(*c.hi, c.hiBody), *c.lo, Event::Exit, hiIn);
+}
+
 void PhysicsWorld::Dispatch(const Pending& p) {
-    const PairKey key = p.key;
-    if (p.event == Event::Exit) {
-        // The pair has already left the contact set; each side that heard the enter and
-        // is still in the world hears the exit, even if the other side has just gone.
-        auto lo = p.parted.lo.weak().lock();
-        auto hi = p.parted.hi.weak().lock();
-        if (p.parted.loEntered && hi && Registered(lo.get(), key.lo)) {
-            Notify(*lo, *hi, Event::Exit, [&] { return Registered(lo.get(), key.lo); });
-        }
-        if (p.parted.hiEntered && lo && Registered(hi.get(), key.hi)) {
-            Notify(*hi, *lo, Event::Exit, [&] { return Registered(hi.get(), key.hi); });
-        }
-        return;
-    }
-    auto it = contacts_.find(key);
-    if (it == contacts_.end()) return;  // one side left during an earlier callback
-    // Held, so neither side is freed under us whatever the callbacks do.
-    auto lo = it->second.lo.weak().lock();
-    auto hi = it->second.hi.weak().lock();
-    if (!Registered(lo.get(), key.lo) || !Registered(hi.get(), key.hi)) return;
-    auto touching = [&] { return contacts_.count(key) != 0; };
+    // Until a callback drops a contact, every entry found this step is where it was.
+    auto find = [&]() -> Contact* {
+        if (dropped_ == droppedAtFind_) return p.live;
+        auto it = contacts_.find(p.key);
+        return it == contacts_.end() ? nullptr : &it->second;
+    };
+    auto touching = [&] { return dropped_ == droppedAtFind_ || contacts_.count(p.key) != 0; };
+    Contact* c = find();
+    if (!c) return;  // one side left during an earlier callback
+    Collider* lo = c->lo;
+    Collider* hi = c->hi;
+    Rigidbody* hiBody = c->hiBody;
     // The entered flag goes up before the calls, so a side that leaves mid-way still
     // sends the other an exit.
-    if (p.event == Event::Enter) it->second.loEntered = true;
-    Notify(*lo, *hi, p.event, touching);
-    it = contacts_.find(key);
-    if (it == contacts_.end()) return;
-    if (p.event == Event::Enter) it->second.hiEntered = true;
-    Notify(*hi, *lo, p.event, touching);
+    if (p.event == Event::Enter) c->loEntered = true;
+    Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+    if (!(c = find())) return;
+    if (p.event == Event::Enter) c->hiEntered = true;
+    Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -242,10 +258,9 @@ void PhysicsWorld::Step(float dt) {
         ~Guard() { flag = false; }
     } guard{stepping_ = true};
     Move(dt);
-    std::vector<Pending> exits, current;
-    FindContacts(exits, current);
-    for (const Pending& p : exits) Dispatch(p);
-    for (const Pending& p : current) Dispatch(p);
+    FindContacts();
+    for (const Parted& p : exits_) Dispatch(p);
+    for (const Pending& p : current_) Dispatch(p);
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, bool hitTriggers) const {

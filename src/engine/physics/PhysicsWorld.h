@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/Camera.h"
-#include "engine/Ref.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Shapes.h"
@@ -76,23 +75,38 @@ private:
             return static_cast<size_t>(h ^ (h >> 29));
         }
     };
+    // Raw collider pointers are safe here: a collider leaves the world (and every contact)
+    // in OnDisable or its destructor, and objects are only freed at the end of a frame,
+    // never inside a step, so a pointer taken during a step stays valid through it.
     struct Contact {
-        Ref<Collider> lo, hi;
+        Collider* lo = nullptr;
+        Collider* hi = nullptr;
+        Rigidbody* loBody = nullptr;  // attached bodies as of this step's search
+        Rigidbody* hiBody = nullptr;
         bool loEntered = false, hiEntered = false;  // that side has heard the enter
         uint64_t seen = 0;                          // last step it overlapped
     };
-    enum class Event { Enter, Stay, Exit };
-    struct Pending {
+    enum class Event : uint8_t { Enter, Stay, Exit };
+    struct Pending {  // an enter or stay
         PairKey key;
+        Contact* live;  // the set's entry, valid while no contact has been dropped
         Event event;
-        Contact parted;  // for exits: the contact as it was when the pair parted
+    };
+    struct Parted {  // an exit: the contact as it was when the pair parted
+        PairKey key;
+        Contact contact;
     };
     struct Proxy {
         Collider* collider;
         GameObject* object;
         Rigidbody* body;
         Shape shape;
+    };
+    // The sweep reads only these until two boxes overlap.
+    struct Interval {
         Aabb box;
+        uint32_t proxy;
+        uint32_t flags;
     };
 
     void Add(Collider& c);
@@ -100,22 +114,35 @@ private:
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
     Rigidbody* BodyOf(const GameObject& go) const;
+    // The body found at the start of the step, unless bodies have come or gone since.
+    Rigidbody* BodyNow(const Collider& c, Rigidbody* found) const {
+        return bodyChanges_ == bodyChangesAtFind_ ? found : BodyOf(c.gameObject());
+    }
     bool Registered(const Collider* c, uint64_t serial) const {
         return c && c->world_ == this && c->serial_ == serial;
     }
     void Move(float dt);
-    void FindContacts(std::vector<Pending>& exits, std::vector<Pending>& current);
+    void FindContacts();
     void Dispatch(const Pending& p);
-    // Calls the event on `self`'s side for as long as `stillOn` holds.
+    void Dispatch(const Parted& p);
+    // Calls the event on `self`'s side (its object, and its body's object if that is
+    // another) for as long as `stillOn` holds.
     template <class StillOn>
-    void Notify(Collider& self, Collider& other, Event e, StillOn&& stillOn);
+    void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
     std::unordered_map<PairKey, Contact, PairHash> contacts_;
-    std::vector<Proxy> proxies_;     // scratch, kept for its capacity
-    std::vector<uint32_t> order_;    // scratch: proxies sorted by min x
+    // Bumped when a contact leaves the set outside the search, or a body comes or goes,
+    // so the dispatch knows when what it found at the start of the step is stale.
+    uint64_t dropped_ = 0, droppedAtFind_ = 0;
+    uint64_t bodyChanges_ = 0, bodyChangesAtFind_ = 0;
+    // Scratch of one step, kept for its capacity.
+    std::vector<Proxy> proxies_;
+    std::vector<Interval> sweep_;
+    std::vector<Pending> current_;
+    std::vector<Parted> exits_;
     uint64_t nextSerial_ = 1;
     uint64_t stepCount_ = 0;
     bool stepping_ = false;

@@ -250,9 +250,11 @@ Mesh MakePlane() {
 
 Mesh MakeCarBody() {
     Builder b("CarBody");
+    const glm::vec3 bodyC{0, 0.74f, 0}, bodyH{1.0f, 0.36f, 2.1f};
+    const glm::vec3 roofC{0, 1.6f, -0.3f}, roofH{0.8f, 0.07f, 0.98f};
     // Paint: the lower body and the roof.
-    b.RoundedBox({0, 0.74f, 0}, {1.0f, 0.36f, 2.1f}, 0.3f, 3);
-    b.RoundedBox({0, 1.6f, -0.3f}, {0.8f, 0.07f, 0.98f}, 0.06f, 1);
+    b.RoundedBox(bodyC, bodyH, 0.3f, 3);
+    b.RoundedBox(roofC, roofH, 0.06f, 1);
     b.Sub();
     // Tyres and trim: wheels, bumpers.
     for (float x : {-0.86f, 0.86f}) {
@@ -265,14 +267,17 @@ Mesh MakeCarBody() {
     b.RoundedBox({0, 0.5f, 2.08f}, {0.96f, 0.1f, 0.1f}, 0.06f, 1);
     b.RoundedBox({0, 0.5f, -2.08f}, {0.96f, 0.1f, 0.1f}, 0.06f, 1);
     b.Sub();
-    // Lamps: head lamps at the nose, tail lamps at the back.
+    // Glass: the cabin under the roof, and the lamps front and back.
+    b.RoundedBox({0, 1.3f, -0.3f}, {0.76f, 0.3f, 0.92f}, 0.14f, 2);
     for (float x : {-0.68f, 0.68f}) {
         b.RoundedBox({x, 0.86f, 2.12f}, {0.17f, 0.08f, 0.05f}, 0.03f, 1);
         b.RoundedBox({x, 0.86f, -2.12f}, {0.17f, 0.07f, 0.05f}, 0.03f, 1);
     }
     b.Sub();
-    // Windows: the glass cabin under the roof.
-    b.RoundedBox({0, 1.3f, -0.3f}, {0.76f, 0.3f, 0.92f}, 0.14f, 2);
+    // A skin just over the paint, for a layer of dirt (or any tint) drawn over the body.
+    const glm::vec3 skin(0.025f);
+    b.RoundedBox(bodyC, bodyH + skin, 0.3f + skin.x, 3);
+    b.RoundedBox(roofC, roofH + skin, 0.06f + skin.x, 1);
     return b.Finish();
 }
 

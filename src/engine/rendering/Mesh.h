@@ -15,7 +15,7 @@ enum class MeshKind : int {
     Sphere,    // radius 0.5, faceted
     Cone,      // base radius 0.5 at y = -0.5, tip at y = 0.5
     Plane,     // 1 x 1 in XZ, facing +Y
-    CarBody,   // rounded car, 2 wide, about 1.9 tall, 4.2 long, nose to +Z, wheels on y = 0
+    CarBody,   // rounded car, 2 wide, 1.7 tall, 4.3 long, nose to +Z, wheels on y = 0
     RoadPiece, // straight road, 7 wide, 10 long along Z, top at y = 0.02
     Pump,      // fuel dispenser on its plinth, 1.9 tall, standing on y = 0
     Canopy,    // forecourt roof on four columns, 10 x 7, 5 tall, standing on y = 0
@@ -43,7 +43,8 @@ struct Mesh {
 };
 
 // What each submesh of a kind is for, so game code knows which material slot to set.
-//   CarBody:   0 paint, 1 tyres and trim, 2 windows
+//   CarBody:   0 paint, 1 tyres and trim, 2 windows and lamps, 3 a skin over the paint
+//              (dirt: give it a see-through colour, alpha 0 hides it)
 //   RoadPiece: 0 asphalt, 1 lane markings, 2 kerbs
 //   Pump:      0 body paint, 1 trim, 2 display
 //   Canopy:    0 fascia paint, 1 roof and columns

@@ -1,0 +1,66 @@
+#include "engine/rendering/MeshRenderer.h"
+#include "engine/rendering/SpriteRenderer.h"
+#include "game/SiteFixture.h"
+
+using game::Stations;
+
+TEST_F(SiteFixture, NewGameSendsTheFirstCarAfterOneSecondAndTheNextTwoAndAHalfLater) {
+    OpenGame();
+    const double opened = rt->time.time;
+    double first = -1, second = -1;
+    ASSERT_TRUE(RunUntil([&] {
+        if (first < 0 && spawner().carsMade() == 1) first = rt->time.time - opened;
+        if (second < 0 && spawner().carsMade() == 2) second = rt->time.time - opened;
+        return second >= 0;
+    }, 10));
+    EXPECT_NEAR(first, 1.0, 2 * kFrame);
+    EXPECT_NEAR(second - first, 2.5, 2 * kFrame);
+    for (game::CarMovement* car : game::CarMovement::InPlay()) {
+        EXPECT_EQ(car->carStation, Stations::petrolPump) << "a new game has only the petrol pump";
+        EXPECT_NE(car->gameObject().name.find("Car_"), std::string::npos);
+    }
+}
+
+TEST_F(SiteFixture, SpawnPointsAreUsedInTurnAcrossRuns) {
+    OpenGame();
+    spawner().SpawnCar(2);  // a second run interleaves with the first
+    std::vector<int> lanes;
+    size_t seen = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        const auto& cars = game::CarMovement::InPlay();
+        // New cars join the end of the live list.
+        for (; seen < cars.size(); ++seen) lanes.push_back(static_cast<int>(cars[seen]->spawnPoint));
+        return lanes.size() >= 4;
+    }, 10));
+    for (size_t i = 1; i < lanes.size(); ++i) EXPECT_NE(lanes[i], lanes[i - 1]) << "car " << i;
+}
+
+TEST_F(SiteFixture, CarsBoundForTheWashShowTheirDirtAndTheOthersDoNot) {
+    savedGame = [](game::SaveState& s) {
+        s.stationsUnlocked = {0, 1};
+        s.starCount = 1;
+    };
+    OpenGame();
+    ASSERT_EQ(spawner().unlockedStations, (std::vector<std::string>{"petrolPump", "carWash"}));
+    spawner().SpawnCar(12);
+    Run(1 + 12 * 2.5);
+    int wash = 0, petrol = 0;
+    for (game::CarMovement* car : game::CarMovement::InPlay()) {
+        if (car->carStation == Stations::EXIT) continue;
+        glm::vec4 dirt = car->mesh->materials.back().color;
+        bool bound = car->carStation == Stations::carWash;
+        EXPECT_EQ(dirt, bound ? spawner().noAlpha : spawner().alpha);
+        EXPECT_EQ(car->stationIcon->GetComponent<engine::SpriteRenderer>()->sprite,
+                  bound ? station(1).stationIcon : station(0).stationIcon);
+        (bound ? wash : petrol)++;
+    }
+    EXPECT_GT(wash, 0);
+    EXPECT_GT(petrol, 0);
+}
+
+TEST_F(SiteFixture, AddNewCarRaisesTheCountForGoodAndSaves) {
+    OpenGame();
+    spawner().AddNewCar(3);
+    EXPECT_EQ(state().CarsToSpawn, 5);
+    EXPECT_EQ(game::SaveHelper::Deserialize(store.values["RoadsideSave"])->CarsToSpawn, 5);
+}
