@@ -124,8 +124,11 @@ void Routing(engine::Scene& scene, const Site& s) {
     float exitLength = s.exitToZ - s.exitFromZ;
     RoutePoint(scene, "ExitTurn", {s.exitTurnX, kVolumeY, s.exitFromZ + exitLength * 0.5f}, {0.6f, kVolumeHeight, exitLength},
                Stations::EXIT, StationCount::Exit, SpawnPoint::Exit, s.exitHeading);
-    engine::BoxCollider& end = Volume(scene, "RoadEnd", {s.exitRoadX, 1, s.exitEndZ}, {8, 3, 1});
+    engine::BoxCollider& end = Volume(scene, "RoadEnd", {s.exitRoadX, kVolumeY, s.exitEndZ}, {8, kVolumeHeight, 1});
     end.gameObject().tag = "Destroy";
+    // No car should reach the far end of the main road; if one ever does, it leaves there.
+    engine::BoxCollider& far = Volume(scene, "MainRoadEnd", {s.roadX, kVolumeY, s.endZ}, {8, kVolumeHeight, 1});
+    far.gameObject().tag = "Destroy";
 }
 
 engine::GameObject& WorldLabel(engine::GameObject& canvas, std::string name, engine::GameObject& target,
@@ -232,6 +235,9 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
     text->outlineColor = {0.25f, 0.15f, 0.0f, 1};
     slot->earnCoin = engine::Ref<engine::GameObject>(label);
     slot->earnCoin_T = engine::Ref<engine::Text>(text);
+    // Hidden until the slot shows them; a slot of a station not yet revealed never starts.
+    progress.SetActive(false);
+    label.SetActive(false);
 
     engine::GameObject& fx = scene.CreateObject("CoinFX", &go.transform);
     fx.transform.localPosition = {-3.0f, 1.5f, 0};

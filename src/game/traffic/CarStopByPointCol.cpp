@@ -81,7 +81,11 @@ engine::Routine CarStopByPointCol::DriveOnCo() {
             car->isTurning = true;
         }
         car->waitingForCar.reset();
-        car->DriveOn();
+        // A car waiting on the decision point for a slot stays there: driving on without
+        // a slot would take it past every station, and the slot that later picks it
+        // would wait for it for ever.
+        CarSpawner* spawner = CarSpawner::Insatnce;
+        if (car->assignToStation || !spawner->InFirstQueue(car)) car->DriveOn();
     }
     inTraffic = false;
 }

@@ -6,7 +6,7 @@ using namespace engine;
 
 namespace {
 
-struct Spec {
+struct ShapeDesc {
     enum Kind { Box, Ball } kind = Box;
     glm::vec3 pos{0.0f};
     glm::vec3 euler{0.0f};
@@ -17,12 +17,12 @@ struct Spec {
 
 struct OverlapCase {
     const char* name;
-    Spec a, b;
+    ShapeDesc a, b;
     bool overlap;
 };
 
-Spec B(glm::vec3 pos, glm::vec3 euler = {}, glm::vec3 size = glm::vec3(1.0f)) { return {Spec::Box, pos, euler, size}; }
-Spec S(glm::vec3 pos, float r) { return {Spec::Ball, pos, {}, glm::vec3(r)}; }
+ShapeDesc B(glm::vec3 pos, glm::vec3 euler = {}, glm::vec3 size = glm::vec3(1.0f)) { return {ShapeDesc::Box, pos, euler, size}; }
+ShapeDesc S(glm::vec3 pos, float r) { return {ShapeDesc::Ball, pos, {}, glm::vec3(r)}; }
 
 const OverlapCase kCases[] = {
     {"boxes apart", B({0, 0, 0}), B({1.5f, 0, 0}), false},
@@ -48,22 +48,22 @@ const OverlapCase kCases[] = {
     {"sphere short of turned box tip", B({0, 0, 0}, {0, 45, 0}), S({1.05f, 0, 0}, 0.3f), false},
     {"spheres touching", S({0, 0, 0}, 0.5f), S({0, 0, 1}, 0.5f), true},
     {"spheres apart", S({0, 0, 0}, 0.5f), S({0, 0, 1.01f}, 0.5f), false},
-    {"scaled box reaches", {Spec::Box, {0, 0, 0}, {}, glm::vec3(1), {3, 1, 1}}, B({1.9f, 0, 0}), true},
-    {"scaled sphere takes largest axis", {Spec::Ball, {0, 0, 0}, {}, glm::vec3(0.5f), {1, 1, 2}}, S({0, 0, 1.4f}, 0.5f), true},
-    {"offset centre", {Spec::Box, {0, 0, 0}, {}, glm::vec3(1), glm::vec3(1), {3, 0, 0}}, B({3.5f, 0, 0}), true},
+    {"scaled box reaches", {ShapeDesc::Box, {0, 0, 0}, {}, glm::vec3(1), {3, 1, 1}}, B({1.9f, 0, 0}), true},
+    {"scaled sphere takes largest axis", {ShapeDesc::Ball, {0, 0, 0}, {}, glm::vec3(0.5f), {1, 1, 2}}, S({0, 0, 1.4f}, 0.5f), true},
+    {"offset centre", {ShapeDesc::Box, {0, 0, 0}, {}, glm::vec3(1), glm::vec3(1), {3, 0, 0}}, B({3.5f, 0, 0}), true},
     // +90° about y carries local +x to world -z.
-    {"offset centre turns with the box", {Spec::Box, {0, 0, 0}, {0, 90, 0}, glm::vec3(1), glm::vec3(1), {3, 0, 0}},
+    {"offset centre turns with the box", {ShapeDesc::Box, {0, 0, 0}, {0, 90, 0}, glm::vec3(1), glm::vec3(1), {3, 0, 0}},
      B({0, 0, -3}), true},
-    {"offset centre turned away", {Spec::Box, {0, 0, 0}, {0, 90, 0}, glm::vec3(1), glm::vec3(1), {3, 0, 0}},
+    {"offset centre turned away", {ShapeDesc::Box, {0, 0, 0}, {0, 90, 0}, glm::vec3(1), glm::vec3(1), {3, 0, 0}},
      B({3, 0, 0}), false},
 };
 
 struct PhysicsShapes : PhysicsFixture {
-    Collider& Make(const Spec& s, const char* name) {
+    Collider& Make(const ShapeDesc& s, const char* name) {
         GameObject& go = Object(name, s.pos, s.euler);
         go.transform.localScale = s.scale;
         Collider* c;
-        if (s.kind == Spec::Box) {
+        if (s.kind == ShapeDesc::Box) {
             auto* b = go.AddComponent<BoxCollider>();
             b->size = s.size;
             c = b;

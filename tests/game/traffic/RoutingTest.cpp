@@ -135,3 +135,26 @@ TEST_F(SiteFixture, ACarDestroyedWhileAnotherIsHeldBehindItLeavesNoDanglingHold)
     Run(1.2);
     EXPECT_FLOAT_EQ(back.speedToMove, 7.0f) << "a second after the car left the sensor it drives on";
 }
+
+TEST_F(SiteFixture, ACarWaitingForASlotStaysOnTheDecisionPointWhenTheCarInFrontMovesOff) {
+    OpenGame();
+    slot(0, 0).carSlotBusy = slot(0, 1).carSlotBusy = true;
+    slot(0, 0).carClone = slot(0, 1).carClone = engine::Ref<game::CarMovement>(&PlaceCar({30, 0, 30}, 0));
+    auto& waiting = PlaceCar(kBeforeDecision, 0, Stations::petrolPump, true);
+    ASSERT_TRUE(RunUntil([&] { return spawner().InFirstQueue(&waiting); }, 3));
+    glm::vec3 at = waiting.transform().position();
+    // A car crossing just in front of it, then gone.
+    auto& crossing = PlaceCar(at + glm::vec3(0, 0, 3.2f), 90);
+    crossing.carSpeed = 0;
+    Run(0.5);
+    rt->Destroy(crossing.gameObject());
+    Run(2.0);
+    EXPECT_EQ(waiting.speedToMove, 0);
+    EXPECT_NEAR(glm::distance(waiting.transform().position(), at), 0.0f, 0.2f) << "it must not leave without a slot";
+    // Once a pump frees up, it is picked and drives on.
+    slot(0, 0).carClone.reset();
+    slot(0, 0).carSlotBusy = false;
+    slot(0, 0).SetNewCar();
+    EXPECT_TRUE(waiting.assignToStation);
+    EXPECT_FLOAT_EQ(waiting.speedToMove, 7.0f);
+}
