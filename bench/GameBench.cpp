@@ -39,6 +39,8 @@ struct BusyGame {
         s.stationsUnlocked = {0, 1, 2, 3, 4};
         s.starCount = 5;
         s.CarsToSpawn = 16;  // more cars than slots: every slot busy, a queue waiting
+        // Services that never end, so every slot fills and stays busy while we measure.
+        for (int i = 0; i < 5; ++i) s.gasStationDetails.push_back({false, 1, 1, 0, 1e6f, 10, 40});
         device.store.Set("RoadsideSave", game::SaveHelper::Serialize(s));
         rt.RegisterScene(game::kGameSceneIndex, "Game", game::BuildGameScene);
         rt.LoadScene(game::kGameSceneIndex);
@@ -56,6 +58,7 @@ struct BusyGame {
     }
     int BusySlots() const {
         int n = 0;
+        if (!game::GasStationManager::instance) return 0;
         for (const auto& s : game::GasStationManager::instance->unlockedSlots) n += s && s->carSlotBusy;
         return n;
     }
@@ -63,7 +66,8 @@ struct BusyGame {
 
 void BM_FrameAllStationsBusy(benchmark::State& st) {
     BusyGame g(TempStore("busy.db"));
-    for (int i = 0; i < 60 * 90; ++i) g.Frame();  // until the queue has reached every slot
+    for (int i = 0; i < 60 * 240 && g.BusySlots() < 9; ++i) g.Frame();  // until every slot has its car
+    for (int i = 0; i < 60 * 20; ++i) g.Frame();  // and every car has driven in
     std::vector<double> micros;
     for (auto _ : st) {
         auto t0 = std::chrono::steady_clock::now();
