@@ -76,13 +76,12 @@ float Shadow() {
     if (u_shadowOn == 0) return 1.0;
     vec3 s = v_shadow;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    float sum = 0.0;
-    for (int i = -1; i <= 1; ++i) {
-        for (int j = -1; j <= 1; ++j) {
-            sum += texture(u_shadowMap, vec3(s.xy + vec2(float(i), float(j)) * u_shadowTexel, s.z - 0.0005));
-        }
-    }
-    return sum / 9.0;
+    // Four filtered taps (each one already blends 2x2 texels) give soft enough edges.
+    float z = s.z - 0.0005;
+    vec2 o = vec2(0.5, -0.5) * u_shadowTexel;
+    float sum = texture(u_shadowMap, vec3(s.xy + o.xx, z)) + texture(u_shadowMap, vec3(s.xy + o.yy, z)) +
+                texture(u_shadowMap, vec3(s.xy + o.xy, z)) + texture(u_shadowMap, vec3(s.xy + o.yx, z));
+    return sum * 0.25;
 }
 
 void main() {
@@ -410,12 +409,13 @@ void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, c
         float speed = ps.startSpeed * (1.0f + ps.speedJitter * (Unit(st) * 2.0f - 1.0f));
         glm::vec3 p = ps.origin() + d * speed * age + 0.5f * ps.gravity * age * age;
         float t = age / life;
+        float fade = t * t;  // stay bright most of the way, then fade out
         SpriteItem item;
         item.particles = &ps;
         item.position = p;
         float size = ps.startSize + (ps.endSize - ps.startSize) * t;
         item.size = glm::vec2(size);
-        item.color = (ps.startColor + (ps.endColor - ps.startColor) * t) * look.tint;
+        item.color = (ps.startColor + (ps.endColor - ps.startColor) * fade) * look.tint;
         item.shape = shape;
         item.depth = glm::dot(p - eye, fwd);
         spriteItems_.push_back(item);

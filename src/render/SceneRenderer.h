@@ -82,7 +82,7 @@ private:
     GLuint meshProgram_ = 0, shadowProgram_ = 0;
     GLuint vao_ = 0, shadowVao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
-    int shadowSize_ = 2048;
+    int shadowSize_ = 1024;
     size_t instanceCapacity_ = 0;
     std::array<std::vector<Range>, static_cast<size_t>(engine::MeshKind::Count)> ranges_;
 

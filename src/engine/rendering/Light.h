@@ -9,12 +9,12 @@ namespace engine {
 // not reach, blending from the ground colour below to the sky colour above.
 class Light : public Behaviour<Light> {
 public:
-    glm::vec3 color{1.0f, 0.97f, 0.9f};
-    float intensity = 1.0f;
-    glm::vec3 ambientSky{0.55f, 0.62f, 0.72f};
-    glm::vec3 ambientGround{0.36f, 0.34f, 0.3f};
+    glm::vec3 color{1.0f, 0.96f, 0.88f};
+    float intensity = 0.68f;
+    glm::vec3 ambientSky{0.44f, 0.48f, 0.56f};
+    glm::vec3 ambientGround{0.30f, 0.28f, 0.25f};
     bool shadows = true;
-    float shadowStrength = 0.6f;  // 1 = fully dark shadows
+    float shadowStrength = 0.75f;  // 1 = no direct light at all in shadow
 };
 
 }  // namespace engine

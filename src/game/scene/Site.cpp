@@ -151,7 +151,8 @@ void StationModel(engine::Scene& scene, Stations kind, glm::vec4 color, const st
     switch (kind) {
         case Stations::petrolPump:
         case Stations::Diesel:
-            Prop(scene, "Canopy", MeshKind::Canopy, {x0 - 3, 0, 0}, {1.0f, 1, 1.05f}, 90, {M(color), M(palette::white)},
+            // A narrow roof over the pump island only, so the cars being served stay in view.
+            Prop(scene, "Canopy", MeshKind::Canopy, {x0 - 3, 0, 0}, {0.75f, 1, 0.38f}, 0, {M(color), M(palette::white)},
                  parent);
             for (float dx : {-4.5f, -1.5f}) {
                 Prop(scene, "Island", MeshKind::Box, {x0 + dx, 0.1f, 0}, {1.4f, 0.2f, 1.4f}, 0, {M(palette::white)}, parent);

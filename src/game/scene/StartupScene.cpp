@@ -6,6 +6,7 @@
 #include "game/startup/LevelManager.h"
 #include "game/startup/Loading.h"
 #include "game/state/SaveManager.h"
+#include "game/ui/ConstantRotation.h"
 
 namespace game {
 
@@ -28,6 +29,7 @@ void BuildStartupScene(engine::Scene& scene) {
                 c.value("tagline", std::string()), 58, glm::vec4(1.0f));
     auto& spinner = ui::AddImage(canvas, "Spinner", ui::Place::At({0.5f, 0.5f}, {0, -160}, {160, 160}), accent, "spinner");
     spinner.raycastTarget = false;
+    spinner.gameObject().AddComponent<ConstantRotation>()->z = -270.0f;
     ui::AddText(canvas, "LoadingText", ui::Place::At({0.5f, 0.0f}, {0, 220}, {1000, 80}),
                 c.value("loadingText", std::string()), 46, glm::vec4(0.85f, 0.88f, 0.95f, 1.0f));
 }

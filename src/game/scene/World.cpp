@@ -156,8 +156,9 @@ void Scenery(engine::Scene& scene, const Lay& l) {
 
 void Sun(engine::Scene& scene) {
     engine::GameObject& sun = scene.CreateObject("Directional Light");
-    // High and from the south west, so shadows fall north east, away from the camera.
-    sun.transform.SetLocalEulerAngles({55, 35, 0});
+    // High in the north west: shadows fall towards the camera and to the right, where
+    // the view shows them instead of hiding them behind what casts them.
+    sun.transform.SetLocalEulerAngles({52, 148, 0});
     sun.AddComponent<engine::Light>();
 }
 

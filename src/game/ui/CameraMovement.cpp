@@ -24,14 +24,18 @@ void CameraMovement::OnDestroy() {
 }
 
 void CameraMovement::Update() {
-    // A release over the interface leaves the flag set until a release elsewhere.
-    if (IsPointerOverUIObject() || IsConferenceActive()) return;
     const engine::Input& input = engine::Runtime::Current().input;
+    bool overUi = IsPointerOverUIObject();
+    // A press that begins on the interface belongs to it: sliding off it onto the scene
+    // must not pan from the previous press's start and make the view jump.
+    if (input.GetMouseButtonDown()) pressBeganOnUi_ = overUi;
+    // A release over the interface leaves the flag set until a release elsewhere.
+    if (overUi || IsConferenceActive()) return;
     if (input.GetMouseButtonDown()) {
         hit_position = glm::vec3(input.mousePosition, 0.0f);
         camera_position = transform().position();
     }
-    if (input.GetMouseButton()) {
+    if (input.GetMouseButton() && !pressBeganOnUi_) {
         current_position = glm::vec3(input.mousePosition, 0.0f);
         if (glm::distance(hit_position, current_position) > kDragThreshold) {
             isDragOn = true;

@@ -35,6 +35,9 @@ public:
     void LeftMouseDrag();
 
     void RemapRefs(const engine::RefMap& m) override;
+
+private:
+    bool pressBeganOnUi_ = false;
 };
 
 }  // namespace game

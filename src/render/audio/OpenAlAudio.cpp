@@ -2,14 +2,35 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/Log.h"
 #include "render/audio/Synth.h"
 
 namespace render::audio {
 
-std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(platform::Log* log) {
+namespace {
+
+// Sound back ends that find no card say so on stderr, several lines each; the game says
+// it once, in its own log.
+ALCdevice* OpenQuietly() {
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     ALCdevice* device = alcOpenDevice(nullptr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return device;
+}
+
+}  // namespace
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(platform::Log* log) {
+    ALCdevice* device = OpenQuietly();
     if (!device) {
         if (log) log->Write("audio: no output device, running silent");
         return nullptr;

@@ -34,7 +34,7 @@ struct Bounds {
 
 // A rig with its camera and bound markers, a ground that takes every tap, and an
 // interface strip along the bottom of a 540x960 screen (y below 150 px).
-struct CameraFixture : GameFixture {
+struct CameraControl : GameFixture {
     static constexpr glm::vec3 kStart{0, 20, -17};
     engine::GameObject* rig = nullptr;
     engine::GameObject* cam = nullptr;
@@ -114,7 +114,7 @@ struct CameraFixture : GameFixture {
 
 constexpr glm::vec2 kSceneA{270, 600}, kSceneB{300, 520}, kOverUi{270, 60};
 
-TEST_F(CameraFixture, FirstFramePutsTheRigAtItsStartAndSwitchesMultiTouchOff) {
+TEST_F(CameraControl, FirstFramePutsTheRigAtItsStartAndSwitchesMultiTouchOff) {
     Build();
     EXPECT_EQ(CameraMovement::instance, move);
     EXPECT_EQ(CameraShake::instance, shake);
@@ -122,7 +122,7 @@ TEST_F(CameraFixture, FirstFramePutsTheRigAtItsStartAndSwitchesMultiTouchOff) {
     EXPECT_FALSE(rt->input.multiTouchEnabled);
 }
 
-TEST_F(CameraFixture, PannedViewKeepsTheTouchedPointUnderTheFinger) {
+TEST_F(CameraControl, PannedViewKeepsTheTouchedPointUnderTheFinger) {
     // Wide bounds on x and z; y is pinned, as in the game.
     Build({{-100, 20, -100}, {100, 20, 100}});
     glm::vec3 touched = WorldUnder(kSceneA);
@@ -134,7 +134,7 @@ TEST_F(CameraFixture, PannedViewKeepsTheTouchedPointUnderTheFinger) {
     EXPECT_FLOAT_EQ(RigPos().y, kStart.y) << "the height bound holds while x and z follow";
 }
 
-TEST_F(CameraFixture, DragPastABoundStopsThatAxisWhileTheOthersFollow) {
+TEST_F(CameraControl, DragPastABoundStopsThatAxisWhileTheOthersFollow) {
     struct Case {
         const char* what;
         glm::vec2 to;
@@ -168,7 +168,7 @@ TEST_F(CameraFixture, DragPastABoundStopsThatAxisWhileTheOthersFollow) {
     }
 }
 
-TEST_F(CameraFixture, PressThatMovesOnePixelIsStillATap) {
+TEST_F(CameraControl, PressThatMovesOnePixelIsStillATap) {
     Build();
     Press(kSceneA);
     MoveTo(kSceneA + glm::vec2(1, 0));
@@ -180,7 +180,7 @@ TEST_F(CameraFixture, PressThatMovesOnePixelIsStillATap) {
     EXPECT_EQ(RigPos(), kStart);
 }
 
-TEST_F(CameraFixture, DragEndingOverTheInterfaceKeepsTheFlagUntilTheNextReleaseElsewhere) {
+TEST_F(CameraControl, DragEndingOverTheInterfaceKeepsTheFlagUntilTheNextReleaseElsewhere) {
     Build();
     DragHeld(kSceneA, kSceneB);
     MoveTo(kOverUi);
@@ -196,7 +196,18 @@ TEST_F(CameraFixture, DragEndingOverTheInterfaceKeepsTheFlagUntilTheNextReleaseE
     EXPECT_EQ(probe->taps, 1);
 }
 
-TEST_F(CameraFixture, TapOverTheInterfaceDoesNotReachTheScene) {
+TEST_F(CameraControl, APressThatBeginsOnTheInterfaceNeverPansEvenWhenItSlidesOntoTheScene) {
+    Build({{-100, 20, -100}, {100, 20, 100}});
+    DragHeld(kSceneA, kSceneB);  // an earlier pan leaves its start point behind
+    Release(kSceneB);
+    glm::vec3 before = RigPos();
+    DragHeld(kOverUi, kSceneA);
+    EXPECT_EQ(RigPos(), before) << "no jump back to the earlier press";
+    EXPECT_FALSE(move->isDragOn);
+    Release(kSceneA);
+}
+
+TEST_F(CameraControl, TapOverTheInterfaceDoesNotReachTheScene) {
     Build();
     Tap(kOverUi);
     EXPECT_EQ(probe->taps, 0);
@@ -204,7 +215,7 @@ TEST_F(CameraFixture, TapOverTheInterfaceDoesNotReachTheScene) {
     EXPECT_EQ(RigPos(), kStart);
 }
 
-TEST_F(CameraFixture, DuringAConferenceTheCameraNeitherPansNorTouchesTheFlag) {
+TEST_F(CameraControl, DuringAConferenceTheCameraNeitherPansNorTouchesTheFlag) {
     struct Reset {
         ~Reset() { CameraMovement::conferenceActiveCheck = nullptr; }
     } reset;
@@ -224,7 +235,7 @@ TEST_F(CameraFixture, DuringAConferenceTheCameraNeitherPansNorTouchesTheFlag) {
     EXPECT_TRUE(move->isDragOn) << "a release during the conference leaves the flag alone";
 }
 
-TEST_F(CameraFixture, SecondShakeStartsFromTheRestPosition) {
+TEST_F(CameraControl, SecondShakeStartsFromTheRestPosition) {
     Build();
     glm::vec3 rest = cam->transform.localPosition;
     shake->Shake(1.0f, 0.5f);
@@ -245,7 +256,7 @@ TEST_F(CameraFixture, SecondShakeStartsFromTheRestPosition) {
     EXPECT_FALSE(shake->cameraShakeCo);
 }
 
-TEST_F(CameraFixture, ShortShakeDisplacesForAboutSixFramesAt60FpsThenRestores) {
+TEST_F(CameraControl, ShortShakeDisplacesForAboutSixFramesAt60FpsThenRestores) {
     Build();
     glm::vec3 rest = cam->transform.localPosition;
     shake->Shake(0.1f, 0.05f);

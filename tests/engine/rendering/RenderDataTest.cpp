@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/MeshRenderer.h"
+#include "engine/rendering/WorldAnchor.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<MeshKind> AllKinds() {
+    std::vector<MeshKind> out;
+    for (int k = 0; k < static_cast<int>(MeshKind::Count); ++k) out.push_back(static_cast<MeshKind>(k));
+    return out;
+}
+
+glm::vec3 FaceNormal(const Mesh& m, size_t tri) {
+    const glm::vec3& a = m.vertices[m.indices[tri]].position;
+    const glm::vec3& b = m.vertices[m.indices[tri + 1]].position;
+    const glm::vec3& c = m.vertices[m.indices[tri + 2]].position;
+    return glm::cross(b - a, c - a);
+}
+
+}  // namespace
+
+// Back faces are culled, so a triangle wound against its normals is a hole on screen.
+TEST(RenderMeshLibrary, EveryMeshIsWellFormedAndWoundAlongItsNormals) {
+    for (MeshKind kind : AllKinds()) {
+        const Mesh& m = MeshLibrary::Get(kind);
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(MeshLibrary::Find(m.name), &m);
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        uint32_t next = 0;
+        for (const SubMesh& s : m.submeshes) {
+            EXPECT_EQ(s.firstIndex, next) << "submeshes tile the index list in order";
+            EXPECT_GT(s.indexCount, 0u);
+            next += s.indexCount;
+        }
+        EXPECT_EQ(next, m.indices.size());
+        for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+        for (const Vertex& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            glm::vec3 n = m.vertices[m.indices[t]].normal + m.vertices[m.indices[t + 1]].normal +
+                          m.vertices[m.indices[t + 2]].normal;
+            ASSERT_GT(glm::dot(FaceNormal(m, t), n), 0.0f) << "triangle " << t / 3;
+        }
+    }
+    EXPECT_EQ(MeshLibrary::Find("Spaceship"), nullptr);
+}
+
+// Normals that all point inwards would pass the winding check and still show the inside.
+TEST(RenderMeshLibrary, ClosedShapesFaceOutwards) {
+    for (MeshKind kind : {MeshKind::Box, MeshKind::Cylinder, MeshKind::Wedge, MeshKind::Sphere, MeshKind::Cone}) {
+        const Mesh& m = MeshLibrary::Get(kind);
+        SCOPED_TRACE(m.name);
+        // These are convex, so the mean of their vertices lies strictly inside.
+        glm::vec3 centre(0.0f);
+        for (const Vertex& v : m.vertices) centre += v.position / static_cast<float>(m.vertices.size());
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            glm::vec3 mid = (m.vertices[m.indices[t]].position + m.vertices[m.indices[t + 1]].position +
+                             m.vertices[m.indices[t + 2]].position) / 3.0f;
+            ASSERT_GT(glm::dot(FaceNormal(m, t), mid - centre), 0.0f) << "triangle " << t / 3;
+        }
+    }
+}
+
+// Game code places these by their footprint and sets materials by slot.
+TEST(RenderMeshLibrary, PlacedMeshesStandOnTheGroundWithTheirMaterialSlots) {
+    struct Case {
+        MeshKind kind;
+        size_t slots;
+    };
+    for (Case c : {Case{MeshKind::CarBody, 4}, Case{MeshKind::RoadPiece, 3}, Case{MeshKind::Pump, 3},
+                   Case{MeshKind::Canopy, 2}}) {
+        const Mesh& m = MeshLibrary::Get(c.kind);
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(m.submeshes.size(), c.slots);
+        EXPECT_NEAR(m.boundsMin.y, 0.0f, 0.03f);
+    }
+    const Mesh& car = MeshLibrary::Get(MeshKind::CarBody);
+    EXPECT_GT(car.boundsMax.z - car.boundsMin.z, car.boundsMax.x - car.boundsMin.x) << "long along z";
+}
+
+TEST(RenderMeshRenderer, SubmeshesPastTheLastMaterialReuseIt) {
+    MeshRenderer r(MeshKind::CarBody, {Material::Of({1, 0, 0, 1}), Material::Of({0, 0, 1, 1})});
+    EXPECT_EQ(r.MaterialFor(0).color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(r.MaterialFor(1).color, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(r.MaterialFor(3).color, glm::vec4(0, 0, 1, 1));
+}
+
+TEST(RenderWorldAnchor, PanelStaysOverItsWorldPointAsTheCameraMoves) {
+    Runtime rt;
+    rt.screen = {540, 960};
+    GameObject *camObj = nullptr, *target = nullptr, *panel = nullptr;
+    rt.RegisterScene(0, "s", [&](Scene& s) {
+        camObj = &s.CreateObject("Main Camera");
+        camObj->tag = "MainCamera";
+        camObj->transform.localPosition = {0, 20, -15};
+        camObj->transform.SetLocalEulerAngles({50, 0, 0});
+        camObj->AddComponent<Camera>();
+        target = &s.CreateObject("Station");
+        target->transform.localPosition = {4, 0, 3};
+        GameObject& canvas = CreateCanvas(s, "World");
+        panel = &s.CreateObject("Panel", &canvas.transform);
+        panel->AddComponent<RectTransform>()->sizeDelta = {200, 100};
+        auto* a = panel->AddComponent<WorldAnchor>();
+        a->target = Ref<GameObject>(target);
+        a->worldOffset = {0, 3, 0};
+        a->screenOffset = {0, 40};  // canvas units: 20 px on a half-size screen
+    });
+    rt.LoadScene(0);
+    rt.Step(1.0f / 60);
+    for (glm::vec3 camAt : {glm::vec3(0, 20, -15), glm::vec3(-6, 20, -9)}) {
+        camObj->transform.localPosition = camAt;
+        rt.Step(1.0f / 60);
+        glm::vec3 want = Camera::main()->WorldToScreenPoint(glm::vec3(4, 3, 3));
+        glm::vec3 at = panel->transform.position();
+        EXPECT_NEAR(at.x, want.x, 1e-3);
+        EXPECT_NEAR(at.y, want.y + 20.0f, 1e-3);
+    }
+}

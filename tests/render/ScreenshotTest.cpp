@@ -1,0 +1,125 @@
+// The built game in its window front end with no display: it must really draw.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;  // RGB, top row first
+    float Luma(int x, int y) const {
+        const unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
+        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+    }
+    // Distinct colours in a box, each channel cut to 32 levels.
+    size_t Colours(int x0, int y0, int x1, int y1) const {
+        std::vector<bool> seen(32 * 32 * 32);
+        size_t n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
+                size_t key = (p[0] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[2] >> 3);
+                if (!seen[key]) {
+                    seen[key] = true;
+                    ++n;
+                }
+            }
+        }
+        return n;
+    }
+};
+
+struct Shot {
+    int exitCode = -1;
+    std::string log;
+    Image image;
+    bool frontEndMissing() const { return log.find("built without the window front end") != std::string::npos; }
+};
+
+class ScreenshotRun : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "roadside-shot-XXXXXX").string();
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        dir = t;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Shot Run(int frames) {
+        Shot s;
+        fs::path png = dir / "shot.png", log = dir / "log.txt";
+        std::ostringstream cmd;
+        // No display and no sound card: the offscreen video driver and the null audio output.
+        cmd << "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" << ROADSIDE_BINARY << "' --screenshot '" << png.string()
+            << "' --frames " << frames << " --store '" << (dir / "save.db").string() << "' > '" << log.string() << "' 2>&1";
+        int status = std::system(cmd.str().c_str());
+        s.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(log);
+        s.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        int channels = 0;
+        if (unsigned char* data = stbi_load(png.string().c_str(), &s.image.w, &s.image.h, &channels, 3)) {
+            s.image.px.assign(data, data + static_cast<size_t>(s.image.w) * static_cast<size_t>(s.image.h) * 3);
+            stbi_image_free(data);
+        }
+        return s;
+    }
+};
+
+}  // namespace
+
+// 400 fixed frames of 1/60 s pass the start-up (kit ready after 0.5 s, scene 3 s later).
+TEST_F(ScreenshotRun, GameSceneIsDrawnWithReadableHud) {
+    Shot s = Run(400);
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    ASSERT_EQ(s.image.w, 540);
+    ASSERT_EQ(s.image.h, 960);
+    const Image& im = s.image;
+
+    // The world: many colours below the top bar, not one cleared background.
+    EXPECT_GT(im.Colours(0, 120, im.w, im.h), 40u);
+
+    // The top bar: light counter text on a dark bar. Across the coin counter's box there
+    // must be both, far apart in brightness.
+    float lo = 255, hi = 0;
+    for (int y = 20; y < 70; ++y) {
+        for (int x = 80; x < 230; ++x) {
+            lo = std::min(lo, im.Luma(x, y));
+            hi = std::max(hi, im.Luma(x, y));
+        }
+    }
+    EXPECT_LT(lo, 90.0f);
+    EXPECT_GT(hi, 200.0f);
+}
+
+TEST_F(ScreenshotRun, LoadingScreenShowsItsTitle) {
+    Shot s = Run(20);
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    const Image& im = s.image;
+    ASSERT_GT(im.w, 0);
+    // The title is drawn in the accent colour (warm yellow) over the dark background.
+    int accent = 0;
+    for (int y = im.h / 4; y < im.h / 2; ++y) {
+        for (int x = 0; x < im.w; ++x) {
+            const unsigned char* p = &im.px[(static_cast<size_t>(y) * static_cast<size_t>(im.w) + static_cast<size_t>(x)) * 3];
+            if (p[0] > 200 && p[1] > 140 && p[1] < 220 && p[2] < 100) ++accent;
+        }
+    }
+    EXPECT_GT(accent, 2000) << "title letters in the accent colour";
+}
