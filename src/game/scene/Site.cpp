@@ -9,6 +9,7 @@
 #include "engine/rendering/WorldAnchor.h"
 #include "engine/ui/Canvas.h"
 #include "game/scene/Content.h"
+#include "game/scene/Palette.h"
 #include "game/scene/Props.h"
 #include "game/scene/Scenes.h"
 #include "game/scene/UiBuilder.h"
@@ -29,21 +30,7 @@ using props::Prop;
 using props::Volume;
 using json = nlohmann::json;
 
-namespace palette {
-constexpr glm::vec4 asphalt{0.30f, 0.32f, 0.36f, 1};
-constexpr glm::vec4 marking{0.97f, 0.97f, 0.94f, 1};
-constexpr glm::vec4 kerb{0.78f, 0.78f, 0.76f, 1};
-constexpr glm::vec4 concrete{0.86f, 0.86f, 0.84f, 1};
-constexpr glm::vec4 white{0.97f, 0.97f, 0.97f, 1};
-constexpr glm::vec4 trim{0.22f, 0.24f, 0.28f, 1};
-constexpr glm::vec4 display{0.25f, 0.75f, 0.95f, 1};
-constexpr glm::vec4 glass{0.30f, 0.50f, 0.68f, 1};
-constexpr glm::vec4 lot{0.62f, 0.60f, 0.56f, 1};
-constexpr glm::vec4 cone{1.0f, 0.50f, 0.12f, 1};
-constexpr glm::vec4 fence{0.95f, 0.82f, 0.25f, 1};
-constexpr glm::vec4 tyre{0.12f, 0.12f, 0.13f, 1};
-constexpr glm::vec4 brush{0.30f, 0.55f, 0.95f, 1};
-}  // namespace palette
+
 
 // Road volumes reach only the lower half of a car, so a tap from above meets the car's
 // roof before any volume it stands in.
@@ -193,7 +180,7 @@ engine::GameObject& LockSet(engine::Scene& scene, glm::vec3 at, float x0) {
     set.transform.localPosition = at;
     Prop(scene, "Lot", MeshKind::Box, {x0 - 3.5f, 0.03f, 0}, {15, 0.06f, 12}, 0, {M(palette::lot)}, &set.transform);
     for (float z : {-5.5f, 5.5f}) {
-        Prop(scene, "Fence", MeshKind::Box, {x0 - 3.5f, 0.5f, z}, {15, 0.8f, 0.15f}, 0, {M(palette::fence)}, &set.transform);
+        Prop(scene, "Fence", MeshKind::Box, {x0 - 3.5f, 0.5f, z}, {15, 0.8f, 0.15f}, 0, {M(palette::barrier)}, &set.transform);
     }
     for (int i = 0; i < 4; ++i) {
         Prop(scene, "Cone", MeshKind::Cone, {x0 - 9.5f + 3.4f * static_cast<float>(i), 0.45f, -4}, {0.6f, 0.9f, 0.6f}, 0,

@@ -9,6 +9,7 @@
 #include "engine/rendering/Light.h"
 #include "engine/rendering/MeshRenderer.h"
 #include "game/scene/Content.h"
+#include "game/scene/Palette.h"
 #include "game/scene/Props.h"
 #include "game/scene/Scenes.h"
 #include "game/ui/CameraMovement.h"
@@ -23,26 +24,7 @@ using props::Glow;
 using props::M;
 using props::Prop;
 
-// A bright, toy-like palette that reads well on a small screen.
-namespace palette {
-constexpr glm::vec4 grass{0.50f, 0.76f, 0.34f, 1};
-constexpr glm::vec4 grassDark{0.42f, 0.67f, 0.30f, 1};
-constexpr glm::vec4 sidewalk{0.90f, 0.85f, 0.76f, 1};
-constexpr glm::vec4 trim{0.24f, 0.26f, 0.30f, 1};
-constexpr glm::vec4 trunk{0.55f, 0.38f, 0.24f, 1};
-constexpr glm::vec4 leaves{0.32f, 0.66f, 0.30f, 1};
-constexpr glm::vec4 leavesLight{0.50f, 0.75f, 0.28f, 1};
-constexpr glm::vec4 pine{0.20f, 0.52f, 0.36f, 1};
-constexpr glm::vec4 lampLight{1.0f, 0.95f, 0.75f, 1};
-constexpr glm::vec4 wallCream{0.98f, 0.92f, 0.80f, 1};
-constexpr glm::vec4 wallPeach{0.98f, 0.78f, 0.62f, 1};
-constexpr glm::vec4 roofTeal{0.22f, 0.58f, 0.68f, 1};
-constexpr glm::vec4 roofRed{0.85f, 0.35f, 0.30f, 1};
-constexpr glm::vec4 glass{0.45f, 0.66f, 0.82f, 1};
-constexpr glm::vec4 fence{0.97f, 0.97f, 0.95f, 1};
-constexpr glm::vec4 flowerPink{0.98f, 0.52f, 0.66f, 1};
-constexpr glm::vec4 flowerYellow{1.0f, 0.84f, 0.30f, 1};
-}  // namespace palette
+
 
 void Tree(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float size, int variant) {
     engine::GameObject& t = scene.CreateObject("Tree", &parent);
