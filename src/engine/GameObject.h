@@ -57,6 +57,11 @@ private:
     bool destroyPending_ = false;
 };
 
+// Shows or hides the object a handle points at; nothing when it is empty.
+inline void SetActive(const Ref<GameObject>& go, bool value) {
+    if (GameObject* g = go.get()) g->SetActive(value);
+}
+
 }  // namespace engine
 
 #include "engine/GameObject.inl"

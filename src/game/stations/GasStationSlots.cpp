@@ -13,26 +13,21 @@
 #include "game/traffic/CarMovement.h"
 #include "game/traffic/CarRoute.h"
 #include "game/traffic/CarSpawner.h"
+#include "game/ui/PointerOverUi.h"
 
 namespace game {
 
 namespace {
 
 SaveState& State() { return SaveManager::Instance->state; }
-bool ConferenceRunning() { return false; }  // the conference room joins later
-
-void Show(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 }  // namespace
 
 void GasStationSlots::Start() {
-    Show(filler_BG, false);
+    engine::SetActive(filler_BG, false);
     if (coinFX) coinFX->gameObject().SetActive(false);
     if (earnCoin_T) earnCoin_T->text.clear();
-    Show(earnCoin, false);
-    Show(carWashFX, false);
+    engine::SetActive(earnCoin, false);
+    engine::SetActive(carWashFX, false);
 }
 
 void GasStationSlots::OnTriggerEnter(engine::Collider& other) {
@@ -62,13 +57,13 @@ void GasStationSlots::ResetFiller() {
         StopRoutine(waitTimerCo);
         waitTimerCo = {};
     }
-    Show(filler_BG, false);
+    engine::SetActive(filler_BG, false);
 }
 
 engine::Routine GasStationSlots::ServiceCo() {
     float t = 0;
-    Show(filler_BG, true);
-    Show(carWashFX, true);
+    engine::SetActive(filler_BG, true);
+    engine::SetActive(carWashFX, true);
     for (;;) {
         // Read every frame, so a faster station takes effect at once.
         float w = parentStation->upgradeStation->waitTime;
@@ -95,7 +90,7 @@ double GasStationSlots::EarningWithBonus(double b) const {
 }
 
 void GasStationSlots::MoveCarOut() {
-    Show(carWashFX, false);
+    engine::SetActive(carWashFX, false);
     carSlotBusy = false;
     CarMovement* car = carClone.get();
     if (car) {
@@ -115,7 +110,7 @@ void GasStationSlots::MoveCarOut() {
 
     if (coinFX) {
         coinFX->gameObject().SetActive(true);
-        if (State().isSoundOn && !ConferenceRunning()) coinFX->Play();
+        if (State().isSoundOn && !ConferenceActive()) coinFX->Play();
     }
 
     const double earned = EarningWithBonus(e);
@@ -127,7 +122,7 @@ void GasStationSlots::MoveCarOut() {
     State().lastDoubleCoin += earned * m;
 
     if (earnCoin_T) earnCoin_T->text = CoinManager::ConvertCoins(earned * m);
-    Show(earnCoin, true);
+    engine::SetActive(earnCoin, true);
     StartRoutine(HideLabelCo());
     if (coins) coins->LerpCoins(old);
     SaveManager::Instance->UpdateState();
@@ -136,7 +131,7 @@ void GasStationSlots::MoveCarOut() {
 
 engine::Routine GasStationSlots::HideLabelCo() {
     co_await engine::Wait(kLabelSeconds);
-    Show(earnCoin, false);
+    engine::SetActive(earnCoin, false);
 }
 
 void GasStationSlots::SetNewCar() {

@@ -13,10 +13,6 @@ namespace game {
 
 namespace {
 
-void Show(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 template <class T>
 void AddOnce(std::vector<T>& list, const T& value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
@@ -25,16 +21,16 @@ void AddOnce(std::vector<T>& list, const T& value) {
 }  // namespace
 
 void StationManager::Start() {
-    Show(buyPanel, false);
-    Show(upgradePanel, false);
-    Show(bonusPanel, false);
-    Show(bonusFX, false);
+    engine::SetActive(buyPanel, false);
+    engine::SetActive(upgradePanel, false);
+    engine::SetActive(bonusPanel, false);
+    engine::SetActive(bonusFX, false);
 }
 
 void StationManager::IsStationUnlocked() {
     isUnlocked = true;
     if (unlockedGo) unlockedGo->gameObject().SetActive(true);
-    Show(lockedGo, false);
+    engine::SetActive(lockedGo, false);
     auto& registry = GasStationManager::instance->unlockedSlots;
     for (const auto& slot : stationSlots) registry.push_back(slot);
     CarSpawner* spawner = CarSpawner::Insatnce;
@@ -45,7 +41,7 @@ void StationManager::IsStationUnlocked() {
 void StationManager::IsStationLocked() {
     isUnlocked = false;
     if (unlockedGo) unlockedGo->gameObject().SetActive(false);
-    Show(lockedGo, true);
+    engine::SetActive(lockedGo, true);
 }
 
 void StationManager::ReduceWaitTime() {

@@ -13,18 +13,12 @@
 #include "game/traffic/CarRoute.h"
 #include "game/traffic/CarSpawner.h"
 #include "game/traffic/CarStopByPointCol.h"
-#include "game/ui/CameraMovement.h"
 #include "game/ui/PointerOverUi.h"
 #include "platform/Services.h"
 
 namespace game {
 
 bool IsCar(const engine::GameObject& go) { return go.name.find("Car_") != std::string::npos; }
-
-bool TapAllowed() {
-    if (IsPointerOverUIObject()) return false;
-    return !(CameraMovement::instance && CameraMovement::instance->isDragOn);
-}
 
 namespace {
 std::vector<CarMovement*> g_inPlay;
@@ -102,7 +96,7 @@ void CarMovement::OnTriggerEnter(engine::Collider& other) {
 }
 
 void CarMovement::OnPointerUpAsButton() {
-    if (!TapAllowed()) return;
+    if (!SceneTapAllowed()) return;
     CarStopByPointCol* sensor = carStopper.get();
     if (!sensor || !sensor->waiting) return;
     CarMovement* blocker = waitingForCar.get();

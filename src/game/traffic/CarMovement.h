@@ -65,7 +65,5 @@ public:
 
 // True for the body of a car: other Parts recognise cars by their names.
 bool IsCar(const engine::GameObject& go);
-// Taps on scene objects count unless the pointer is over the interface or a drag is on.
-bool TapAllowed();
 
 }  // namespace game

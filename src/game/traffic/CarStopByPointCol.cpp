@@ -7,6 +7,7 @@
 #include "game/state/SaveManager.h"
 #include "game/traffic/CarMovement.h"
 #include "game/traffic/CarSpawner.h"
+#include "game/ui/PointerOverUi.h"
 
 namespace game {
 
@@ -16,8 +17,6 @@ CarMovement* OtherCar(engine::Collider& other) {
     if (!IsCar(other.gameObject())) return nullptr;
     return other.gameObject().GetComponent<CarMovement>();
 }
-
-bool ConferenceRunning() { return false; }  // the conference room joins later
 
 }  // namespace
 
@@ -47,7 +46,7 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
     }
     car->removeOnTap = false;
     waiting = true;
-    if (SaveManager::Instance->state.isSoundOn && !spawner->InQueue(car) && !ConferenceRunning()) {
+    if (SaveManager::Instance->state.isSoundOn && !spawner->InQueue(car) && !ConferenceActive()) {
         if (auto* horn = car->gameObject().GetComponent<engine::AudioSource>()) horn->Play();
     }
 }

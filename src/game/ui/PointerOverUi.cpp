@@ -2,6 +2,7 @@
 
 #include "engine/Runtime.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ui/CameraMovement.h"
 
 namespace game {
 
@@ -9,5 +10,12 @@ bool IsPointerOverUIObject() {
     engine::Runtime& rt = engine::Runtime::Current();
     return rt.ui().IsPointerOver(rt.input.mousePosition);
 }
+
+bool SceneTapAllowed() {
+    if (IsPointerOverUIObject()) return false;
+    return !(CameraMovement::instance && CameraMovement::instance->isDragOn);
+}
+
+bool ConferenceActive() { return CameraMovement::IsConferenceActive(); }
 
 }  // namespace game
