@@ -38,7 +38,7 @@ void GasStationSlots::OnTriggerEnter(engine::Collider& other) {
     car->speedToMove = 0;
     car->isTurning = false;
     car->transform().SetEulerAngles(carStopPos);
-    if (car->stationIcon) car->stationIcon->SetActive(false);
+    engine::SetActive(car->stationIcon, false);
     StartFiller();
 }
 
@@ -96,7 +96,7 @@ void GasStationSlots::MoveCarOut() {
     if (car) {
         car->DriveOn();
         if (car->carStation == Stations::carWash) {
-            if (car->cleanFX) car->cleanFX->SetActive(true);
+            engine::SetActive(car->cleanFX, true);
             if (car->mesh && !car->mesh->materials.empty()) car->mesh->materials.back().color = CarSpawner::Insatnce->alpha;
         }
         car->carStation = Stations::EXIT;

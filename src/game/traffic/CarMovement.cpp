@@ -30,8 +30,8 @@ void CarMovement::OnDisable() { std::erase(g_inPlay, this); }
 
 void CarMovement::Start() {
     DriveOn();
-    if (stationIcon) stationIcon->SetActive(false);
-    if (cleanFX) cleanFX->SetActive(false);
+    engine::SetActive(stationIcon, false);
+    engine::SetActive(cleanFX, false);
 }
 
 void CarMovement::FixedUpdate() {
@@ -82,7 +82,7 @@ void CarMovement::OnTriggerEnter(engine::Collider& other) {
     if (!route) return;
     if (route->selectedStation == Stations::checkPoint) {
         checkPoint = engine::Ref<CarRoute>(route);
-        if (stationIcon) stationIcon->SetActive(true);
+        engine::SetActive(stationIcon, true);
         return;
     }
     if (route->selectedStation == carStation && route->selectedSlot == carSlot &&
