@@ -5,6 +5,7 @@
 #include "engine/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/rendering/MeshRenderer.h"
+#include "engine/rendering/ParticleSystem.h"
 #include "game/economy/CoinManager.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
@@ -20,6 +21,13 @@ namespace game {
 namespace {
 
 SaveState& State() { return SaveManager::Instance->state; }
+
+// Shows an effect object and restarts its burst, which otherwise plays only the first
+// time the object is shown.
+void ShowEffect(engine::GameObject& go) {
+    go.SetActive(true);
+    if (auto* burst = go.GetComponent<engine::ParticleSystem>()) burst->Play();
+}
 }  // namespace
 
 void GasStationSlots::Start() {
@@ -63,7 +71,7 @@ void GasStationSlots::ResetFiller() {
 engine::Routine GasStationSlots::ServiceCo() {
     float t = 0;
     engine::SetActive(filler_BG, true);
-    engine::SetActive(carWashFX, true);
+    if (carWashFX) ShowEffect(*carWashFX);
     for (;;) {
         // Read every frame, so a faster station takes effect at once.
         float w = parentStation->upgradeStation->waitTime;
@@ -109,7 +117,7 @@ void GasStationSlots::MoveCarOut() {
     ++carsServed;
 
     if (coinFX) {
-        coinFX->gameObject().SetActive(true);
+        ShowEffect(coinFX->gameObject());
         if (State().isSoundOn && !ConferenceActive()) coinFX->Play();
     }
 
