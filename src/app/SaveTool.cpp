@@ -15,8 +15,6 @@ namespace app {
 
 namespace {
 
-std::string SaveKey() { return game::LoadContent("startup").value("saveKey", std::string("RoadsideSave")); }
-
 nlohmann::json Describe(const game::SaveState& s) {
     auto stations = nlohmann::json::array();
     for (const auto& g : s.gasStationDetails) {
@@ -49,7 +47,7 @@ int RunSaveTool(const std::vector<std::string>& args, const std::string& storePa
     const std::string verb = args.size() > 1 ? args[1] : "";
     platform::ConsoleLog log;
     platform::SqliteStore store(storePath.empty() ? platform::SqliteStore::DefaultPath() : storePath, &log);
-    const std::string key = SaveKey();
+    const std::string key = game::SaveKeySetting();
 
     if (verb == "export" || verb == "show") {
         auto text = store.Get(key);

@@ -12,6 +12,8 @@ std::string ContentDir() {
     return ROADSIDE_CONTENT_DIR;
 }
 
+std::string SaveKeySetting() { return LoadContent("startup").value("saveKey", std::string("RoadsideSave")); }
+
 nlohmann::json LoadContent(const std::string& name) {
     std::string path = ContentDir() + "/" + name + ".json";
     std::ifstream in(path);

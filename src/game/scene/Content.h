@@ -12,6 +12,8 @@ namespace game {
 nlohmann::json LoadContent(const std::string& name);
 // The folder: $ROADSIDE_CONTENT if set, else the one beside the sources.
 std::string ContentDir();
+// The key the save is stored under: the scene's setting, "RoadsideSave" by default.
+std::string SaveKeySetting();
 
 glm::vec2 Vec2(const nlohmann::json& j, const char* key, glm::vec2 fallback);
 glm::vec3 Vec3(const nlohmann::json& j, const char* key, glm::vec3 fallback);

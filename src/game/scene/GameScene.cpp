@@ -9,11 +9,13 @@ void BuildGameScene(engine::Scene& scene) {
     // Lets the game scene run on its own (tests); beside the start-up scene's manager
     // this one removes itself.
     auto* save = scene.CreateObject("SaveManager").AddComponent<SaveManager>();
-    save->saveKey = LoadContent("startup").value("saveKey", std::string("RoadsideSave"));
+    save->saveKey = SaveKeySetting();
 
-    BuildWorld(scene);
-    BuildSite(scene);
-    BuildTraffic(scene);
+    // One read of the layout serves every part of the scene built from it.
+    nlohmann::json layout = LoadContent("layout");
+    BuildWorld(scene, layout);
+    BuildSite(scene, layout);
+    BuildTraffic(scene, layout);
     BuildHud(scene);
 }
 

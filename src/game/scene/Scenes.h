@@ -1,4 +1,5 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 class Runtime;
@@ -15,11 +16,11 @@ void BuildStartupScene(engine::Scene& scene);
 // The game scene: the station, the camera and the HUD.
 void BuildGameScene(engine::Scene& scene);
 // The 3D surroundings of the game scene: ground, road, stations, camera rig.
-void BuildWorld(engine::Scene& scene);
+void BuildWorld(engine::Scene& scene, const nlohmann::json& layout);
 // The road, its route points and the stations with their slots.
-void BuildSite(engine::Scene& scene);
+void BuildSite(engine::Scene& scene, const nlohmann::json& layout);
 // The car models and the spawner.
-void BuildTraffic(engine::Scene& scene);
+void BuildTraffic(engine::Scene& scene, const nlohmann::json& layout);
 // The coin and diamond counters with their reward piles.
 void BuildHud(engine::Scene& scene);
 

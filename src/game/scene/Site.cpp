@@ -253,8 +253,7 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
 
 }  // namespace
 
-void BuildSite(engine::Scene& scene) {
-    json layout = LoadContent("layout");
+void BuildSite(engine::Scene& scene, const json& layout) {
     json content = LoadContent("stations");
     Site s = ReadSite(layout);
     Roads(scene, s);

@@ -15,7 +15,7 @@ void BuildStartupScene(engine::Scene& scene) {
 
     // Made first, so the record is read before any game component wakes.
     auto* save = scene.CreateObject("SaveManager").AddComponent<SaveManager>();
-    save->saveKey = c.value("saveKey", std::string("RoadsideSave"));
+    save->saveKey = SaveKeySetting();
     scene.CreateObject("LevelManager").AddComponent<LevelManager>();
     scene.CreateObject("Loading").AddComponent<Loading>();
 

@@ -81,9 +81,8 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
 
 }  // namespace
 
-void BuildTraffic(engine::Scene& scene) {
+void BuildTraffic(engine::Scene& scene, const json& layout) {
     json cars = LoadContent("cars");
-    json layout = LoadContent("layout");
     auto* spawner = scene.CreateObject("CarSpawner").AddComponent<CarSpawner>();
 
     for (const json& c : cars.value("cars", json::array())) {

@@ -180,8 +180,7 @@ void CameraRig(engine::Scene& scene, const nlohmann::json& layout) {
 
 }  // namespace
 
-void BuildWorld(engine::Scene& scene) {
-    nlohmann::json layout = LoadContent("layout");
+void BuildWorld(engine::Scene& scene, const nlohmann::json& layout) {
     Lay l = ReadLay(layout);
     Ground(scene, l);
     Scenery(scene, l);

@@ -64,22 +64,25 @@ bool SaveManager::KeepUnreadableAside() {
     return true;
 }
 
-bool SaveManager::Save() {
+bool SaveManager::Save() { return Write(SaveHelper::Serialize(state)); }
+
+bool SaveManager::Write(const std::string& text) {
     platform::KeyValueStore* store = platform::Services::Current().store;
     if (!store || !KeepUnreadableAside()) return false;
-    if (!store->Set(saveKey, SaveHelper::Serialize(state))) return false;
+    if (!store->Set(saveKey, text)) return false;
     ++savesWritten;
     return true;
 }
 
 void SaveManager::UpdateState() {
-    if (Save()) {
+    std::string text = SaveHelper::Serialize(state);
+    if (Write(text)) {
         Load();
         return;
     }
     // The store refused the write: reading it back would bring an older record into
     // play. Refresh from what we meant to write instead; the next save point retries.
-    if (auto fresh = SaveHelper::Deserialize(SaveHelper::Serialize(state))) state = std::move(*fresh);
+    if (auto fresh = SaveHelper::Deserialize(text)) state = std::move(*fresh);
 }
 
 void SaveManager::Reset() {

@@ -32,6 +32,7 @@ public:
 
 private:
     bool KeepUnreadableAside();
+    bool Write(const std::string& text);
     std::optional<std::string> unreadable_;  // not yet copied aside: the main key stays as is
 };
 
