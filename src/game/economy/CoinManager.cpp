@@ -7,6 +7,13 @@
 #include "engine/NumberFormat.h"
 #include "engine/Runtime.h"
 #include "game/state/SaveManager.h"
+#include "game/stations/GasStationManager.h"
+#include "game/stations/StationManager.h"
+#include "game/stations/TapOnLocked.h"
+#include "game/stations/UpgradeList.h"
+#include "game/stations/UpgradeStations.h"
+#include "game/ui/DisableAllPanels.h"
+#include "game/ui/InGameGUI.h"
 
 namespace game {
 
@@ -105,8 +112,41 @@ engine::Routine CoinManager::LerpCoinsCo(double _oldCoins) {
 
 void CoinManager::UpdateCoinT() {
     if (coinT) coinT->text = ConvertCoins(State().totalCoins);
-    // Station panels, arrows, list, vanity and shop buttons join this refresh as they
-    // come into the game.
+    if (GasStationManager* registry = GasStationManager::instance) {
+        for (size_t i = 0; i < registry->stations.size(); ++i) {
+            StationManager* s = registry->stations[i].get();
+            if (!s) continue;
+            // May complete a star step and save, which replaces the record: nothing of it
+            // is held across this call.
+            if (s->upgradeStation) s->upgradeStation->SetTextData();
+            if (s->buyPanel && s->lockedGo) {
+                if (auto* locked = s->lockedGo->GetComponent<TapOnLocked>()) {
+                    locked->UpdateBuyBtn();
+                    locked->isTap = false;
+                }
+                ApplyBuyArrowRule(*s);
+            }
+            ApplyUpgradeArrowRule(*s);
+        }
+    }
+    InGameGUI* hud = InGameGUI::instance;
+    if (!hud) return;
+    hud->CheckAllListButtons();
+    // The vanity cards refresh here once they exist (UpgradeVanityGO.UpdateCoinBtn, then
+    // UpdateDiamondBtn, for every station card and then every environment card).
+    const SaveState& s = State();
+    for (size_t j = 0; j < hud->upgradeList.size(); ++j) {
+        const UpgradeList* e = hud->upgradeList[j].get();
+        if (!e) continue;
+        if (std::find(s.addedUpgradeIndex.begin(), s.addedUpgradeIndex.end(), static_cast<int>(j)) != s.addedUpgradeIndex.end()) continue;
+        if (e->station && !e->station->isUnlocked) continue;
+        if (e->upgradeAmt <= s.totalCoins) {
+            engine::SetActive(hud->redDot, true);
+            break;
+        }
+        engine::SetActive(hud->redDot, false);
+    }
+    // The environment shop's buttons refresh here once it exists (BuyingManager.UpdateAllBuyBtns).
 }
 
 void CoinManager::UpdateDiamondT() {
@@ -116,11 +156,15 @@ void CoinManager::UpdateDiamondT() {
 void CoinManager::AddDiamonds(double _diamondToAdd) {
     State().totalDiamonds += _diamondToAdd;
     UpdateDiamondT();
+    // The boost buttons (UpdateMultiplier) and the vanity cards' buttons refresh here
+    // once they exist.
 }
 
 void CoinManager::RemoveDiamond(double _diamondToRemove) {
     State().totalDiamonds -= _diamondToRemove;
     UpdateDiamondT();
+    // The boost buttons (UpdateMultiplier) and the vanity cards' buttons refresh here
+    // once they exist.
 }
 
 void CoinManager::CountCoins() { PileFlight(pileOfCoins.get(), coinIcon.get()); }

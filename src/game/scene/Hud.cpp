@@ -86,6 +86,8 @@ void BuildHud(engine::Scene& scene) {
     cm->diamondIcon = engine::Ref<engine::RectTransform>(diamonds.icon);
     cm->pileOfCoins = engine::Ref<engine::AudioSource>(coinPile);
     cm->pileOfDiamonds = engine::Ref<engine::AudioSource>(diamondPile);
+
+    BuildHudPanels(scene, canvas);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace engine {
+class GameObject;
 class Runtime;
 class Scene;
 }  // namespace engine
@@ -23,6 +24,8 @@ void BuildSite(engine::Scene& scene, const nlohmann::json& layout);
 void BuildTraffic(engine::Scene& scene, const nlohmann::json& layout);
 // The coin and diamond counters with their reward piles.
 void BuildHud(engine::Scene& scene);
+// The HUD's panels, buttons, banner, flying rewards and cursor, on the HUD's canvas.
+void BuildHudPanels(engine::Scene& scene, engine::GameObject& hudCanvas);
 
 // Registers both scenes by build index and opens the start-up scene.
 void RegisterScenes(engine::Runtime& runtime);

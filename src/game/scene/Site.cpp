@@ -12,6 +12,7 @@
 #include "game/scene/Palette.h"
 #include "game/scene/Props.h"
 #include "game/scene/Scenes.h"
+#include "game/scene/StationPanels.h"
 #include "game/scene/UiBuilder.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/GasStationSlots.h"
@@ -260,6 +261,8 @@ void BuildSite(engine::Scene& scene, const json& layout) {
     Routing(scene, s);
 
     engine::GameObject& canvas = engine::CreateCanvas(scene, "WorldCanvas", 5);
+    // Above the world's labels, below the HUD's top bar.
+    engine::GameObject& panels = engine::CreateCanvas(scene, "StationPanels", 8);
     auto* registry = scene.CreateObject("GasStationManager").AddComponent<GasStationManager>();
     json icons = content.value("icons", json::object());
 
@@ -284,6 +287,9 @@ void BuildSite(engine::Scene& scene, const json& layout) {
         up->earnAmt = st.value("earn", 10.0);
         up->upgradeAmt = st.value("upgradePrice", 40.0);
         up->maxLevelSteps = st.value("maxLevelSteps", std::vector<int>{10, 15, 25});
+        up->upgradeMultiplier = st.value("upgradeMultiplier", up->upgradeMultiplier);
+        up->earnMultiplier = st.value("earnMultiplier", up->earnMultiplier);
+        up->maxLevel = up->SumOfSteps();
         up->station = engine::Ref<StationManager>(station);
         station->upgradeStation = engine::Ref<UpgradeStations>(up);
 
@@ -304,8 +310,8 @@ void BuildSite(engine::Scene& scene, const json& layout) {
         LockedModel(scene, s.stopX - s.stationX, color, &locked.transform);
         station->lockedGo = engine::Ref<engine::GameObject>(locked);
 
-        engine::GameObject& panel = scene.CreateObject("UpgradePanel", &go.transform);
-        station->upgradePanel = engine::Ref<engine::GameObject>(panel);
+        float x0 = s.stopX - s.stationX;
+        BuildStationControls(scene, panels, *station, st, StationFootprint{{x0 - 3.5f, 2.0f, 0}, {15, 4, 11}});
 
         for (size_t k = 0; k < slotNames.size(); ++k) {
             StationCount position = StationCountFromName(slotNames[k]).value_or(StationCount::p1);

@@ -33,4 +33,17 @@ engine::Text& AddText(engine::GameObject& parent, std::string name, const Place&
     return *t;
 }
 
+ButtonParts AddButton(engine::GameObject& parent, std::string name, const Place& place, std::string sprite,
+                      std::string label, float fontSize, std::function<void()> onClick, glm::vec4 labelColor) {
+    engine::Image& img = AddImage(parent, std::move(name), place, glm::vec4(1.0f), std::move(sprite));
+    auto* button = img.gameObject().AddComponent<engine::Button>();
+    button->disabledColor = glm::vec4(1.0f);
+    if (onClick) button->AddListener(std::move(onClick));
+    engine::Text* text = nullptr;
+    if (!label.empty()) {
+        text = &AddText(img.gameObject(), "Label", Place::Stretch(), std::move(label), fontSize, labelColor);
+    }
+    return {button, &img, text};
+}
+
 }  // namespace game::ui

@@ -1,9 +1,11 @@
 #pragma once
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -28,5 +30,31 @@ engine::Image& AddImage(engine::GameObject& parent, std::string name, const Plac
 engine::Text& AddText(engine::GameObject& parent, std::string name, const Place& place, std::string text,
                       float fontSize, glm::vec4 color,
                       engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+
+// Colours of the interface, chosen for at least 4.5:1 contrast of text on what is behind it.
+namespace colors {
+constexpr glm::vec4 panel{0.09f, 0.12f, 0.19f, 0.97f};
+constexpr glm::vec4 panelInset{0.16f, 0.2f, 0.3f, 1.0f};
+constexpr glm::vec4 text{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 textDim{0.78f, 0.82f, 0.9f, 1.0f};
+constexpr glm::vec4 accent{1.0f, 0.84f, 0.3f, 1.0f};
+constexpr glm::vec4 onButton{0.06f, 0.08f, 0.1f, 1.0f};  // dark text on green and gray buttons
+constexpr glm::vec4 scrim{0.0f, 0.0f, 0.0f, 0.55f};
+}  // namespace colors
+
+// The smallest side of anything a finger taps, in canvas units (48 dp on a phone).
+constexpr float kMinTouch = 132.0f;
+
+struct ButtonParts {
+    engine::Button* button;
+    engine::Image* image;
+    engine::Text* label;  // null when the button has no label
+};
+
+// An image that is a button; the label, if any, fills it. A disabled button keeps its
+// colours: its picture (gray and flat) already tells that it cannot be pressed.
+ButtonParts AddButton(engine::GameObject& parent, std::string name, const Place& place, std::string sprite,
+                      std::string label, float fontSize, std::function<void()> onClick,
+                      glm::vec4 labelColor = colors::onButton);
 
 }  // namespace game::ui

@@ -12,7 +12,9 @@
 #include "game/scene/Palette.h"
 #include "game/scene/Props.h"
 #include "game/scene/Scenes.h"
+#include "engine/physics/Collider.h"
 #include "game/ui/CameraMovement.h"
+#include "game/ui/DisableAllPanels.h"
 #include "game/ui/CameraShake.h"
 
 namespace game {
@@ -87,6 +89,12 @@ Lay ReadLay(const nlohmann::json& layout) {
 
 void Ground(engine::Scene& scene, const Lay& l) {
     engine::GameObject& g = scene.CreateObject("Ground");
+    // A tap on open ground closes the station panels. The slab lies under everything, so
+    // it meets no car, sensor or route volume, and every other tap target is hit first.
+    auto* slab = g.AddComponent<engine::BoxCollider>();
+    slab->center = {6, -0.6f, 10};
+    slab->size = {400, 0.2f, 400};
+    g.AddComponent<DisableAllPanels>();
     Prop(scene, "Grass", MeshKind::Plane, {6, 0, 10}, {320, 1, 320}, 0, {M(palette::grass)}, &g.transform);
     // Darker meadows break up the flat green.
     Prop(scene, "Meadow", MeshKind::Plane, {l.roadWest - 16, 0.005f, 12}, {14, 1, 22}, 12, {M(palette::grassDark)}, &g.transform);

@@ -1,10 +1,13 @@
 #include "game/stations/GasStationManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/state/SaveManager.h"
 #include "game/stations/StationManager.h"
+#include "game/stations/StationRecordCheck.h"
 #include "game/stations/UpgradeStations.h"
+#include "platform/Services.h"
 
 namespace game {
 
@@ -12,6 +15,22 @@ GasStationManager* GasStationManager::instance = nullptr;
 
 namespace {
 SaveState& State() { return SaveManager::Instance->state; }
+
+// The record a new game starts the station with, from its scene values.
+GasStationDetails NewRecord(const UpgradeStations& up) {
+    GasStationDetails r;
+    r.currLevel = 1;
+    r.currStepLvl = 1;
+    r.stepIndex = 0;
+    r.waitTime = up.waitTime;
+    r.earnAmt = up.earnAmt;
+    r.upgradeAmt = up.upgradeAmt;
+    return r;
+}
+
+void LogRepair(const std::string& line) {
+    if (platform::Log* log = platform::Services::Current().log) log->Write(line);
+}
 }  // namespace
 
 void GasStationManager::Awake() { instance = this; }
@@ -21,6 +40,14 @@ void GasStationManager::OnDestroy() {
 }
 
 void GasStationManager::Start() {
+    // Impossible values in the save (a damaged or hand-edited file) are repaired before
+    // anything reads them. Repairs and added records are saved once, at the end.
+    bool changed = false;
+    if (std::string line = SanitizeStarCount(State().starCount); !line.empty()) {
+        LogRepair(line);
+        changed = true;
+    }
+
     if (State().stationsUnlocked.empty()) {
         State().stationsUnlocked.push_back(stations[0]->stationIndex);
         SaveManager::Instance->UpdateState();
@@ -53,12 +80,17 @@ void GasStationManager::Start() {
     // stations we have are kept as they are.
     if (records < stations.size()) {
         NewRecords(records);
-        SaveManager::Instance->UpdateState();
+        changed = true;
     }
     for (size_t i = 0; i < std::min(records, stations.size()); ++i) {
         StationManager& s = *stations[i];
         UpgradeStations& up = *s.upgradeStation;
-        const GasStationDetails& r = State().gasStationDetails[i];
+        GasStationDetails& r = State().gasStationDetails[i];
+        // maxLevel is not necessarily worked out yet; the check goes by the steps.
+        for (const std::string& line : SanitizeStationRecord(r, up.maxLevelSteps, NewRecord(up))) {
+            LogRepair("station " + std::to_string(i) + ": " + line);
+            changed = true;
+        }
         up.curLevel = r.currLevel;
         up.waitTime = r.waitTime;
         up.earnAmt = r.earnAmt;
@@ -70,6 +102,7 @@ void GasStationManager::Start() {
             up.SetTextData();
         }
     }
+    if (changed) SaveManager::Instance->UpdateState();
 }
 
 void GasStationManager::NewRecords(size_t from) {
@@ -77,14 +110,7 @@ void GasStationManager::NewRecords(size_t from) {
         StationManager& s = *stations[i];
         UpgradeStations& up = *s.upgradeStation;
         up.maxLevel = up.SumOfSteps();
-        GasStationDetails r;
-        r.currLevel = 1;
-        r.currStepLvl = 1;
-        r.stepIndex = 0;
-        r.waitTime = up.waitTime;
-        r.earnAmt = up.earnAmt;
-        r.upgradeAmt = up.upgradeAmt;
-        State().gasStationDetails.push_back(r);
+        State().gasStationDetails.push_back(NewRecord(up));
         DrawStars(s);
         up.SetTextData();
     }

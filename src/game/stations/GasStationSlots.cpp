@@ -14,6 +14,7 @@
 #include "game/traffic/CarMovement.h"
 #include "game/traffic/CarRoute.h"
 #include "game/traffic/CarSpawner.h"
+#include "game/ui/DisableAllPanels.h"
 #include "game/ui/PointerOverUi.h"
 
 namespace game {
@@ -50,9 +51,7 @@ void GasStationSlots::OnTriggerEnter(engine::Collider& other) {
     StartFiller();
 }
 
-void GasStationSlots::OnPointerUpAsButton() {
-    // Closing the station panels joins here with the panels.
-}
+void GasStationSlots::OnPointerUpAsButton() { PanelClosingTap(); }
 
 void GasStationSlots::StartFiller() {
     if (waitTimerCo) ResetFiller();

@@ -6,6 +6,7 @@
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/GasStationSlots.h"
+#include "game/stations/UpgradeArrow.h"
 #include "game/stations/UpgradeStations.h"
 #include "game/traffic/CarSpawner.h"
 
@@ -65,6 +66,17 @@ void StationManager::MultiplyProfit(int _multiplier) {
         up.SetTextData();
     }
     SaveManager::Instance->UpdateState();
+}
+
+void StationManager::RemapRefs(const engine::RefMap& m) {
+    for (auto* r : {&lockedGo, &smoke, &buyPanel, &upgradePanel, &bonusPanel, &bonusFX}) r->Remap(m);
+    unlockedGo.Remap(m);
+    unlockAmtT.Remap(m);
+    buyBtn.Remap(m);
+    upgradeArrow.Remap(m);
+    upgradeStation.Remap(m);
+    for (auto& l : tyreLogos) l.Remap(m);
+    for (auto& s : stationSlots) s.Remap(m);
 }
 
 }  // namespace game

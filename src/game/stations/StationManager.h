@@ -13,6 +13,7 @@
 namespace game {
 
 class GasStationSlots;
+class UpgradeArrow;
 class UpgradeStations;
 
 // One station: its kind, models, panels and service slots.
@@ -33,6 +34,7 @@ public:
     engine::Ref<engine::GameObject> upgradePanel;
     engine::Ref<engine::GameObject> bonusPanel;
     engine::Ref<engine::GameObject> bonusFX;
+    engine::Ref<UpgradeArrow> upgradeArrow;
     std::vector<engine::Ref<engine::GameObject>> tyreLogos;
     engine::Ref<UpgradeStations> upgradeStation;
     std::vector<engine::Ref<GasStationSlots>> stationSlots;
@@ -42,6 +44,8 @@ public:
     void IsStationLocked();
     void ReduceWaitTime();
     void MultiplyProfit(int _multiplier);
+
+    void RemapRefs(const engine::RefMap& m) override;
 };
 
 }  // namespace game

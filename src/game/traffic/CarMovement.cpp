@@ -13,6 +13,7 @@
 #include "game/traffic/CarRoute.h"
 #include "game/traffic/CarSpawner.h"
 #include "game/traffic/CarStopByPointCol.h"
+#include "game/ui/DisableAllPanels.h"
 #include "game/ui/PointerOverUi.h"
 #include "platform/Services.h"
 
@@ -94,6 +95,8 @@ void CarMovement::OnTriggerEnter(engine::Collider& other) {
         isTurning = true;
     }
 }
+
+void CarMovement::OnPointerUp() { PanelClosingTap(); }
 
 void CarMovement::OnPointerUpAsButton() {
     if (!SceneTapAllowed()) return;

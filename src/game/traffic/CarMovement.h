@@ -56,6 +56,7 @@ public:
     void FixedUpdate() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
+    void OnPointerUp() override;
     void OnPointerUpAsButton() override;
     void RemapRefs(const engine::RefMap& m) override;
 

@@ -6,6 +6,7 @@
 #include "game/stations/GasStationSlots.h"
 #include "game/traffic/CarMovement.h"
 #include "game/traffic/CarSpawner.h"
+#include "game/ui/DisableAllPanels.h"
 
 namespace game {
 
@@ -37,8 +38,6 @@ void CarRoute::OnTriggerEnter(engine::Collider& other) {
     if (!spawner->InFirstQueue(car)) spawner->first_inQ.emplace_back(car);
 }
 
-void CarRoute::OnPointerUpAsButton() {
-    // Closing the station panels joins here with the panels.
-}
+void CarRoute::OnPointerUp() { PanelClosingTap(); }
 
 }  // namespace game

@@ -22,7 +22,7 @@ public:
     engine::Ref<CarMovement> carClone;
 
     void OnTriggerEnter(engine::Collider& other) override;
-    void OnPointerUpAsButton() override;
+    void OnPointerUp() override;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "game/state/SaveManager.h"
 #include "game/traffic/CarMovement.h"
 #include "game/traffic/CarSpawner.h"
+#include "game/ui/DisableAllPanels.h"
 #include "game/ui/PointerOverUi.h"
 
 namespace game {
@@ -88,5 +89,7 @@ engine::Routine CarStopByPointCol::DriveOnCo() {
     }
     inTraffic = false;
 }
+
+void CarStopByPointCol::OnPointerUp() { PanelClosingTap(); }
 
 }  // namespace game

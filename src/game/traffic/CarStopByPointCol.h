@@ -21,6 +21,7 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    void OnPointerUp() override;
     void RemapRefs(const engine::RefMap& m) override { carObj.Remap(m); }
 
 private:
