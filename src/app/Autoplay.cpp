@@ -1,15 +1,32 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
+
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/state/SaveManager.h"
+#include "game/stations/GasStationManager.h"
+#include "game/stations/StationManager.h"
+#include "game/stations/TapOnLocked.h"
+#include "game/stations/UpgradeArrow.h"
+#include "game/stations/UpgradeList.h"
+#include "game/stations/UpgradeStations.h"
 #include "game/traffic/CarMovement.h"
 #include "game/traffic/CarSpawner.h"
 #include "game/traffic/CarStopByPointCol.h"
+#include "game/ui/InGameGUI.h"
 
 namespace app {
 
 namespace {
+
+// A player looks a moment after each tap before the next one.
+constexpr int kFramesBetweenTaps = 8;
 
 bool Releasable(const game::CarMovement& car) {
     const game::CarStopByPointCol* sensor = car.carStopper.get();
@@ -18,38 +35,230 @@ bool Releasable(const game::CarMovement& car) {
            car.moveOutTime >= game::CarMovement::kReleaseAfterSeconds && spawner && !spawner->InQueue(&car);
 }
 
-glm::vec2 ScreenPointOf(const game::CarMovement& car) {
-    engine::Camera* cam = engine::Camera::main();
-    glm::vec3 roof = car.transform().position() + glm::vec3(0, 1.2f, 0);
-    glm::vec3 p = cam->WorldToScreenPoint(roof);
-    return {p.x, p.y};
+bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->activeInHierarchy(); }
+
+const game::SaveState& State() { return game::SaveManager::Instance->state; }
+
+bool Bought(int entry) {
+    const auto& v = State().addedUpgradeIndex;
+    return std::find(v.begin(), v.end(), entry) != v.end();
+}
+
+// How many cars of a station's kind it serves: cars pick a kind at random, and the
+// stations of one kind share its cars.
+double ShareOfCars(const game::StationManager& s) {
+    const auto& stations = game::GasStationManager::instance->stations;
+    int kinds = std::max<int>(1, static_cast<int>(game::CarSpawner::Insatnce->unlockedStations.size()));
+    int sameKind = 0;
+    for (const auto& o : stations) sameKind += o && o->isUnlocked && o->stationName == s.stationName;
+    return 1.0 / kinds / std::max(sameKind, 1);
+}
+
+// Coins per car over every working station: what one more car on the road brings.
+double EarningPerCar() {
+    double e = 0;
+    for (const auto& s : game::GasStationManager::instance->stations) {
+        if (s && s->isUnlocked) e += s->upgradeStation->earnAmt * ShareOfCars(*s);
+    }
+    return e;
 }
 
 }  // namespace
 
 void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
-    if (releaseNext_) {
-        releaseNext_ = false;
-        if (game::CarMovement* car = pressed_.get()) {
-            rt.input.PointerUp(ScreenPointOf(*car));
-            // The tap lands in this frame; count it once the frame has run (next call).
-        }
+    if (tapper_.busy()) {
+        tapper_.BeforeFrame(rt);
         return;
     }
-    if (game::CarMovement* car = pressed_.get()) {
+    if (game::CarMovement* car = pressedCar_.get()) {
         if (car->removeOnTap) ++jamsReleased;
     }
-    pressed_.reset();
-    // A player glances at the road now and then, not every frame.
-    if (rt.time.frameCount % 10 != 0 || !engine::Camera::main()) return;
-    for (game::CarMovement* car : game::CarMovement::InPlay()) {
-        if (!Releasable(*car)) continue;
-        rt.input.PointerDown(ScreenPointOf(*car));
-        pressed_ = engine::Ref<game::CarMovement>(car);
-        releaseNext_ = true;
-        ++taps;
+    pressedCar_.reset();
+    if (waitFrames_ > 0) {
+        --waitFrames_;
         return;
     }
+    if (!engine::Camera::main() || !game::SaveManager::Instance || !game::GasStationManager::instance) return;
+    if (rt.time.frameCount % 10 == 0 && ReleaseJams(rt)) return;
+    Buy(rt);
+}
+
+bool AutoplayBot::ReleaseJams(engine::Runtime& rt) {
+    for (game::CarMovement* car : game::CarMovement::InPlay()) {
+        if (!Releasable(*car)) continue;
+        glm::vec2 p = ScreenOf(car->transform().position() + glm::vec3(0, 1.2f, 0));
+        tapper_.Tap(p);
+        tapper_.BeforeFrame(rt);
+        pressedCar_ = engine::Ref<game::CarMovement>(car);
+        ++taps;
+        return true;
+    }
+    return false;
+}
+
+AutoplayBot::Choice AutoplayBot::Choose() const {
+    const auto& stations = game::GasStationManager::instance->stations;
+    const double coins = State().totalCoins;
+    // A station for sale opens new cars and new levels: a player buys it first.
+    for (const auto& ref : stations) {
+        const game::StationManager* s = ref.get();
+        if (!s || s->isUnlocked || !s->gameObject().activeInHierarchy() || !s->lockedGo) continue;
+        auto* locked = s->lockedGo->GetComponent<game::TapOnLocked>();
+        if (locked && !locked->isBought && locked->unlockAmt <= coins) return {Goal::Station, s->stationIndex};
+    }
+    Choice best;
+    double bestValue = 0;
+    auto consider = [&](Goal g, int index, double gain, double price) {
+        if (price > coins || price <= 0) return;
+        double value = gain / price;
+        if (value > bestValue) {
+            bestValue = value;
+            best = {g, index};
+        }
+    };
+    const double perCar = EarningPerCar();
+    const int cars = std::max(State().CarsToSpawn, 1);
+    if (game::InGameGUI* hud = game::InGameGUI::instance) {
+        for (size_t j = 0; j < hud->upgradeList.size(); ++j) {
+            const game::UpgradeList* e = hud->upgradeList[j].get();
+            if (!e || Bought(static_cast<int>(j))) continue;
+            const game::StationManager* s = e->station.get();
+            if (s && !s->isUnlocked) continue;
+            double gain = 0;
+            switch (e->effect) {
+                case game::UpgradeEffect::AddCar: gain = perCar * e->effectAmount / cars; break;
+                case game::UpgradeEffect::MultiplyProfit:
+                    if (s) gain = s->upgradeStation->earnAmt * (e->effectAmount - 1) * ShareOfCars(*s);
+                    break;
+                // A faster station only helps while cars wait for it; count half its earning.
+                case game::UpgradeEffect::HalveWaitTime:
+                    if (s) gain = 0.5 * s->upgradeStation->earnAmt * ShareOfCars(*s);
+                    break;
+                case game::UpgradeEffect::None: break;
+            }
+            consider(Goal::ListEntry, static_cast<int>(j), gain, e->upgradeAmt);
+        }
+    }
+    for (const auto& ref : stations) {
+        const game::StationManager* s = ref.get();
+        if (!s || !s->isUnlocked) continue;
+        const game::UpgradeStations& up = *s->upgradeStation;
+        if (up.isMax || up.maxLevel <= static_cast<float>(up.curLevel)) continue;
+        const auto& r = State().gasStationDetails[static_cast<size_t>(s->stationIndex)];
+        double next = r.earnAmt + game::LevelGrowth(r.earnAmt, up.earnMultiplier);
+        size_t step = static_cast<size_t>(r.stepIndex);
+        if (step < up.maxLevelSteps.size() && r.currStepLvl + 1 == up.maxLevelSteps[step]) next *= 2;  // a star doubles it
+        consider(Goal::Level, s->stationIndex, (next - r.earnAmt) * ShareOfCars(*s), r.upgradeAmt);
+    }
+    return best;
+}
+
+bool AutoplayBot::TapUi(engine::Runtime& rt, const engine::GameObject* element) {
+    if (!element) return false;
+    std::optional<glm::vec2> p = UiPoint(rt, *element);
+    if (!p) return false;
+    tapper_.Tap(*p);
+    tapper_.BeforeFrame(rt);
+    ++taps;
+    waitFrames_ = kFramesBetweenTaps;
+    return true;
+}
+
+bool AutoplayBot::TapScene(engine::Runtime& rt, const engine::Collider* target, const glm::vec3& world) {
+    if (!target) return false;
+    if (std::optional<glm::vec2> p = ScenePoint(rt, *target)) {
+        tapper_.Tap(*p);
+        tapper_.BeforeFrame(rt);
+        ++taps;
+        waitFrames_ = kFramesBetweenTaps;
+        return true;
+    }
+    // Out of view or under a panel: drag the view so it comes to the upper middle.
+    glm::vec2 screen(static_cast<float>(rt.screen.width), static_cast<float>(rt.screen.height));
+    glm::vec2 want = screen * glm::vec2(0.5f, 0.62f);
+    glm::vec2 at = ScreenOf(world);
+    glm::vec2 from = screen * glm::vec2(0.5f, 0.55f);
+    glm::vec2 delta = glm::clamp(want - at, -screen * 0.3f, screen * 0.3f);
+    tapper_.Drag(from, from + delta);
+    tapper_.BeforeFrame(rt);
+    waitFrames_ = kFramesBetweenTaps;
+    return true;
+}
+
+bool AutoplayBot::CloseHudPanels(engine::Runtime& rt) {
+    game::InGameGUI* hud = game::InGameGUI::instance;
+    if (!hud) return false;
+    for (const auto* panel : {&hud->upgradesListPanel, &hud->renovatePanel, &hud->vanityPanel}) {
+        if (!Shown(*panel)) continue;
+        for (engine::Transform* t : (*panel)->transform.children()) {
+            for (engine::Transform* c : t->children()) {
+                if (c->gameObject().name == "Close") return TapUi(rt, &c->gameObject());
+            }
+        }
+    }
+    return false;
+}
+
+bool AutoplayBot::ShowListEntry(engine::Runtime& rt, int entry) {
+    game::InGameGUI& hud = *game::InGameGUI::instance;
+    game::UpgradeList& e = *hud.upgradeList[static_cast<size_t>(entry)];
+    engine::GameObject& button = e.upgradeBtn->gameObject();
+    if (TapUi(rt, &button)) return true;
+    // Scroll the list until the entry's button is in its view.
+    engine::ScrollRect* scroll = button.GetComponentInParent<engine::ScrollRect>();
+    if (!scroll) return false;
+    glm::vec2 vlo, vhi, blo, bhi;
+    scroll->gameObject().GetComponent<engine::RectTransform>()->WorldCorners(vlo, vhi);
+    button.GetComponent<engine::RectTransform>()->WorldCorners(blo, bhi);
+    glm::vec2 centre = (vlo + vhi) * 0.5f;
+    float dy = centre.y - (blo.y + bhi.y) * 0.5f;
+    float reach = (vhi.y - vlo.y) * 0.35f;
+    dy = std::clamp(dy, -reach, reach);
+    tapper_.Drag({centre.x, centre.y - dy * 0.5f}, {centre.x, centre.y + dy * 0.5f});
+    tapper_.BeforeFrame(rt);
+    waitFrames_ = kFramesBetweenTaps;
+    return true;
+}
+
+void AutoplayBot::Buy(engine::Runtime& rt) {
+    Choice c = Choose();
+    game::InGameGUI* hud = game::InGameGUI::instance;
+    const auto& stations = game::GasStationManager::instance->stations;
+    if (c.goal == Goal::ListEntry && hud) {
+        if (!Shown(hud->upgradesListPanel)) {
+            engine::GameObject* open = nullptr;
+            for (engine::Transform* t : hud->inGameGo->transform.children()) {
+                if (t->gameObject().name == "UpgradeListButton") open = &t->gameObject();
+            }
+            TapUi(rt, open);
+            return;
+        }
+        ShowListEntry(rt, c.index);
+        return;
+    }
+    if (c.goal == Goal::None) {
+        CloseHudPanels(rt);
+        return;
+    }
+    if (CloseHudPanels(rt)) return;
+    game::StationManager& s = *stations[static_cast<size_t>(c.index)];
+    if (c.goal == Goal::Level) {
+        if (Shown(s.upgradePanel)) {
+            if (s.upgradeStation->upgradeBtn && s.upgradeStation->upgradeBtn->IsInteractable()) {
+                TapUi(rt, &s.upgradeStation->upgradeBtn->gameObject());
+            }
+            return;
+        }
+        auto* target = s.upgradeArrow ? s.upgradeArrow->gameObject().GetComponent<engine::Collider>() : nullptr;
+        TapScene(rt, target, s.transform().position());
+        return;
+    }
+    // A station for sale.
+    if (Shown(s.buyPanel)) {
+        if (s.buyBtn && s.buyBtn->interactable) TapUi(rt, &s.buyBtn->gameObject());
+        return;
+    }
+    TapScene(rt, s.lockedGo ? s.lockedGo->GetComponent<engine::Collider>() : nullptr, s.transform().position());
 }
 
 }  // namespace app

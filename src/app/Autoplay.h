@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Taps.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -10,18 +11,34 @@ class CarMovement;
 
 namespace app {
 
-// A simple player for headless runs: it taps what a player would, through the same
-// pointer input a player uses. For now it waves on jammed cars once they can be released.
+// A player for headless runs. It acts only through the pointer, as a player's finger
+// would: it waves on jammed cars once they can be released, and it spends its coins on
+// what raises its income most per coin among what it can afford now (a station for sale
+// first, then an upgrade-list entry or a station level), opening the panels it needs.
 class AutoplayBot {
 public:
-    // Call before each frame; it presses in one frame and releases in the next.
+    // Call before each frame.
     void BeforeFrame(engine::Runtime& rt);
     int jamsReleased = 0;
     int taps = 0;
 
 private:
-    engine::Ref<game::CarMovement> pressed_;
-    bool releaseNext_ = false;
+    enum class Goal { None, Level, Station, ListEntry };
+    struct Choice {
+        Goal goal = Goal::None;
+        int index = -1;  // station, or upgrade-list entry
+    };
+    bool ReleaseJams(engine::Runtime& rt);
+    void Buy(engine::Runtime& rt);
+    Choice Choose() const;
+    bool TapUi(engine::Runtime& rt, const engine::GameObject* element);
+    bool TapScene(engine::Runtime& rt, const engine::Collider* target, const glm::vec3& world);
+    bool CloseHudPanels(engine::Runtime& rt);
+    bool ShowListEntry(engine::Runtime& rt, int entry);
+
+    Tapper tapper_;
+    engine::Ref<game::CarMovement> pressedCar_;
+    int waitFrames_ = 0;
 };
 
 }  // namespace app

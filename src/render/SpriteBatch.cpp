@@ -74,6 +74,35 @@ float sdTriangleUp(vec2 p, float w, float y0, float y1) {
     vec2 q = vec2(abs(p.x), p.y - y1);
     return max(y0 - p.y, dot(q, n));
 }
+float sdSegment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h);
+}
+vec2 rotate(vec2 p, float a) {
+    float s = sin(a), co = cos(a);
+    return vec2(co * p.x - s * p.y, s * p.x + co * p.y);
+}
+// Trapezoid centred on the origin: half widths w0 at the bottom and w1 at the top, half height h.
+float sdTrapezoid(vec2 p, float w0, float w1, float h) {
+    vec2 k1 = vec2(w1, h);
+    vec2 k2 = vec2(w1 - w0, 2.0 * h);
+    p.x = abs(p.x);
+    vec2 ca = vec2(p.x - min(p.x, p.y < 0.0 ? w0 : w1), abs(p.y) - h);
+    vec2 cb = p - k1 + k2 * clamp(dot(k1 - p, k2) / dot(k2, k2), 0.0, 1.0);
+    float s = (cb.x < 0.0 && ca.y < 0.0) ? -1.0 : 1.0;
+    return s * sqrt(min(dot(ca, ca), dot(cb, cb)));
+}
+// Hexagon stretched sideways, flat on top and bottom, pointed at the ends.
+float sdLongHex(vec2 p, vec2 b, float slope) {
+    vec2 q = abs(p);
+    vec2 corner = vec2(max(b.x - b.y * slope, 0.0), b.y);
+    vec2 tip = vec2(b.x, 0.0);
+    float d = min(sdSegment(q, vec2(0.0, b.y), corner), sdSegment(q, corner, tip));
+    vec2 n = vec2(b.y, b.x - corner.x);
+    bool inside = q.y < b.y && dot(q - tip, n) < 0.0;
+    return inside ? -d : d;
+}
 float cover(float d) {
     float w = max(fwidth(d), 1e-4);
     return clamp(0.5 - d / w, 0.0, 1.0);
@@ -159,7 +188,8 @@ void main() {
         c = vec4(base.rgb, base.a * cover(length(p) - r));
     } else if (shape == 6) {
         c = vec4(base.rgb, base.a * cover(sdStar5(p - vec2(0.0, -r * 0.06), r * 0.98, 0.45)));
-    } else if (shape == 7) {
+    } else if (shape == 7 || shape == 9) {
+        if (shape == 9) p.y = -p.y;
         float head = sdTriangleUp(p, r * 0.85, -r * 0.05, r * 0.95);
         float shaft = sdRoundBox(p - vec2(0.0, -r * 0.45), vec2(r * 0.32, r * 0.5), r * 0.08);
         c = vec4(base.rgb, base.a * cover(min(head, shaft)));
@@ -170,7 +200,21 @@ void main() {
         float face = sdRoundBox(p - vec2(0.0, r * 0.06), hs - vec2(0.0, r * 0.06), rad);
         c = over(c, base.rgb, cover(face));
         c.a *= base.a;
-    } else if (shape >= 11 && shape <= 13) {
+    } else if (shape == 10) {
+        // Flat and sunk in: a darker outline a few pixels wide, a lighter fill, a faint shadow
+        // under the top edge. It has no lip, so it reads as not pressable without its colour.
+        float px = max(length(fwidth(p)) * 0.7071, 1e-4);
+        float rad = r * 0.3;
+        float line = min(3.5 * px, r * 0.2);
+        float d = sdRoundBox(p, hs, rad);
+        c = vec4(base.rgb * 0.62, cover(d));
+        vec2 ih = hs - line;
+        float ir = max(rad - line, 0.0);
+        c = over(c, mix(base.rgb, vec3(1.0), 0.22), cover(sdRoundBox(p, ih, ir)));
+        float shade = sdRoundBox(p + vec2(0.0, line * 0.9), ih, ir);
+        c = over(c, mix(base.rgb, vec3(1.0), 0.1), cover(-shade) * cover(sdRoundBox(p, ih, ir)));
+        c.a *= base.a;
+    } else if (shape >= 11 && shape <= 16) {
         // Round badge with a white rim and a pictogram: pump, water drop or tyre.
         float d = length(p);
         c = vec4(vec3(1.0), cover(d - r * 0.98));
@@ -188,12 +232,132 @@ void main() {
             float drop = length(dq) - 0.33;
             float tip = sdTriangleUp(dq, 0.29, 0.17, 0.62);
             pic = min(drop, tip);
-        } else {
+        } else if (shape == 13) {
             float tyre = abs(length(q) - 0.42) - 0.15;
             float hub = length(q) - 0.1;
             pic = min(tyre, hub);
+        } else if (shape == 14) {
+            // Clock: a ring, hands at ten past ten, a pin in the middle.
+            float ring = abs(length(q) - 0.5) - 0.075;
+            float hour = sdSegment(q, vec2(0.0), vec2(-0.17, 0.12)) - 0.065;
+            float minute = sdSegment(q, vec2(0.0), vec2(0.2, 0.26)) - 0.055;
+            pic = min(min(ring, hour), min(minute, length(q) - 0.09));
+        } else if (shape == 15) {
+            // Car from the side: body, cabin with two windows, wheels set off by a gap.
+            float body = sdRoundBox(q - vec2(0.0, -0.1), vec2(0.6, 0.15), 0.1);
+            float cabin = sdTrapezoid(q - vec2(-0.04, 0.15), 0.38, 0.24, 0.14) - 0.05;
+            float glass = min(sdTrapezoid(q - vec2(-0.16, 0.15), 0.1, 0.04, 0.09) - 0.02,
+                              sdTrapezoid(q - vec2(0.1, 0.15), 0.1, 0.04, 0.09) - 0.02);
+            float ws = min(length(q - vec2(-0.32, -0.26)), length(q - vec2(0.32, -0.26)));
+            pic = max(max(min(body, cabin), -glass), -(ws - 0.22));
+            pic = min(pic, max(ws - 0.16, -(ws - 0.06)));
+        } else {
+            // A stack of coins seen from the side and one coin in front of it.
+            vec2 s = q - vec2(-0.2, 0.0);
+            float yc = -0.38 + clamp(floor((s.y + 0.38) / 0.22 + 0.5), 0.0, 3.0) * 0.22;
+            float stack = sdRoundBox(vec2(s.x, s.y - yc), vec2(0.27, 0.085), 0.085);
+            vec2 f = q - vec2(0.18, -0.16);
+            float coin = length(f) - 0.33;
+            pic = min(max(stack, -(coin - 0.08)), coin);
+            pic = max(pic, -(abs(length(f) - 0.22) - 0.035));
+            pic = max(pic, -sdRoundBox(f, vec2(0.045, 0.11), 0.04));
         }
         c = over(c, vec3(1.0), cover(pic * r));
+        c.a *= base.a;
+    } else if (shape == 21) {
+        // Padlock: a shackle ring and a rounded body, each with a darker rim, and a keyhole.
+        vec2 q = p / r;
+        float rim = 0.08;
+        vec2 s = q - vec2(0.0, 0.3);
+        float u = s.y > 0.0 ? length(s) : abs(s.x);
+        float shackle = max(abs(u - 0.4) - 0.12, -0.2 - s.y);
+        float body = sdRoundBox(q - vec2(0.0, -0.32), vec2(0.72, 0.56), 0.2);
+        float hole = min(length(q - vec2(0.0, -0.2)) - 0.14,
+                         sdTrapezoid(q - vec2(0.0, -0.44), 0.1, 0.05, 0.18));
+        c = vec4(base.rgb * 0.62, cover(shackle * r));
+        c = over(c, base.rgb * 0.85, cover((shackle + rim) * r));
+        c = over(c, base.rgb * 0.62, cover(body * r));
+        c = over(c, base.rgb, cover((body + rim) * r));
+        c = over(c, base.rgb * 0.4, cover(hole * r));
+        c.a *= base.a;
+    } else if (shape == 22 || shape == 23 || shape == 29) {
+        // Round buttons: a white rim around the colour and a white sign: X, check or "!".
+        float d = length(p);
+        c = vec4(base.rgb * 0.6, cover(d - r));
+        c = over(c, vec3(1.0), cover(d - r * 0.93));
+        c = over(c, base.rgb, cover(d - r * 0.78));
+        vec2 q = p / r;
+        float mark;
+        if (shape == 22) {
+            vec2 a = abs(rotate(q, PI * 0.25));
+            mark = sdRoundBox(vec2(max(a.x, a.y), min(a.x, a.y)), vec2(0.44, 0.1), 0.1);
+        } else if (shape == 23) {
+            mark = min(sdSegment(q, vec2(-0.36, 0.02), vec2(-0.1, -0.26)),
+                       sdSegment(q, vec2(-0.1, -0.26), vec2(0.38, 0.26))) - 0.1;
+        } else {
+            float bar = sdTrapezoid(q - vec2(0.0, 0.14), 0.08, 0.12, 0.28) - 0.03;
+            mark = min(bar, length(q - vec2(0.0, -0.38)) - 0.12);
+        }
+        c = over(c, vec3(1.0), cover(mark * r));
+        c.a *= base.a;
+    } else if (shape == 24 || shape == 25) {
+        // Where a finger is: a ring; pressed, a smaller ring round a dot. A dark edge keeps
+        // it visible on light ground.
+        float d = length(p);
+        float rr = shape == 24 ? r * 0.78 : r * 0.66;
+        float w = r * 0.1;
+        float ring = abs(d - rr) - w;
+        c = vec4(vec3(0.0), cover(ring - r * 0.05) * 0.35);
+        if (shape == 25) {
+            // The dot is paler than the ring: full colour, less alpha.
+            float dd = d - rr * 0.7;
+            c = over(c, vec3(0.0), cover(dd - r * 0.05) * 0.35);
+            float k = cover(dd);
+            c = vec4(mix(c.rgb, base.rgb, k), mix(c.a, 0.7, k));
+        }
+        c = over(c, base.rgb, cover(ring));
+        c.a *= base.a;
+    } else if (shape >= 26 && shape <= 28) {
+        // Tiles: a rounded square with a darker rim, thicker below, and a white pictogram.
+        float d = sdRoundBox(p, vec2(r), r * 0.3);
+        c = vec4(base.rgb * 0.7, cover(d));
+        float face = sdRoundBox(p - vec2(0.0, r * 0.035), vec2(r * 0.9, r * 0.865), r * 0.24);
+        c = over(c, base.rgb, cover(face));
+        vec2 q = p / r;
+        float pic;
+        if (shape == 26) {
+            float y = clamp(floor(q.y / 0.34 + 0.5), -1.0, 1.0) * 0.34;
+            float bullet = length(q - vec2(-0.4, y)) - 0.09;
+            float line = sdRoundBox(q - vec2(0.12, y), vec2(0.32, 0.065), 0.065);
+            pic = min(bullet, line);
+        } else if (shape == 27) {
+            // Wrench across the tile: a handle and a head with an open jaw.
+            vec2 u = rotate(q, PI * 0.25);
+            float handle = sdRoundBox(u - vec2(0.0, -0.2), vec2(0.11, 0.44), 0.11);
+            float head = length(u - vec2(0.0, 0.3)) - 0.28;
+            float jaw = sdRoundBox(u - vec2(0.0, 0.54), vec2(0.11, 0.26), 0.02);
+            float eye = length(u - vec2(0.0, -0.52)) - 0.05;
+            pic = max(max(min(handle, head), -jaw), -eye);
+        } else {
+            // Shopping bag with a handle.
+            float bag = sdTrapezoid(q - vec2(0.0, -0.14), 0.46, 0.38, 0.36) - 0.05;
+            vec2 s = q - vec2(0.0, 0.22);
+            float handle = max(abs(length(s) - 0.2) - 0.065, -s.y);
+            float knots = min(length(q - vec2(-0.2, 0.1)), length(q - vec2(0.2, 0.1))) - 0.055;
+            pic = max(min(bag, handle), -knots);
+        }
+        c = over(c, vec3(1.0), cover(pic * r));
+        c.a *= base.a;
+    } else if (shape == 30) {
+        // A long hexagon with a darker rim and a lighter band along the top.
+        float rad = r * 0.2;
+        float rim = r * 0.12;
+        float d = sdLongHex(p, hs - vec2(rad * 1.2, rad), 0.55) - rad;
+        c = vec4(base.rgb * 0.7, cover(d));
+        float face = sdLongHex(p, hs - vec2(rad * 1.2 + rim * 1.15, rad + rim), 0.55) - rad;
+        c = over(c, base.rgb, cover(face));
+        float band = max(face + rim * 0.35, -(p.y - hs.y * 0.18));
+        c = over(c, mix(base.rgb, vec3(1.0), 0.3), cover(band));
         c.a *= base.a;
     } else {
         c = base;
@@ -220,13 +384,27 @@ SpriteLook LookForSprite(std::string_view name) {
         {"star_yellow", {SpriteShape::Star, {1.0f, 0.82f, 0.2f, 1.0f}}},
         {"star_dark", {SpriteShape::Star, {0.32f, 0.33f, 0.38f, 1.0f}}},
         {"arrow", {SpriteShape::Arrow, glm::vec4(1.0f)}},
+        {"arrow_down", {SpriteShape::ArrowDown, glm::vec4(1.0f)}},
         {"button_green", {SpriteShape::Button, {0.3f, 0.8f, 0.36f, 1.0f}}},
-        {"button_gray", {SpriteShape::Button, {0.6f, 0.62f, 0.66f, 1.0f}}},
+        {"button_gray", {SpriteShape::FlatButton, {0.6f, 0.62f, 0.66f, 1.0f}}},
         {"button_white", {SpriteShape::Button, glm::vec4(1.0f)}},
         {"icon_petrol", {SpriteShape::PumpBadge, {0.93f, 0.3f, 0.25f, 1.0f}}},
         {"icon_diesel", {SpriteShape::PumpBadge, {0.22f, 0.68f, 0.33f, 1.0f}}},
         {"icon_wash", {SpriteShape::DropBadge, {0.2f, 0.6f, 0.95f, 1.0f}}},
         {"icon_tyre", {SpriteShape::TyreBadge, {0.98f, 0.7f, 0.15f, 1.0f}}},
+        {"icon_clock", {SpriteShape::ClockBadge, {0.55f, 0.4f, 0.9f, 1.0f}}},
+        {"icon_car", {SpriteShape::CarBadge, {0.95f, 0.5f, 0.2f, 1.0f}}},
+        {"icon_coins", {SpriteShape::CoinsBadge, {0.95f, 0.75f, 0.15f, 1.0f}}},
+        {"icon_list", {SpriteShape::ListTile, {0.25f, 0.55f, 0.95f, 1.0f}}},
+        {"icon_renovate", {SpriteShape::WrenchTile, {0.95f, 0.55f, 0.2f, 1.0f}}},
+        {"icon_shop", {SpriteShape::ShopTile, {0.85f, 0.3f, 0.6f, 1.0f}}},
+        {"lock", {SpriteShape::Lock, glm::vec4(1.0f)}},
+        {"close", {SpriteShape::Close, {0.85f, 0.27f, 0.25f, 1.0f}}},
+        {"check", {SpriteShape::Check, {0.3f, 0.8f, 0.36f, 1.0f}}},
+        {"hand_up", {SpriteShape::PointerUp, {1.0f, 1.0f, 1.0f, 0.85f}}},
+        {"hand_down", {SpriteShape::PointerDown, {1.0f, 1.0f, 1.0f, 0.85f}}},
+        {"red_dot", {SpriteShape::Alert, {0.9f, 0.2f, 0.2f, 1.0f}}},
+        {"level_badge", {SpriteShape::LevelBadge, {1.0f, 0.82f, 0.2f, 1.0f}}},
     };
     for (const Entry& e : table) {
         if (e.name == name) return e.look;

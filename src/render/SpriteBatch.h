@@ -18,10 +18,25 @@ enum class SpriteShape : int {
     Star = 6,
     Arrow = 7,
     Button = 8,   // rounded button with a darker lower lip
-    PumpBadge = 11,
+    ArrowDown = 9,
+    FlatButton = 10,  // a button that cannot be pressed: flat, outlined, no lip
+    PumpBadge = 11,   // 11 to 16: round badges with a white rim and a white pictogram
     DropBadge = 12,
     TyreBadge = 13,
+    ClockBadge = 14,
+    CarBadge = 15,
+    CoinsBadge = 16,
     Glyph = 20,   // a letter from the font atlas; params.y is the edge of the field
+    Lock = 21,
+    Close = 22,   // round button with an X
+    Check = 23,
+    PointerUp = 24,
+    PointerDown = 25,
+    ListTile = 26,     // 26 to 28: rounded square tiles with a white pictogram
+    WrenchTile = 27,
+    ShopTile = 28,
+    Alert = 29,        // notification dot with an exclamation mark
+    LevelBadge = 30,   // long hexagon that a label sits on
 };
 
 // How a sprite name is drawn: its shape and the colour it has of its own, which the
