@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/SiteFixture.h"
+#include "game/scene/Content.h"
 #include "game/stations/StationRecordCheck.h"
 
 namespace game {
@@ -167,18 +168,22 @@ TEST_F(StationRecordLoad, ImpossibleRecordOpensRepairedAndLogged) {
     OpenGame();
     Run(2);
 
-    const GasStationDetails& r = state().gasStationDetails[0];
-    EXPECT_EQ(r, (GasStationDetails{true, 50, 0, 3, 3.0f, 10, 40}));
-    EXPECT_EQ(state().starCount, 0);
+    // The repaired values follow the scene's station: its top level and starting price.
     game::UpgradeStations& up = *station(0).upgradeStation;
-    EXPECT_EQ(up.curLevel, 50);
-    EXPECT_EQ(up.upgradeAmt, 40);
+    const int top = static_cast<int>(up.SumOfSteps());
+    const int steps = static_cast<int>(up.maxLevelSteps.size());
+    const double price = game::LoadContent("stations")["stations"][0].value("upgradePrice", 0.0);
+    const GasStationDetails& r = state().gasStationDetails[0];
+    EXPECT_EQ(r, (GasStationDetails{true, top, 0, steps, 3.0f, 10, price}));
+    EXPECT_EQ(state().starCount, 0);
+    EXPECT_EQ(up.curLevel, top);
+    EXPECT_EQ(up.upgradeAmt, price);
     EXPECT_EQ(up.earnAmt, 10);
     EXPECT_EQ(up.waitTime, 3.0f);
 
     // Each repair is logged once, under its station; the records added for the stations the
     // save did not have need none.
-    EXPECT_EQ(log.Count("station 0: level 9999 above the top level 50"), 1u);
+    EXPECT_EQ(log.Count("station 0: level 9999 above the top level " + std::to_string(top)), 1u);
     EXPECT_EQ(log.Count("station 0: upgrade price -5"), 1u);
     EXPECT_EQ(log.Count("station 0: step index 42"), 1u);
     EXPECT_EQ(log.Count("star count -2"), 1u);
@@ -192,7 +197,9 @@ TEST_F(StationRecordLoad, ImpossibleRecordOpensRepairedAndLogged) {
 }
 
 TEST_F(StationRecordLoad, SoundRecordOpensAsSaved) {
-    const GasStationDetails record{false, 12, 2, 1, 1.5f, 25, 90};
+    // Two levels into the second step of the scene's first station.
+    const int firstStep = game::LoadContent("stations")["stations"][0]["maxLevelSteps"][0].get<int>();
+    const GasStationDetails record{false, firstStep + 2, 2, 1, 1.5f, 25, 90};
     savedGame = [&](game::SaveState& s) {
         s.stationsUnlocked = {0};
         s.gasStationDetails = {record};
@@ -202,7 +209,7 @@ TEST_F(StationRecordLoad, SoundRecordOpensAsSaved) {
     EXPECT_EQ(state().gasStationDetails[0], record);
     EXPECT_EQ(log.Count("station 0:"), 0u);
     game::UpgradeStations& up = *station(0).upgradeStation;
-    EXPECT_EQ(up.curLevel, 12);
+    EXPECT_EQ(up.curLevel, firstStep + 2);
     EXPECT_EQ(up.upgradeAmt, 90);
     EXPECT_EQ(up.waitTime, 1.5f);
 }
