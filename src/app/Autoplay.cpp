@@ -166,21 +166,7 @@ bool AutoplayBot::TapUi(engine::Runtime& rt, const engine::GameObject* element) 
 
 bool AutoplayBot::TapScene(engine::Runtime& rt, const engine::Collider* target, const glm::vec3& world) {
     if (!target) return false;
-    if (std::optional<glm::vec2> p = ScenePoint(rt, *target)) {
-        tapper_.Tap(*p);
-        tapper_.BeforeFrame(rt);
-        ++taps;
-        waitFrames_ = kFramesBetweenTaps;
-        return true;
-    }
-    // Out of view or under a panel: drag the view so it comes to the upper middle.
-    glm::vec2 screen(static_cast<float>(rt.screen.width), static_cast<float>(rt.screen.height));
-    glm::vec2 want = screen * glm::vec2(0.5f, 0.62f);
-    glm::vec2 at = ScreenOf(world);
-    glm::vec2 from = screen * glm::vec2(0.5f, 0.55f);
-    glm::vec2 delta = glm::clamp(want - at, -screen * 0.3f, screen * 0.3f);
-    tapper_.Drag(from, from + delta);
-    tapper_.BeforeFrame(rt);
+    if (TapOrPan(rt, tapper_, *target, world)) ++taps;
     waitFrames_ = kFramesBetweenTaps;
     return true;
 }

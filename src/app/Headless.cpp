@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/Game.h"
+#include "app/PurchaseWatcher.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/GasStationSlots.h"
 #include "game/stations/StationManager.h"
@@ -47,6 +49,38 @@ nlohmann::json ServedByKind() {
     return j;
 }
 
+template <class T>
+nlohmann::json OrNull(const std::optional<T>& v) {
+    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+}
+
+nlohmann::json Purchases(const PurchaseLedger& ledger) {
+    auto list = nlohmann::json::array();
+    for (const Purchase& p : ledger.purchases()) {
+        list.push_back({{"t", p.t}, {"what", p.what}, {"station", OrNull(p.station)}, {"price", OrNull(p.price)}});
+    }
+    return list;
+}
+
+// Each station's record at the end, in registry order.
+nlohmann::json StationRecords() {
+    auto list = nlohmann::json::array();
+    auto* registry = game::GasStationManager::instance;
+    auto* save = game::SaveManager::Instance;
+    if (!registry || !save) return list;
+    const auto& records = save->state.gasStationDetails;
+    for (const auto& ref : registry->stations) {
+        const game::StationManager* s = ref.get();
+        if (!s || s->stationIndex < 0 || static_cast<size_t>(s->stationIndex) >= records.size()) {
+            list.push_back({{"level", nullptr}, {"stars", nullptr}});
+            continue;
+        }
+        const auto& r = records[static_cast<size_t>(s->stationIndex)];
+        list.push_back({{"level", r.currLevel}, {"stars", r.stepIndex}});
+    }
+    return list;
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out) {
@@ -56,6 +90,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     frameMicros.reserve(static_cast<size_t>(options.gameSeconds / options.frameStep) + 16);
 
     AutoplayBot bot;
+    PurchaseWatcher purchases;
     int minCars = -1, maxCars = 0;
     nlohmann::json timeline = nlohmann::json::array();
     double nextMinute = 60;
@@ -66,6 +101,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
         game.Frame(options.frameStep);
         auto t1 = std::chrono::steady_clock::now();
         frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        // Purchases are read off the state the frame left, whoever made them.
+        if (game.inGameScene()) purchases.AfterFrame(rt.time.time);
 
         // Cars change slowly; a look every tenth frame keeps the run fast.
         if (game.inGameScene() && rt.time.frameCount % 10 == 0) {
@@ -78,10 +115,13 @@ int RunHeadless(const Options& options, std::ostream& out) {
             timeline.push_back({{"minute", static_cast<int>(nextMinute / 60)},
                                 {"coins", save ? save->state.totalCoins : 0.0},
                                 {"carsServed", CarsServed()},
-                                {"savePoints", save ? save->savesWritten : 0}});
+                                {"savePoints", save ? save->savesWritten : 0},
+                                {"coinsSpent", purchases.ledger().coinsSpent()},
+                                {"stars", save ? save->state.starCount : 0}});
             nextMinute += 60;
         }
     }
+    purchases.Finish(rt.time.time);
     game.Quit();
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
@@ -101,6 +141,18 @@ int RunHeadless(const Options& options, std::ostream& out) {
     j["carsOnRoad"] = {{"min", std::max(minCars, 0)}, {"max", maxCars}};
     j["jamsReleased"] = bot.jamsReleased;
     j["timeline"] = timeline;
+    const PurchaseLedger& ledger = purchases.ledger();
+    j["purchases"] = Purchases(ledger);
+    j["coinsSpent"] = ledger.coinsSpent();
+    j["firstStarAt"] = OrNull(ledger.firstStarAt());
+    j["stationsBoughtAt"] = nlohmann::json::array();
+    for (const auto& at : ledger.stationsBoughtAt()) j["stationsBoughtAt"].push_back(OrNull(at));
+    // One entry per station even when the watcher never saw the game scene set up.
+    if (auto* registry = game::GasStationManager::instance) {
+        while (j["stationsBoughtAt"].size() < registry->stations.size()) j["stationsBoughtAt"].push_back(nullptr);
+    }
+    j["stations"] = StationRecords();
+    j["longestWaitSeconds"] = ledger.longestWaitSeconds();
     j["frameMicros"] = {{"median", Percentile(frameMicros, 0.5)}, {"p99", Percentile(frameMicros, 0.99)}};
     out << j.dump() << "\n";
     return 0;

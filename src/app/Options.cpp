@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace app {
@@ -8,60 +9,129 @@ namespace app {
 namespace {
 
 template <class T>
-bool ParseNumber(const char* s, T& out) {
-    const char* end = s + std::strlen(s);
-    auto r = std::from_chars(s, end, out);
-    return r.ec == std::errc() && r.ptr == end;
+bool ParseNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == end;
+}
+
+std::string Bad(const std::string& name, const std::string& value, const char* expected = nullptr) {
+    std::string e = "bad " + name + " '" + value + "'";
+    if (expected) e += std::string(": expected ") + expected;
+    return e;
+}
+
+// The save verbs and the arguments each takes, checked here so that every wrong command
+// line fails the same way, before anything is opened.
+std::string CheckCommand(const std::vector<std::string>& c) {
+    if (c.empty()) return "";
+    if (c[0] != "save") return "unknown command '" + c[0] + "'";
+    if (c.size() < 2) return "save needs one of export, import FILE, show";
+    const std::string& verb = c[1];
+    size_t args = 0;
+    if (verb == "import") {
+        if (c.size() < 3) return "save import needs a FILE";
+        args = 1;
+    } else if (verb != "export" && verb != "show") {
+        return "unknown command 'save " + verb + "'";
+    }
+    if (c.size() > 2 + args) return "unexpected argument '" + c[2 + args] + "' after save " + verb;
+    return "";
 }
 
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
+    std::string error;  // the first problem; later ones are noise
+    auto fail = [&](std::string e) {
+        if (error.empty()) error = std::move(e);
+    };
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                o.error = std::string(name) + " needs a value";
-                return nullptr;
+        const std::string a = argv[i];
+        // The next argument, unless it is missing or is itself an option: `--store --headless`
+        // is a forgotten path, not a store named "--headless".
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
+                fail(a + " needs a value");
+                return false;
             }
-            return argv[++i];
+            out = argv[++i];
+            return true;
         };
-        const char* v = nullptr;
-        if (a == "--headless") {
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--game-seconds") {
-            if ((v = value("--game-seconds")) && !ParseNumber(v, o.gameSeconds)) o.error = "bad --game-seconds";
+            if (value(v) && (!ParseNumber(v, o.gameSeconds) || !std::isfinite(o.gameSeconds) || o.gameSeconds < 0))
+                fail(Bad(a, v, "seconds, 0 or more"));
         } else if (a == "--frame-step") {
-            if ((v = value("--frame-step")) && !ParseNumber(v, o.frameStep)) o.error = "bad --frame-step";
+            if (value(v) && (!ParseNumber(v, o.frameStep) || !std::isfinite(o.frameStep) || o.frameStep <= 0))
+                fail(Bad(a, v, "seconds, more than 0"));
         } else if (a == "--seed") {
-            if ((v = value("--seed")) && !ParseNumber(v, o.seed)) o.error = "bad --seed";
+            if (value(v) && !ParseNumber(v, o.seed)) fail(Bad(a, v, "a whole number, 0 or more"));
         } else if (a == "--store") {
-            if ((v = value("--store"))) o.storePath = v;
+            if (value(v)) o.storePath = v;
         } else if (a == "--screenshot") {
-            if ((v = value("--screenshot"))) o.screenshot = v;
+            if (value(v)) o.screenshot = v;
         } else if (a == "--frames") {
-            if ((v = value("--frames")) && !ParseNumber(v, o.frames)) o.error = "bad --frames";
+            if (value(v) && (!ParseNumber(v, o.frames) || o.frames < 0)) fail(Bad(a, v, "a whole number, 0 or more"));
+        } else if (a == "--open-panel") {
+            if (value(v) && (!ParseNumber(v, o.openPanel) || o.openPanel < 0)) {
+                o.openPanel = -1;
+                fail(Bad(a, v, "a station number, 0 or more"));
+            }
         } else if (a == "--size") {
-            if ((v = value("--size"))) {
-                std::string s = v;
-                auto x = s.find('x');
-                if (x == std::string::npos || !ParseNumber(s.substr(0, x).c_str(), o.width) ||
-                    !ParseNumber(s.substr(x + 1).c_str(), o.height) || o.width <= 0 || o.height <= 0) {
-                    o.error = "bad --size (expected WxH)";
+            if (value(v)) {
+                auto x = v.find('x');
+                if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) ||
+                    !ParseNumber(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0) {
+                    fail(Bad(a, v, "WxH"));
                 }
             }
-        } else if (!a.empty() && a[0] == '-') {
-            o.error = "unknown option " + a;
+        } else if (a.size() > 1 && a[0] == '-') {
+            fail("unknown option '" + a + "'");
         } else {
             o.command.push_back(a);
         }
-        if (!o.error.empty()) break;
     }
-    if (o.frameStep <= 0 && o.error.empty()) o.error = "bad --frame-step";
+    fail(CheckCommand(o.command));
+    if (!o.help) o.error = error;
     return o;
+}
+
+const char* UsageText() {
+    return "usage: roadside [options]\n"
+           "       roadside save export|show [--store PATH]\n"
+           "       roadside save import FILE [--store PATH]\n"
+           "\n"
+           "Plays the game in a window; --headless plays it with no window and prints a JSON summary.\n"
+           "\n"
+           "options:\n"
+           "  --headless         run with no window, GPU or audio, at full speed; print one JSON summary\n"
+           "  --autoplay         let a simple bot play: it taps jammed cars free\n"
+           "  --game-seconds N   with --headless: game seconds to run (default 60)\n"
+           "  --frame-step S     fixed game seconds per frame, headless and screenshots (default 1/60)\n"
+           "  --seed N           seed of the game's random source (default 1)\n"
+           "  --store PATH       save database (default $XDG_DATA_HOME/roadside/roadside.db)\n"
+           "  --screenshot FILE  run --frames frames, write the window to FILE as PNG and quit\n"
+           "  --frames N         with --screenshot: frames before the shot (default 120)\n"
+           "  --open-panel N     with --screenshot: open station N's upgrade panel (0 = first station) before the shot\n"
+           "  --size WxH         window size in pixels (default 540x960)\n"
+           "  -h, --help         print this help and exit\n"
+           "\n"
+           "commands:\n"
+           "  save export [--store PATH]       print the stored save exactly as stored\n"
+           "  save import FILE [--store PATH]  replace the stored save with FILE; the old one is kept aside\n"
+           "  save show [--store PATH]         print the stored save's fields as JSON\n";
+}
+
+std::string ErrorLine(const std::string& error) {
+    return "roadside: " + error + " (see roadside --help)";
 }
 
 }  // namespace app

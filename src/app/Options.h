@@ -17,10 +17,20 @@ struct Options {
     int frames = 120;
     int width = 540, height = 960;
     bool autoplay = false;
+    int openPanel = -1;                // station whose upgrade panel the screenshot shows; -1: none
+    bool help = false;                 // --help / -h: print UsageText() and stop
     std::vector<std::string> command;  // e.g. {"save", "export"}
-    std::string error;                 // set when the arguments cannot be read
+    std::string error;                 // set when the arguments cannot be read: what is wrong, in one line
 };
 
+// Reads the arguments. A bad option, value or command sets `error`; --help anywhere wins
+// over an error so that a broken command line can be followed by --help.
 Options ParseOptions(int argc, char** argv);
+
+// The text --help prints: every option and command, one line each.
+const char* UsageText();
+
+// The one stderr line for a parse error, with the hint where to look.
+std::string ErrorLine(const std::string& error);
 
 }  // namespace app

@@ -63,6 +63,21 @@ std::optional<glm::vec2> ScenePoint(engine::Runtime& rt, const engine::Collider&
     return std::nullopt;
 }
 
+bool TapOrPan(engine::Runtime& rt, Tapper& tapper, const engine::Collider& target, const glm::vec3& world) {
+    if (std::optional<glm::vec2> p = ScenePoint(rt, target)) {
+        tapper.Tap(*p);
+        tapper.BeforeFrame(rt);
+        return true;
+    }
+    glm::vec2 screen(static_cast<float>(rt.screen.width), static_cast<float>(rt.screen.height));
+    glm::vec2 want = screen * glm::vec2(0.5f, 0.62f);
+    glm::vec2 from = screen * glm::vec2(0.5f, 0.55f);
+    glm::vec2 delta = glm::clamp(want - ScreenOf(world), -screen * 0.3f, screen * 0.3f);
+    tapper.Drag(from, from + delta);
+    tapper.BeforeFrame(rt);
+    return false;
+}
+
 void Tapper::Drag(glm::vec2 from, glm::vec2 to, int frames) {
     at_ = from;
     to_ = to;

@@ -22,6 +22,11 @@ std::optional<glm::vec2> ScenePoint(engine::Runtime& rt, const engine::Collider&
 // The screen point of a world position (which may lie off screen).
 glm::vec2 ScreenOf(const glm::vec3& world);
 
+class Tapper;
+// Taps the collider if it is in view; otherwise drags the view so that the world point
+// comes to the upper middle of the screen, clear of the bottom panels. True on a tap.
+bool TapOrPan(engine::Runtime& rt, Tapper& tapper, const engine::Collider& target, const glm::vec3& world);
+
 // A press in one frame and its release in the next, as a short tap.
 class Tapper {
 public:

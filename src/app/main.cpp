@@ -10,16 +10,17 @@
 
 int main(int argc, char** argv) {
     app::Options options = app::ParseOptions(argc, argv);
+    if (options.help) {
+        std::cout << app::UsageText();
+        return 0;
+    }
     if (!options.error.empty()) {
-        std::cerr << "roadside: " << options.error << "\n";
+        std::cerr << app::ErrorLine(options.error) << "\n";
         return 2;
     }
-    if (!options.command.empty() && options.command[0] == "save") {
-        return app::RunSaveTool(options.command, options.storePath, std::cout, std::cerr);
-    }
+    // ParseOptions has checked the command: only the save verbs get here.
     if (!options.command.empty()) {
-        std::cerr << "roadside: unknown command " << options.command[0] << "\n";
-        return 2;
+        return app::RunSaveTool(options.command, options.storePath, std::cout, std::cerr);
     }
     if (options.headless) return app::RunHeadless(options, std::cout);
 #ifdef ROADSIDE_HAS_FRONTEND

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Game.h"
+#include "app/OpenPanel.h"
 #include "app/Options.h"
 #include "engine/Input.h"
 #include "render/GlWindow.h"
@@ -151,9 +152,12 @@ int RunWindow(const app::Options& options) {
             // Fixed steps of game time, so the same frame count gives the same picture.
             int frames = std::max(options.frames, 1);
             bool open = true;
+            app::PanelOpener opener(options.openPanel);
             for (int i = 0; i < frames && open; ++i) {
                 open = session.Pump(false);
                 session.SyncScreen();
+                // The last second before the shot opens the asked-for panel by tapping.
+                if (options.openPanel >= 0 && game.inGameScene() && i + 60 >= frames) opener.BeforeFrame(rt);
                 game.Frame(options.frameStep);
                 if (i + 1 < frames) win.Swap();
             }

@@ -11,6 +11,8 @@ public:
     float paddingTop = 20.0f;
     float paddingBottom = 20.0f;
 
+    // Also when shown, so the first frame of an opened list is already in order.
+    void OnEnable() override { Arrange(); }
     void LateUpdate() override { Arrange(); }
     void Arrange();
 };

@@ -142,13 +142,13 @@ UpgradeList& ListEntry(engine::GameObject& content, const json& e, int index, Ga
 }
 
 void LevelBadge(engine::GameObject& canvas, InGameGUI& hud) {
-    auto& badge = ui::AddImage(canvas, "LevelBadge", Place::At({0.5f, 1}, {0, -36}, {270, 104}), glm::vec4(1), "level_badge");
+    auto& badge = ui::AddImage(canvas, "LevelBadge", Place::At({0.5f, 1}, {0, -36}, {300, 104}), glm::vec4(1), "level_badge");
     badge.raycastTarget = false;
-    auto& star = ui::AddImage(badge.gameObject(), "Star", Place::At({0, 0.5f}, {50, 0}, {76, 76}), glm::vec4(1), "star_yellow");
+    auto& star = ui::AddImage(badge.gameObject(), "Star", Place::At({0, 0.5f}, {62, 0}, {64, 64}), {0.55f, 0.35f, 0.05f, 1}, "star");
     star.rectTransform().pivot = {0.5f, 0.5f};
     star.raycastTarget = false;
     hud.starIcon = engine::Ref<engine::GameObject>(star.gameObject());
-    hud.level_T = engine::Ref<engine::Text>(&ui::AddText(badge.gameObject(), "Level", Place::At({1, 0.5f}, {-14, 0}, {180, 80}),
+    hud.level_T = engine::Ref<engine::Text>(&ui::AddText(badge.gameObject(), "Level", Place::At({1, 0.5f}, {-30, 0}, {190, 80}),
                                                          "Level 1", 44, colors::onButton));
 }
 

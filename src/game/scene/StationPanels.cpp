@@ -95,15 +95,19 @@ void UpgradePanel(engine::Scene& scene, engine::GameObject& canvas, StationManag
     float spacing = 118;
     float x0 = -spacing * static_cast<float>(n) * 0.5f;
     for (size_t k = 0; k < n; ++k) {
-        auto& star = ui::AddImage(sheet, "Star_" + std::to_string(k),
-                                  Place::At({0.5f, 1}, {x0 + spacing * (static_cast<float>(k) + 0.5f), -150}, {104, 104}),
-                                  {0, 0, 0, 1}, "star_dark");
+        // A light socket behind each star, so a star not yet earned reads as a dark silhouette.
+        auto& socket = ui::AddImage(sheet, "StarSocket_" + std::to_string(k),
+                                    Place::At({0.5f, 1}, {x0 + spacing * (static_cast<float>(k) + 0.5f), -178}, {112, 112}),
+                                    {0.42f, 0.48f, 0.62f, 1}, "circle");
+        socket.rectTransform().pivot = {0.5f, 0.5f};
+        socket.raycastTarget = false;
+        auto& star = ui::AddImage(socket.gameObject(), "Star", Place::At({0.5f, 0.5f}, {0, 0}, {96, 96}), {0, 0, 0, 1}, "star_dark");
         star.rectTransform().pivot = {0.5f, 0.5f};
         star.raycastTarget = false;
         up.stars.emplace_back(&star);
     }
     engine::GameObject& diamond = ui::Element(sheet, "DiamondBadge",
-                                              Place::At({0.5f, 1}, {-x0 + 110, -150}, {170, 90}));
+                                              Place::At({0.5f, 1}, {-x0 + 110, -178}, {170, 90}));
     diamond.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
     auto& gem = ui::AddImage(diamond, "Gem", Place::At({0, 0.5f}, {40, 0}, {80, 80}), {0.35f, 0.85f, 1, 1}, "diamond");
     gem.raycastTarget = false;
@@ -112,7 +116,7 @@ void UpgradePanel(engine::Scene& scene, engine::GameObject& canvas, StationManag
     up.diamondPos = engine::Ref<engine::GameObject>(diamond);
 
     // Progress towards the next star.
-    auto& bar = ui::AddImage(sheet, "StepBar", Place::At({0.5f, 1}, {0, -236}, {860, 44}), colors::panelInset);
+    auto& bar = ui::AddImage(sheet, "StepBar", Place::At({0.5f, 1}, {0, -262}, {860, 44}), colors::panelInset);
     bar.cornerRadius = 22;
     bar.raycastTarget = false;
     auto& fill = ui::AddImage(bar.gameObject(), "Fill", Place::Stretch(), colors::accent);
@@ -123,22 +127,22 @@ void UpgradePanel(engine::Scene& scene, engine::GameObject& canvas, StationManag
     up.levelFiller = engine::Ref<engine::Image>(fill);
 
     // What the next level improves.
-    ui::AddText(sheet, "EarnCaption", Place::At({0.5f, 1}, {-240, -300}, {420, 50}), "COINS PER CAR", 34, colors::textDim);
-    auto& coin = ui::AddImage(sheet, "EarnCoin", Place::At({0.5f, 1}, {-370, -386}, {70, 70}), {1.0f, 0.78f, 0.15f, 1}, "coin");
+    ui::AddText(sheet, "EarnCaption", Place::At({0.5f, 1}, {-240, -322}, {420, 50}), "COINS PER CAR", 34, colors::textDim);
+    auto& coin = ui::AddImage(sheet, "EarnCoin", Place::At({0.5f, 1}, {-370, -408}, {70, 70}), {1.0f, 0.78f, 0.15f, 1}, "coin");
     coin.raycastTarget = false;
     coin.rectTransform().pivot = {0.5f, 0.5f};
-    up.earnCoin_T = engine::Ref<engine::Text>(&ui::AddText(sheet, "Earn", Place::At({0.5f, 1}, {-200, -356}, {260, 70}), "0", 62,
+    up.earnCoin_T = engine::Ref<engine::Text>(&ui::AddText(sheet, "Earn", Place::At({0.5f, 1}, {-200, -374}, {260, 70}), "0", 62,
                                                            colors::text, engine::TextAnchor::MiddleLeft));
     up.defaultTextColor = colors::text;
     up.yellow = colors::accent;
-    auto& levelUp = ui::AddImage(sheet, "LevelUpArrow", Place::At({0.5f, 1}, {-60, -360}, {60, 60}), {0.35f, 0.9f, 0.45f, 1}, "arrow");
+    auto& levelUp = ui::AddImage(sheet, "LevelUpArrow", Place::At({0.5f, 1}, {-60, -378}, {60, 60}), {0.35f, 0.9f, 0.45f, 1}, "arrow");
     levelUp.raycastTarget = false;
     up.upgradeArrow = engine::Ref<engine::Animator>(levelUp.gameObject().AddComponent<engine::Animator>());
 
-    ui::AddText(sheet, "WaitCaption", Place::At({0.5f, 1}, {240, -300}, {420, 50}), "SERVICE TIME", 34, colors::textDim);
-    up.waitTime_T = engine::Ref<engine::Text>(&ui::AddText(sheet, "Wait", Place::At({0.5f, 1}, {200, -356}, {200, 70}), "0", 62,
+    ui::AddText(sheet, "WaitCaption", Place::At({0.5f, 1}, {240, -322}, {420, 50}), "SERVICE TIME", 34, colors::textDim);
+    up.waitTime_T = engine::Ref<engine::Text>(&ui::AddText(sheet, "Wait", Place::At({0.5f, 1}, {200, -374}, {200, 70}), "0", 62,
                                                            colors::text, engine::TextAnchor::MiddleRight));
-    ui::AddText(sheet, "WaitUnit", Place::At({0.5f, 1}, {340, -356}, {90, 70}), "s", 50, colors::textDim,
+    ui::AddText(sheet, "WaitUnit", Place::At({0.5f, 1}, {340, -374}, {90, 70}), "s", 50, colors::textDim,
                 engine::TextAnchor::MiddleLeft);
 
     engine::Ref<UpgradeStations> ref(up);

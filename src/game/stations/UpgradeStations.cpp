@@ -249,6 +249,9 @@ engine::Routine UpgradeStations::MoveCamera() {
     glm::vec3 target = registry.stations[static_cast<size_t>(camMoveToStation)]->stationCamView;
     co_await engine::Wait(kCameraFlightSeconds);
     engine::SetActive(station->upgradePanel, false);
+    // Closed for good, so the next tap on the station opens it again.
+    if (station->upgradeArrow) station->upgradeArrow->isTap = false;
+    ApplyUpgradeArrowRule(*station);
     float elapsed = 0;
     while (elapsed < kCameraFlightSeconds) {
         if (!rig) co_return;

@@ -1,0 +1,26 @@
+#pragma once
+#include "app/Taps.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+// Opens a station's panel the way a player does, by tapping the station (and first
+// dragging it into view): its upgrade panel when it works, its buy panel when it is for
+// sale. For screenshots of a progressed game.
+class PanelOpener {
+public:
+    explicit PanelOpener(int station) : station_(station) {}
+    void BeforeFrame(engine::Runtime& rt);
+    bool done() const { return done_; }
+
+private:
+    int station_;
+    bool done_ = false;
+    int waitFrames_ = 0;
+    Tapper tapper_;
+};
+
+}  // namespace app

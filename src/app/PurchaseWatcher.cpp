@@ -1,0 +1,193 @@
+#include "app/PurchaseWatcher.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "game/state/SaveManager.h"
+#include "game/stations/GasStationManager.h"
+#include "game/stations/StationManager.h"
+#include "game/stations/TapOnLocked.h"
+#include "game/stations/UpgradeList.h"
+#include "game/stations/UpgradeStations.h"
+#include "game/ui/InGameGUI.h"
+
+namespace app {
+
+namespace {
+
+bool Contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// Every element of `before` is still in `now`: the lists only ever grow by purchases.
+bool Kept(const std::vector<int>& before, const std::vector<int>& now) {
+    return std::all_of(before.begin(), before.end(), [&](int x) { return Contains(now, x); });
+}
+
+const PurchaseSnapshot::Station* StationNumbered(const PurchaseSnapshot& s, int index) {
+    for (const auto& st : s.stations) {
+        if (st.index == index) return &st;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool PurchaseLedger::SomethingAffordable(const PurchaseSnapshot& s) {
+    for (const auto& st : s.stations) {
+        if (st.unlocked && st.belowMax && st.levelPrice <= s.coins) return true;
+        // Paid for but not yet working (the activation takes a moment) is not for sale.
+        if (st.revealed && !st.unlocked && st.unlockPrice && !Contains(s.stationsUnlocked, st.index) &&
+            *st.unlockPrice <= s.coins)
+            return true;
+    }
+    for (const auto& e : s.entries) {
+        if (e.stationUnlocked && !Contains(s.addedUpgradeIndex, e.index) && e.price <= s.coins) return true;
+    }
+    return false;
+}
+
+void PurchaseLedger::Add(double t, const char* what, std::optional<int> station, std::optional<double> price) {
+    purchases_.push_back({t, what, station, price});
+    if (price) coinsSpent_ += *price;
+}
+
+void PurchaseLedger::Diff(const PurchaseSnapshot& before, const PurchaseSnapshot& now, double t) {
+    // Anything going backwards is a reset or a different save, not a purchase: start over
+    // from what is there now.
+    if (now.records.size() < before.records.size() || !Kept(before.stationsUnlocked, now.stationsUnlocked) ||
+        !Kept(before.addedUpgradeIndex, now.addedUpgradeIndex))
+        return;
+    for (size_t r = 0; r < before.records.size(); ++r) {
+        if (now.records[r].level < before.records[r].level) return;
+    }
+
+    for (size_t r = 0; r < before.records.size(); ++r) {
+        int k = now.records[r].level - before.records[r].level;
+        // Only a working station sells levels; a record changing on any other (set up or
+        // repaired while the scene starts) was not bought.
+        const auto* st = StationNumbered(before, static_cast<int>(r));
+        if (k <= 0 || !st || !st->unlocked) continue;
+        // Several levels in one frame show only the first price; the others follow the
+        // game's own growth rule from it.
+        double price = before.records[r].levelPrice;
+        for (int n = 0; n < k; ++n) {
+            Add(t, "level", static_cast<int>(r), price);
+            price += game::LevelGrowth(price, st->levelGrowth);
+        }
+    }
+    for (int index : now.stationsUnlocked) {
+        if (Contains(before.stationsUnlocked, index)) continue;
+        const auto* st = StationNumbered(before, index);
+        Add(t, "station", index, st ? st->unlockPrice : std::nullopt);
+        for (size_t i = 0; i < now.stations.size(); ++i) {
+            if (now.stations[i].index == index && !stationsBoughtAt_[i]) stationsBoughtAt_[i] = t;
+        }
+    }
+    for (int index : now.addedUpgradeIndex) {
+        if (Contains(before.addedUpgradeIndex, index)) continue;
+        auto e = std::find_if(before.entries.begin(), before.entries.end(),
+                              [&](const PurchaseSnapshot::Entry& x) { return x.index == index; });
+        if (e == before.entries.end()) {
+            Add(t, "listEntry", std::nullopt, std::nullopt);
+        } else {
+            Add(t, "listEntry", e->station, e->price);
+        }
+    }
+}
+
+void PurchaseLedger::CloseWait(double t) {
+    if (!waitingSince_) return;
+    longestWait_ = std::max(longestWait_, std::min(t, kWaitWindowSeconds) - *waitingSince_);
+    waitingSince_.reset();
+}
+
+void PurchaseLedger::Observe(const PurchaseSnapshot& now, double t) {
+    if (!now.ready) return;
+    if (stationsBoughtAt_.size() < now.stations.size()) stationsBoughtAt_.resize(now.stations.size());
+    if (!havePrev_) {
+        // What the first look finds was there from the start.
+        for (size_t i = 0; i < now.stations.size(); ++i) {
+            if (Contains(now.stationsUnlocked, now.stations[i].index)) stationsBoughtAt_[i] = 0.0;
+        }
+        if (now.starCount >= 1) firstStarAt_ = 0.0;
+    } else {
+        Diff(prev_, now, t);
+    }
+    if (!firstStarAt_ && now.starCount >= 1) firstStarAt_ = t;
+
+    if (SomethingAffordable(now)) {
+        CloseWait(t);
+    } else if (!waitingSince_ && t < kWaitWindowSeconds) {
+        waitingSince_ = t;
+    }
+    prev_ = now;
+    havePrev_ = true;
+}
+
+void PurchaseLedger::Finish(double t) { CloseWait(t); }
+
+void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
+    out.ready = false;
+    out.records.clear();
+    out.stations.clear();
+    out.entries.clear();
+    game::SaveManager* save = game::SaveManager::Instance;
+    game::GasStationManager* registry = game::GasStationManager::instance;
+    if (!save || !registry) return;
+
+    const game::SaveState& state = save->state;
+    out.coins = state.totalCoins;
+    out.starCount = state.starCount;
+    out.stationsUnlocked = state.stationsUnlocked;
+    out.addedUpgradeIndex = state.addedUpgradeIndex;
+    for (const auto& r : state.gasStationDetails) out.records.push_back({r.currLevel, r.stepIndex, r.upgradeAmt});
+
+    tags_.resize(registry->stations.size());
+    for (size_t i = 0; i < registry->stations.size(); ++i) {
+        const auto& ref = registry->stations[i];
+        PurchaseSnapshot::Station v;
+        v.index = -1;  // keeps registry order for a station that is gone
+        if (const game::StationManager* s = ref.get()) {
+            v.index = s->stationIndex;
+            v.unlocked = s->isUnlocked;
+            v.revealed = s->hasOwner() && s->gameObject().activeInHierarchy();
+            if (const engine::GameObject* locked = s->lockedGo.get()) {
+                const game::TapOnLocked* tag = tags_[i].get();
+                if (!tag || !tag->hasOwner() || &tag->gameObject() != locked) {
+                    game::TapOnLocked* found = locked->GetComponent<game::TapOnLocked>();
+                    tags_[i] = engine::Ref<game::TapOnLocked>(found);
+                    tag = found;
+                }
+                if (tag) v.unlockPrice = tag->unlockAmt;
+            }
+            if (const game::UpgradeStations* up = s->upgradeStation.get()) {
+                v.belowMax = !up->isMax && up->maxLevel > static_cast<float>(up->curLevel);
+                v.levelPrice = up->upgradeAmt;
+                v.levelGrowth = up->upgradeMultiplier;
+            }
+        }
+        out.stations.push_back(v);
+    }
+
+    if (const game::InGameGUI* hud = game::InGameGUI::instance) {
+        for (const auto& ref : hud->upgradeList) {
+            const game::UpgradeList* e = ref.get();
+            if (!e) continue;
+            PurchaseSnapshot::Entry v{e->index, e->upgradeAmt, std::nullopt, true};
+            if (const game::StationManager* s = e->station.get()) {
+                v.station = s->stationIndex;
+                v.stationUnlocked = s->isUnlocked;
+            }
+            out.entries.push_back(v);
+        }
+    }
+    // Until the registry has run its start there are no records and no first station: a
+    // look before that would take the setting up for purchases.
+    out.ready = !out.records.empty() && !out.stationsUnlocked.empty();
+}
+
+void PurchaseWatcher::AfterFrame(double gameSeconds) {
+    Snapshot(now_);
+    ledger_.Observe(now_, gameSeconds);
+}
+
+}  // namespace app
