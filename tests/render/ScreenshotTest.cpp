@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/state/SaveHelper.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
@@ -60,13 +62,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Shot Run(int frames) {
+    Shot Run(int frames, const std::string& extra = "") {
         Shot s;
         fs::path png = dir / "shot.png", log = dir / "log.txt";
         std::ostringstream cmd;
         // No display and no sound card: the offscreen video driver and the null audio output.
         cmd << "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" << ROADSIDE_BINARY << "' --screenshot '" << png.string()
-            << "' --frames " << frames << " --store '" << (dir / "save.db").string() << "' > '" << log.string() << "' 2>&1";
+            << "' --frames " << frames << " --store '" << (dir / "save.db").string() << "' " << extra << " > '" << log.string()
+            << "' 2>&1";
         int status = std::system(cmd.str().c_str());
         s.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream in(log);
@@ -122,4 +125,37 @@ TEST_F(ScreenshotRun, LoadingScreenShowsItsTitle) {
         }
     }
     EXPECT_GT(accent, 2000) << "title letters in the accent colour";
+}
+
+// A progressed game, imported as a player would restore a backup, with the first
+// station's upgrade panel opened by a tap: the panel shows its stars, price and button.
+TEST_F(ScreenshotRun, UpgradePanelOfAProgressedGame) {
+    game::SaveState save;
+    save.totalCoins = 123456;
+    save.totalDiamonds = 3;
+    save.starCount = 2;
+    save.stationsUnlocked = {0, 1};
+    save.gasStationDetails = {{false, 14, 2, 2, 1.5f, 900, 2500}, {false, 3, 3, 0, 5.0f, 60, 300}};
+    fs::path xml = dir / "backup.xml";
+    std::ofstream(xml) << game::SaveHelper::Serialize(save);
+    std::string import = std::string("'") + ROADSIDE_BINARY + "' save import '" + xml.string() + "' --store '" +
+                         (dir / "save.db").string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(import.c_str()), 0);
+
+    Shot s = Run(400, "--open-panel 0");
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    const Image& im = s.image;
+    ASSERT_EQ(im.h, 960);
+    // The sheet fills the bottom of the screen in its dark panel colour...
+    int panel = 0, gold = 0;
+    for (int y = im.h - 360; y < im.h - 20; ++y) {
+        for (int x = 20; x < im.w - 20; ++x) {
+            const unsigned char* p = &im.px[(static_cast<size_t>(y) * static_cast<size_t>(im.w) + static_cast<size_t>(x)) * 3];
+            if (p[0] < 40 && p[1] < 45 && p[2] > 35 && p[2] < 70) ++panel;
+            if (p[0] > 220 && p[1] > 170 && p[1] < 230 && p[2] < 110) ++gold;  // earned stars, the step bar, the level
+        }
+    }
+    EXPECT_GT(panel, 60000) << "the upgrade panel is open";
+    EXPECT_GT(gold, 3000) << "two earned stars and a step two-thirds full";
 }
