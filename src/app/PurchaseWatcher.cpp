@@ -51,6 +51,11 @@ void PurchaseLedger::Add(double t, const char* what, std::optional<int> station,
 }
 
 void PurchaseLedger::Diff(const PurchaseSnapshot& before, const PurchaseSnapshot& now, double t) {
+    // Most frames buy nothing: the lists and the levels are as they were.
+    if (now.stationsUnlocked == before.stationsUnlocked && now.addedUpgradeIndex == before.addedUpgradeIndex &&
+        std::equal(before.records.begin(), before.records.end(), now.records.begin(), now.records.end(),
+                   [](const auto& a, const auto& b) { return a.level == b.level; }))
+        return;
     // Anything going backwards is a reset or a different save, not a purchase: start over
     // from what is there now.
     if (now.records.size() < before.records.size() || !Kept(before.stationsUnlocked, now.stationsUnlocked) ||
