@@ -39,11 +39,6 @@ bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->activeI
 
 const game::SaveState& State() { return game::SaveManager::Instance->state; }
 
-bool Bought(int entry) {
-    const auto& v = State().addedUpgradeIndex;
-    return std::find(v.begin(), v.end(), entry) != v.end();
-}
-
 // How many cars of a station's kind it serves: cars pick a kind at random, and the
 // stations of one kind share its cars.
 double ShareOfCars(const game::StationManager& s) {
@@ -121,9 +116,8 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
     if (game::InGameGUI* hud = game::InGameGUI::instance) {
         for (size_t j = 0; j < hud->upgradeList.size(); ++j) {
             const game::UpgradeList* e = hud->upgradeList[j].get();
-            if (!e || Bought(static_cast<int>(j))) continue;
+            if (!e || !e->IsOpen()) continue;
             const game::StationManager* s = e->station.get();
-            if (s && !s->isUnlocked) continue;
             double gain = 0;
             switch (e->effect) {
                 case game::UpgradeEffect::AddCar: gain = perCar * e->effectAmount / cars; break;
@@ -175,12 +169,7 @@ bool AutoplayBot::CloseHudPanels(engine::Runtime& rt) {
     game::InGameGUI* hud = game::InGameGUI::instance;
     if (!hud) return false;
     for (const auto* panel : {&hud->upgradesListPanel, &hud->renovatePanel, &hud->vanityPanel}) {
-        if (!Shown(*panel)) continue;
-        for (engine::Transform* t : (*panel)->transform.children()) {
-            for (engine::Transform* c : t->children()) {
-                if (c->gameObject().name == "Close") return TapUi(rt, &c->gameObject());
-            }
-        }
+        if (Shown(*panel)) return TapUi(rt, FindShown(**panel, "Close"));
     }
     return false;
 }
@@ -212,11 +201,7 @@ void AutoplayBot::Buy(engine::Runtime& rt) {
     const auto& stations = game::GasStationManager::instance->stations;
     if (c.goal == Goal::ListEntry && hud) {
         if (!Shown(hud->upgradesListPanel)) {
-            engine::GameObject* open = nullptr;
-            for (engine::Transform* t : hud->inGameGo->transform.children()) {
-                if (t->gameObject().name == "UpgradeListButton") open = &t->gameObject();
-            }
-            TapUi(rt, open);
+            TapUi(rt, FindShown(*hud->inGameGo, "UpgradeListButton", 1));
             return;
         }
         ShowListEntry(rt, c.index);

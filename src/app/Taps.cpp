@@ -78,6 +78,17 @@ bool TapOrPan(engine::Runtime& rt, Tapper& tapper, const engine::Collider& targe
     return false;
 }
 
+engine::GameObject* FindShown(const engine::GameObject& root, std::string_view name, int depth) {
+    if (depth <= 0) return nullptr;
+    for (engine::Transform* t : root.transform.children()) {
+        engine::GameObject& go = t->gameObject();
+        if (!go.activeSelf()) continue;
+        if (go.name == name) return &go;
+        if (engine::GameObject* deeper = FindShown(go, name, depth - 1)) return deeper;
+    }
+    return nullptr;
+}
+
 void Tapper::Drag(glm::vec2 from, glm::vec2 to, int frames) {
     at_ = from;
     to_ = to;

@@ -2,6 +2,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
+#include <string_view>
 
 namespace engine {
 class Collider;
@@ -26,6 +27,10 @@ class Tapper;
 // Taps the collider if it is in view; otherwise drags the view so that the world point
 // comes to the upper middle of the screen, clear of the bottom panels. True on a tap.
 bool TapOrPan(engine::Runtime& rt, Tapper& tapper, const engine::Collider& target, const glm::vec3& world);
+
+// The first shown object of that name under root, at most `depth` levels down (the HUD's
+// buttons, a panel's close button).
+engine::GameObject* FindShown(const engine::GameObject& root, std::string_view name, int depth = 2);
 
 // A press in one frame and its release in the next, as a short tap.
 class Tapper {

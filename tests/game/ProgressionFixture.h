@@ -56,19 +56,13 @@ struct ProgressionFixture : SiteFixture {
     game::InGameGUI& hud() { return *game::InGameGUI::instance; }
     game::TapOnLocked& locked(int i) { return *station(i).lockedGo->GetComponent<game::TapOnLocked>(); }
     engine::GameObject& HudButton(const char* name) {
-        for (engine::Transform* t : hud().inGameGo->transform.children()) {
-            if (t->gameObject().name == name) return t->gameObject();
-        }
+        if (engine::GameObject* b = app::FindShown(*hud().inGameGo, name, 1)) return *b;
         ADD_FAILURE() << "no HUD button " << name;
         return *hud().inGameGo;
     }
     // The close button of a HUD panel (in the panel's box).
     engine::GameObject& CloseButton(const engine::Ref<engine::GameObject>& panel) {
-        for (engine::Transform* box : panel->transform.children()) {
-            for (engine::Transform* c : box->children()) {
-                if (c->gameObject().name == "Close") return c->gameObject();
-            }
-        }
+        if (engine::GameObject* b = app::FindShown(*panel, "Close")) return *b;
         ADD_FAILURE() << "no close button";
         return *panel;
     }

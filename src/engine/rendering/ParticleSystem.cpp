@@ -17,4 +17,9 @@ bool ParticleSystem::isPlaying() const {
     return playing_ && Runtime::Current().time.time - playTime_ < lifetime;
 }
 
+void ShowEffect(GameObject& go) {
+    go.SetActive(true);
+    if (auto* burst = go.GetComponent<ParticleSystem>()) burst->Play();
+}
+
 }  // namespace engine

@@ -10,6 +10,12 @@ namespace engine {
 
 // A one-shot burst (coins popping, sparkle on a purchase). Play() records when and where;
 // the renderer works out every particle from that, so the game only sets the look.
+class ParticleSystem;
+class GameObject;
+// Shows an effect object and restarts its burst, which otherwise plays only the first
+// time the object is shown.
+void ShowEffect(GameObject& go);
+
 class ParticleSystem : public Behaviour<ParticleSystem> {
 public:
     int burstCount = 24;

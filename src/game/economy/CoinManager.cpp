@@ -134,13 +134,10 @@ void CoinManager::UpdateCoinT() {
     hud->CheckAllListButtons();
     // The vanity cards refresh here once they exist (UpgradeVanityGO.UpdateCoinBtn, then
     // UpdateDiamondBtn, for every station card and then every environment card).
-    const SaveState& s = State();
-    for (size_t j = 0; j < hud->upgradeList.size(); ++j) {
-        const UpgradeList* e = hud->upgradeList[j].get();
-        if (!e) continue;
-        if (std::find(s.addedUpgradeIndex.begin(), s.addedUpgradeIndex.end(), static_cast<int>(j)) != s.addedUpgradeIndex.end()) continue;
-        if (e->station && !e->station->isUnlocked) continue;
-        if (e->upgradeAmt <= s.totalCoins) {
+    for (const auto& ref : hud->upgradeList) {
+        const UpgradeList* e = ref.get();
+        if (!e || !e->IsOpen()) continue;
+        if (e->upgradeAmt <= State().totalCoins) {
             engine::SetActive(hud->redDot, true);
             break;
         }

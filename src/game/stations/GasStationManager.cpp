@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/ui/Graphic.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/StationManager.h"
 #include "game/stations/StationRecordCheck.h"
@@ -126,6 +127,10 @@ void GasStationManager::DrawStars(StationManager& station) {
         star->sprite = lit ? star_Y : star_D;
         star->color = lit ? glm::vec4(1, 1, 1, 1) : glm::vec4(0, 0, 0, 1);
     }
+}
+
+void GasStationManager::ShowUsable(engine::GameObject& button, bool usable) const {
+    if (auto* img = button.GetComponent<engine::Image>()) img->sprite = usable ? green : gray;
 }
 
 void GasStationManager::RemapRefs(const engine::RefMap& m) {

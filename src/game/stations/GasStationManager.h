@@ -25,6 +25,9 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // A buying button shows green while usable and gray otherwise.
+    void ShowUsable(engine::GameObject& button, bool usable) const;
+
     void RemapRefs(const engine::RefMap& m) override;
 
 private:

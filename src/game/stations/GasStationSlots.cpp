@@ -23,12 +23,6 @@ namespace {
 
 SaveState& State() { return SaveManager::Instance->state; }
 
-// Shows an effect object and restarts its burst, which otherwise plays only the first
-// time the object is shown.
-void ShowEffect(engine::GameObject& go) {
-    go.SetActive(true);
-    if (auto* burst = go.GetComponent<engine::ParticleSystem>()) burst->Play();
-}
 }  // namespace
 
 void GasStationSlots::Start() {
@@ -70,7 +64,7 @@ void GasStationSlots::ResetFiller() {
 engine::Routine GasStationSlots::ServiceCo() {
     float t = 0;
     engine::SetActive(filler_BG, true);
-    if (carWashFX) ShowEffect(*carWashFX);
+    if (carWashFX) engine::ShowEffect(*carWashFX);
     for (;;) {
         // Read every frame, so a faster station takes effect at once.
         float w = parentStation->upgradeStation->waitTime;
@@ -116,7 +110,7 @@ void GasStationSlots::MoveCarOut() {
     ++carsServed;
 
     if (coinFX) {
-        ShowEffect(coinFX->gameObject());
+        engine::ShowEffect(coinFX->gameObject());
         if (State().isSoundOn && !ConferenceActive()) coinFX->Play();
     }
 

@@ -43,9 +43,7 @@ void TapOnLocked::UpdateBuyBtn() {
     engine::CanvasGroup* group = own.buyBtn.get();
     if (!group) return;
     bool covered = unlockAmt <= State().totalCoins;
-    if (auto* img = group->gameObject().GetComponent<engine::Image>()) {
-        img->sprite = covered ? GasStationManager::instance->green : GasStationManager::instance->gray;
-    }
+    GasStationManager::instance->ShowUsable(group->gameObject(), covered);
     group->interactable = covered;
     group->alpha = 1.0f;
 }
@@ -58,10 +56,7 @@ void TapOnLocked::OnClickBuyStation() {
     State().totalCoins -= unlockAmt;
     if (CoinManager::instance) CoinManager::instance->LerpCoins(old);
     engine::SetActive(own.buyPanel, false);
-    if (own.smoke) {
-        own.smoke->SetActive(true);
-        if (auto* burst = own.smoke->GetComponent<engine::ParticleSystem>()) burst->Play();
-    }
+    if (own.smoke) engine::ShowEffect(*own.smoke);
     State().stationsUnlocked.push_back(own.stationIndex);
     SaveManager::Instance->UpdateState();
     // Task cards: BUY_DIESEL, BUY_CAR_WASH and BUY_TYRE count the purchase of their kind

@@ -1,5 +1,7 @@
 #include "game/stations/UpgradeList.h"
 
+#include <algorithm>
+
 #include "game/economy/CoinManager.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
@@ -13,6 +15,16 @@ namespace {
 SaveState& State() { return SaveManager::Instance->state; }
 }  // namespace
 
+bool UpgradeList::IsBought() const {
+    const auto& bought = State().addedUpgradeIndex;
+    return std::find(bought.begin(), bought.end(), index) != bought.end();
+}
+
+bool UpgradeList::IsOpen() const {
+    const StationManager* s = station.get();
+    return !IsBought() && (!s || s->isUnlocked);
+}
+
 void UpgradeList::SetupUpgradeBtn() {
     if (upgradeT) upgradeT->text = CoinManager::ConvertCoins(upgradeAmt);
     StationManager* s = station.get();
@@ -22,9 +34,7 @@ void UpgradeList::SetupUpgradeBtn() {
     engine::SetActive(unlockBtn, !locked);
     if (engine::CanvasGroup* group = upgradeBtn.get()) {
         group->interactable = affordable;
-        if (auto* img = group->gameObject().GetComponent<engine::Image>()) {
-            img->sprite = affordable ? GasStationManager::instance->green : GasStationManager::instance->gray;
-        }
+        GasStationManager::instance->ShowUsable(group->gameObject(), affordable);
     }
     InGameGUI* hud = InGameGUI::instance;
     if (affordable && hud && !(hud->upgradesListPanel && hud->upgradesListPanel->activeInHierarchy())) {

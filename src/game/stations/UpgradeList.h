@@ -31,6 +31,11 @@ public:
     UpgradeEffect effect = UpgradeEffect::None;
     int effectAmount = 2;  // the multiplier, or the number of cars
 
+    // Bought entries stay bought; an open one is not bought and needs no station the
+    // player has yet to buy.
+    bool IsBought() const;
+    bool IsOpen() const;
+
     void SetupUpgradeBtn();
     void OnClickUpgrade();
     void OnClickLock();

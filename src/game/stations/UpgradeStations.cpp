@@ -30,14 +30,7 @@ void SetButton(const engine::Ref<engine::Button>& button, bool usable) {
     engine::Button* b = button.get();
     if (!b) return;
     b->interactable = usable;
-    if (auto* img = b->gameObject().GetComponent<engine::Image>()) {
-        img->sprite = usable ? GasStationManager::instance->green : GasStationManager::instance->gray;
-    }
-}
-
-void ShowEffect(engine::GameObject& go) {
-    go.SetActive(true);
-    if (auto* burst = go.GetComponent<engine::ParticleSystem>()) burst->Play();
+    GasStationManager::instance->ShowUsable(b->gameObject(), usable);
 }
 
 }  // namespace
@@ -66,7 +59,7 @@ void UpgradeStations::UpgradeStationValue() {
     }
     if (upgradeFX) {
         upgradeFX->gameObject().SetActive(false);
-        ShowEffect(upgradeFX->gameObject());
+        engine::ShowEffect(upgradeFX->gameObject());
     }
     if (upgradeArrow) {
         engine::GameObject& a = upgradeArrow->gameObject();
@@ -141,7 +134,6 @@ void UpgradeStations::SetTextData() {
     if (State().gasStationDetails[i].isMaxed) return;
     GasStationManager& registry = *GasStationManager::instance;
 
-    DrawPanelTexts();
     GasStationDetails& r = State().gasStationDetails[i];
     const size_t step = static_cast<size_t>(r.stepIndex);
     if (levelFiller) {
@@ -169,15 +161,13 @@ void UpgradeStations::SetTextData() {
         r.currStepLvl = 0;
         r.stepIndex += 1;
         r.earnAmt *= 2;
-        earnAmt = r.earnAmt;
         StartRoutine(ResetFillerCo());
         // The first star of the game prepares the conference room's first invitation
         // (ConferenceRoom: invite_T, icon, currPanelOpenTime, conferenceActive).
     }
 
-    if (earnCoin_T) earnCoin_T->text = CoinManager::ConvertCoins(r.earnAmt);
-    if (upgradeCoin_T) upgradeCoin_T->text = CoinManager::ConvertCoins(r.upgradeAmt);
-    if (currLev_T) currLev_T->text = "LEVEL " + std::to_string(r.currLevel);
+    // The texts and working values from the record, a completed star included.
+    DrawPanelTexts();
 
     if (maxLevel > static_cast<float>(r.currLevel)) {
         isMax = false;
@@ -214,7 +204,7 @@ void UpgradeStations::UnlockStations() {
         if (!s || State().starCount < s->stationUnlockAt || s->gameObject().activeInHierarchy()) continue;
         camMoveToStation = s->stationIndex;
         s->gameObject().SetActive(true);
-        if (s->smoke) ShowEffect(*s->smoke);
+        if (s->smoke) engine::ShowEffect(*s->smoke);
         if (k < registry.stationLockSets.size()) engine::SetActive(registry.stationLockSets[k], false);
         StartRoutine(MoveCamera());
     }

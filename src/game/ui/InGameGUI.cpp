@@ -23,11 +23,6 @@ namespace {
 
 SaveState& State() { return SaveManager::Instance->state; }
 
-bool Bought(int index) {
-    const auto& bought = State().addedUpgradeIndex;
-    return std::find(bought.begin(), bought.end(), index) != bought.end();
-}
-
 bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->activeInHierarchy(); }
 
 }  // namespace
@@ -86,7 +81,7 @@ void InGameGUI::Start() {
     for (size_t j = 0; j < upgradeList.size(); ++j) {
         UpgradeList* entry = upgradeList[j].get();
         if (!entry) continue;
-        bool bought = Bought(static_cast<int>(j));
+        bool bought = entry->IsBought();
         entry->gameObject().SetActive(!bought);
         if (!bought) entry->SetupUpgradeBtn();
     }
@@ -128,19 +123,15 @@ void InGameGUI::OnClickUpgradeList(bool open) {
 }
 
 bool InGameGUI::FirstOpenEntryAffordable() const {
-    for (size_t j = 0; j < upgradeList.size(); ++j) {
-        const UpgradeList* e = upgradeList[j].get();
-        if (!e || Bought(static_cast<int>(j))) continue;
-        const StationManager* s = e->station.get();
-        if ((!s || s->isUnlocked) && e->upgradeAmt <= State().totalCoins) return true;
-    }
-    return false;
+    return std::any_of(upgradeList.begin(), upgradeList.end(), [](const auto& e) {
+        return e && e->IsOpen() && e->upgradeAmt <= State().totalCoins;
+    });
 }
 
 void InGameGUI::CheckAllListButtons() {
     engine::SetActive(redDot, false);
-    for (size_t j = 0; j < upgradeList.size(); ++j) {
-        if (upgradeList[j] && !Bought(static_cast<int>(j))) upgradeList[j]->SetupUpgradeBtn();
+    for (const auto& e : upgradeList) {
+        if (e && !e->IsBought()) e->SetupUpgradeBtn();
     }
     if (State().addedUpgradeIndex.size() == upgradeList.size()) engine::SetActive(upgradeDoneT, true);
 }
