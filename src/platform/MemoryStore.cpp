@@ -2,12 +2,14 @@
 
 namespace platform {
 
-bool MemoryStore::Has(const std::string& key) { return values.count(key) != 0; }
-
-std::optional<std::string> MemoryStore::Get(const std::string& key) {
+StoreRead MemoryStore::Read(const std::string& key) {
+    if (failReads) {
+        ++failedReads;
+        return {StoreRead::Status::Failed, {}};
+    }
     auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    return it->second;
+    if (it == values.end()) return {StoreRead::Status::Absent, {}};
+    return {StoreRead::Status::Found, it->second};
 }
 
 bool MemoryStore::Set(const std::string& key, const std::string& value) {

@@ -107,7 +107,6 @@ bool SqliteStore::Open() {
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     };
     prepare("SELECT value FROM kv WHERE key = ?1", &get_);
-    prepare("SELECT 1 FROM kv WHERE key = ?1", &has_);
     prepare("INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
             &set_);
     prepare("DELETE FROM kv WHERE key = ?1", &delete_);
@@ -121,7 +120,7 @@ bool SqliteStore::Open() {
 }
 
 void SqliteStore::Close() {
-    for (sqlite3_stmt** stmt : {&get_, &has_, &set_, &delete_}) {
+    for (sqlite3_stmt** stmt : {&get_, &set_, &delete_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -151,21 +150,8 @@ void SqliteStore::Succeeded(unsigned kind) {
     if (failing_ == 0 && log_) log_->Write("Store " + path_ + ": working again");
 }
 
-bool SqliteStore::Has(const std::string& key) {
-    if (!EnsureOpen()) return false;
-    StatementUse use(has_);
-    int rc = BindText(has_, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(has_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        Fail(kReading, rc);
-        return false;
-    }
-    Succeeded(kReading);
-    return rc == SQLITE_ROW;
-}
-
-std::optional<std::string> SqliteStore::Get(const std::string& key) {
-    if (!EnsureOpen()) return std::nullopt;
+StoreRead SqliteStore::Read(const std::string& key) {
+    if (!EnsureOpen()) return {StoreRead::Status::Failed, {}};
     StatementUse use(get_);
     int rc = BindText(get_, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(get_);
@@ -173,14 +159,14 @@ std::optional<std::string> SqliteStore::Get(const std::string& key) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_, 0));
         const int size = sqlite3_column_bytes(get_, 0);
         Succeeded(kReading);
-        return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+        return {StoreRead::Status::Found, text ? std::string(text, static_cast<std::size_t>(size)) : std::string()};
     }
     if (rc != SQLITE_DONE) {
         Fail(kReading, rc);
-        return std::nullopt;
+        return {StoreRead::Status::Failed, {}};
     }
     Succeeded(kReading);
-    return std::nullopt;
+    return {StoreRead::Status::Absent, {}};
 }
 
 bool SqliteStore::Set(const std::string& key, const std::string& value) {

@@ -23,8 +23,7 @@ public:
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    bool Has(const std::string& key) override;
-    std::optional<std::string> Get(const std::string& key) override;
+    StoreRead Read(const std::string& key) override;
     bool Set(const std::string& key, const std::string& value) override;
     bool Delete(const std::string& key) override;
     // Folds the write-ahead log into the database file and syncs it.
@@ -50,7 +49,6 @@ private:
     Log* log_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
-    sqlite3_stmt* has_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     unsigned failing_ = 0;  // kinds currently failing
