@@ -13,9 +13,7 @@
 
 namespace app {
 
-namespace {
-
-nlohmann::json Describe(const game::SaveState& s) {
+nlohmann::json DescribeSave(const game::SaveState& s) {
     auto stations = nlohmann::json::array();
     for (const auto& g : s.gasStationDetails) {
         stations.push_back({{"level", g.currLevel}, {"stepLevel", g.currStepLvl}, {"stars", g.stepIndex},
@@ -40,8 +38,6 @@ nlohmann::json Describe(const game::SaveState& s) {
             {"tutorialDone", s.isGameStarted}};
 }
 
-}  // namespace
-
 int RunSaveTool(const std::vector<std::string>& args, const std::string& storePath, std::ostream& out,
                 std::ostream& err) {
     const std::string verb = args.size() > 1 ? args[1] : "";
@@ -65,7 +61,7 @@ int RunSaveTool(const std::vector<std::string>& args, const std::string& storePa
             err << "The saved game cannot be read: " << why << "\n";
             return 2;
         }
-        out << Describe(*state).dump(2) << "\n";
+        out << DescribeSave(*state).dump(2) << "\n";
         return 0;
     }
     if (verb == "import" && args.size() == 3) {

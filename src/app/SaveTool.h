@@ -1,9 +1,15 @@
 #pragma once
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "game/state/SaveState.h"
+
 namespace app {
+
+// The fields of a save as `save show` prints them.
+nlohmann::json DescribeSave(const game::SaveState& s);
 
 // `roadside save export|import FILE|show`: back up, move and read a player's progress.
 // Returns the exit status: 0 done, 1 nothing stored, 2 refused input.
