@@ -53,6 +53,8 @@ private:
 
 // Waits the given seconds of scaled game time (at least one frame).
 struct Wait {
+    // Spelled out: clang before 16 has no aggregate initialisation from parentheses.
+    constexpr explicit Wait(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;

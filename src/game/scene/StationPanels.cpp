@@ -80,8 +80,7 @@ engine::Text& PriceButton(engine::GameObject& button, const std::string& word) {
     return ui::AddText(button, "Price", Place::At({0.5f, 0}, {30, 22}, {300, 72}), "0", 60, colors::onButton);
 }
 
-void UpgradePanel(engine::Scene& scene, engine::GameObject& canvas, StationManager& station, UpgradeStations& up,
-                  const json& content) {
+void UpgradePanel(engine::GameObject& canvas, StationManager& station, UpgradeStations& up, const json& content) {
     engine::GameObject& sheet = Sheet(canvas, "UpgradePanel_" + std::to_string(station.stationIndex), 760);
     sheet.AddComponent<engine::Animator>();
     station.upgradePanel = engine::Ref<engine::GameObject>(sheet);
@@ -204,7 +203,7 @@ void BuildStationControls(engine::Scene& scene, engine::GameObject& panels, Stat
     sparkle.startSize = 0.7f;
     sparkle.startColor = {1.0f, 0.85f, 0.25f, 1};
     up.upgradeFX = engine::Ref<engine::ParticleSystem>(sparkle);
-    UpgradePanel(scene, panels, station, up, content);
+    UpgradePanel(panels, station, up, content);
     // Hidden from the start: a station not yet revealed never runs its first frame.
     engine::SetActive(station.upgradePanel, false);
     engine::SetActive(station.bonusPanel, false);

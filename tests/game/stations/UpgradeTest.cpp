@@ -55,7 +55,9 @@ TEST_F(UpgradeTest, EachTapBuysOneLevelAtTheExamplesPricesAndEarnings) {
         EXPECT_EQ(wash().earnAmt, earnings[level - 1]);
         EXPECT_EQ(station(1).upgradeStation->upgradeCoin_T->text, game::CoinManager::ConvertCoins(prices[level - 1]));
         EXPECT_EQ(station(1).upgradeStation->currLev_T->text, "LEVEL " + std::to_string(level));
-        if (level < 6) ASSERT_TRUE(TapUpgrade(1));
+        if (level < 6) {
+            ASSERT_TRUE(TapUpgrade(1));
+        }
     }
     EXPECT_EQ(state().totalCoins, 1e9 - (100 + 125 + 156 + 195 + 244));
 }
