@@ -30,10 +30,29 @@ public:
     std::string UnreadableKey() const { return saveKey + ".unreadable"; }
     int savesWritten = 0;  // save points that reached the store
 
+    // False while progress is not reaching the store: the stored game could not be read
+    // yet (nothing is written over it until it can), or the last save point was refused.
+    bool ProgressSaved() const { return !readPending_ && lastWriteOk_; }
+
+    // While the stored game cannot be read, how often (real seconds) to try again between
+    // save points.
+    static constexpr double kReadRetrySeconds = 1.0;
+
 private:
+    // Reads the stored game into `state`; false when the store could not be read, and the
+    // record in memory is then left as it is.
+    bool ReadStored();
+    void Adopt(SaveState stored);
     bool KeepUnreadableAside();
     bool Write(const std::string& text);
+    void KeepInMemory(const std::string& text);
+
     std::optional<std::string> unreadable_;  // not yet copied aside: the main key stays as is
+    bool readPending_ = false;               // the stored game is unknown: never write over it
+    bool lastWriteOk_ = true;
+    bool readBackFailing_ = false;  // for one log line per run of failures
+    double nextReadRetry_ = 0;      // unscaled time
+    int homeScene_ = -1;            // the scene the manager was created in
 };
 
 }  // namespace game

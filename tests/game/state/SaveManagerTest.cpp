@@ -127,3 +127,52 @@ TEST_F(SaveManagerTest, LosingFocusAndQuittingSave) {
     rt->Quit();
     EXPECT_EQ(Stored().totalCoins, 43);
 }
+
+TEST_F(SaveManagerTest, AFailedReadIsNotANewGameAndNothingIsWrittenOverTheStoredOne) {
+    game::SaveState saved;
+    saved.totalCoins = 999999;
+    saved.starCount = 3;
+    store.values[kKey] = game::SaveHelper::Serialize(saved);
+    store.failReads = true;  // locked, unreadable or gone for now
+    OpenGame();
+    EXPECT_FALSE(SaveManager::Instance->ProgressSaved());
+    state().totalCoins = 440;  // play goes on in memory
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(state().totalCoins, 440);
+    rt->SetFocus(false);
+    rt->SetFocus(true);
+    EXPECT_EQ(store.writes, 0) << "nothing may be written over a game nobody could read";
+    EXPECT_EQ(log.Count("cannot be read from the store"), 1u);
+
+    store.failReads = false;
+    Run(SaveManager::kReadRetrySeconds + 0.1);
+    EXPECT_EQ(state().totalCoins, 999999) << "the stored game comes back once it can be read";
+    EXPECT_EQ(state().starCount, 3);
+    EXPECT_TRUE(SaveManager::Instance->ProgressSaved());
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(Stored().totalCoins, 999999);
+}
+
+TEST_F(SaveManagerTest, AFailedReadWithNothingStoredStartsSavingOnceTheStoreAnswers) {
+    store.failReads = true;
+    OpenGame();
+    state().totalCoins = 12;
+    SaveManager::Instance->UpdateState();
+    EXPECT_FALSE(store.Has(kKey));
+    store.failReads = false;
+    SaveManager::Instance->UpdateState();  // a save point retries the read itself
+    EXPECT_EQ(Stored().totalCoins, 12) << "known to be absent: the game in memory is the game";
+    EXPECT_TRUE(SaveManager::Instance->ProgressSaved());
+}
+
+TEST_F(SaveManagerTest, AFailedReadBackKeepsTheRecordInMemory) {
+    OpenGame();
+    state().totalCoins = 12355;
+    state().stationsUnlocked = {0};
+    store.failReads = true;
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(state().totalCoins, 12355);
+    EXPECT_EQ(state().stationsUnlocked, std::vector<int>{0});
+    store.failReads = false;
+    EXPECT_EQ(Stored().totalCoins, 12355);
+}
