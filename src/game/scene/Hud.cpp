@@ -7,6 +7,7 @@
 #include "game/scene/Content.h"
 #include "game/scene/Scenes.h"
 #include "game/scene/UiBuilder.h"
+#include "game/ui/SaveMarker.h"
 
 namespace game {
 
@@ -86,6 +87,17 @@ void BuildHud(engine::Scene& scene) {
     cm->diamondIcon = engine::Ref<engine::RectTransform>(diamonds.icon);
     cm->pileOfCoins = engine::Ref<engine::AudioSource>(coinPile);
     cm->pileOfDiamonds = engine::Ref<engine::AudioSource>(diamondPile);
+
+    // Under the top bar, clear of the level badge; hidden while saving works.
+    nlohmann::json texts = c.value("texts", nlohmann::json::object());
+    auto& marker = ui::AddImage(canvas, "NotSavedMarker", ui::Place::At({0.5f, 1}, {0, -barHeight - 44}, {520, 72}),
+                                {0.62f, 0.12f, 0.1f, 0.9f}, "pill");
+    marker.raycastTarget = false;
+    ui::AddText(marker.gameObject(), "Text", ui::Place{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+                texts.value("notSaved", std::string("Progress not saved")), 40, glm::vec4(1.0f),
+                engine::TextAnchor::MiddleCenter);
+    marker.gameObject().SetActive(false);
+    canvas.AddComponent<SaveMarker>()->marker = engine::Ref<engine::GameObject>(marker.gameObject());
 
     BuildHudPanels(scene, canvas);
 }

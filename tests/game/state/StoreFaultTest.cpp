@@ -54,3 +54,20 @@ TEST_F(StoreFaultTest, AStoreUnreadableAtStartUpCostsNoStoredGame) {
         EXPECT_TRUE(log.Contains("carrying on with the saved game"));
     }
 }
+
+TEST_F(StoreFaultTest, TheWindowSaysWhileProgressIsNotSaved) {
+    OpenGame();
+    Run(1);
+    engine::Transform* found = rt->Find("HUD")->transform.Find("NotSavedMarker");
+    ASSERT_NE(found, nullptr);
+    engine::GameObject* marker = &found->gameObject();
+    EXPECT_FALSE(marker->activeInHierarchy());
+    store.failWrites = true;  // a full disk
+    station(0).upgradeStation->SetTextData();
+    Frame();
+    EXPECT_TRUE(marker->activeInHierarchy());
+    store.failWrites = false;
+    station(0).upgradeStation->SetTextData();
+    Frame();
+    EXPECT_FALSE(marker->activeInHierarchy());
+}
