@@ -1,5 +1,6 @@
 #include "engine/NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -16,19 +17,8 @@ struct Digits {
     bool negative = false;
 };
 
-// Rounds `value` to `precision` significant digits (std::to_chars is exact and locale-free).
-// With `mustRoundTrip`, fails when those digits would read back as a different value.
-template <class T>
-bool ToDigits(T value, int precision, bool mustRoundTrip, Digits& out) {
-    char buf[64];
-    const auto written =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-    if (mustRoundTrip) {
-        T back{};
-        const auto read = std::from_chars(buf, written.ptr, back);
-        if (read.ec != std::errc{} || back != value) return false;
-    }
-    const char* p = buf;
+// Splits to_chars' scientific text ("-d.dddde+XX") into digits and exponent.
+void SplitScientific(const char* p, const char* end, Digits& out) {
     out.negative = *p == '-';
     if (out.negative) ++p;
     out.count = 0;
@@ -39,19 +29,39 @@ bool ToDigits(T value, int precision, bool mustRoundTrip, Digits& out) {
     const bool negativeExponent = *p == '-';
     ++p;
     int exponent = 0;
-    for (; p < written.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
     out.exponent = negativeExponent ? -exponent : exponent;
     while (out.count > 1 && out.digit[out.count - 1] == '0') --out.count;
-    return true;
 }
 
-// Plain decimal while the exponent is in [-5, precision), otherwise d.dddE+XX.
-std::string Compose(const Digits& d, int precision) {
+// The fewest significant digits that read back as exactly `value` (to_chars with no
+// precision picks them, exactly and without the locale).
+template <class T>
+Digits ShortestDigits(T value) {
+    char buf[64];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    Digits d;
+    SplitScientific(buf, written.ptr, d);
+    return d;
+}
+
+// `value` rounded to `precision` significant digits.
+Digits RoundedDigits(float value, int precision) {
+    char buf[64];
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+    Digits d;
+    SplitScientific(buf, written.ptr, d);
+    return d;
+}
+
+// Plain decimal while the exponent is in [-4, plainBelow), otherwise d.dddE+XX.
+std::string Compose(const Digits& d, int plainBelow) {
     std::string s;
     s.reserve(32);
     if (d.negative) s += '-';
     const int e = d.exponent;
-    if (e >= precision || e < -4) {
+    if (e >= plainBelow || e < -4) {
         s += d.digit[0];
         if (d.count > 1) {
             s += '.';
@@ -79,14 +89,14 @@ std::string Compose(const Digits& d, int precision) {
     return s;
 }
 
+// Plain up to an exponent of `minPlainDigits` - 1, and further while every digit is needed
+// (12345678901234568 stays plain, 1E+15 does not).
 template <class T>
-std::string RoundTrip(T value, int shortPrecision, int longPrecision) {
+std::string RoundTrip(T value, int minPlainDigits) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    Digits d;
-    if (ToDigits(value, shortPrecision, true, d)) return Compose(d, shortPrecision);
-    ToDigits(value, longPrecision, false, d);
-    return Compose(d, longPrecision);
+    const Digits d = ShortestDigits(value);
+    return Compose(d, std::max(d.count, minPlainDigits));
 }
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -191,16 +201,14 @@ std::optional<I> ParseInteger(std::string_view text) {
 
 }  // namespace
 
-std::string FormatRoundTrip(double value) { return RoundTrip(value, 15, 17); }
-std::string FormatRoundTrip(float value) { return RoundTrip(value, 7, 9); }
+std::string FormatRoundTrip(double value) { return RoundTrip(value, 15); }
+std::string FormatRoundTrip(float value) { return RoundTrip(value, 7); }
 
 std::string FormatGeneral(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0) return "0";
-    Digits d;
-    ToDigits(value, 7, false, d);
-    return Compose(d, 7);
+    return Compose(RoundedDigits(value, 7), 7);
 }
 
 std::optional<double> ParseDouble(std::string_view text) { return ParseReal<double>(text); }

@@ -8,11 +8,12 @@
 // the decimal separator is always '.', whatever the process locale says.
 namespace engine {
 
-// Shortest of 15 (else 17) significant digits that reads back to the same bits. Plain decimal
-// unless the decimal exponent is >= the digit count used or < -4, then "1.5E+20" / "1E-05".
-// Specials: "INF", "-INF", "NaN"; negative zero is "-0".
+// The shortest text that reads back to the same bits. Plain decimal unless the decimal
+// exponent is below -4 or at least the larger of the digit count and 15, then "1.5E+20",
+// "1E+15", "1E-05" (sign and at least two exponent digits). Specials: "INF", "-INF", "NaN";
+// negative zero is "-0". Earlier saves wrote 15 digits, else 17: those read back the same.
 std::string FormatRoundTrip(double value);
-// The same with 7 (else 9) significant digits.
+// The same with 7 in place of 15 (earlier: 7, else 9 digits).
 std::string FormatRoundTrip(float value);
 
 // Display form: rounded to 7 significant digits, trailing zeros dropped, no grouping, the same

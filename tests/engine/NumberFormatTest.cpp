@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -41,12 +42,15 @@ TEST(NumberFormat, RoundTripDoubleText) {
         {0.0001, "0.0001"},
         {0.00001, "1E-05"},
         {0.1 + 0.2, "0.30000000000000004"},  // 15 digits would read back as 0.3
-        {1.0 / 3, "0.33333333333333331"},
+        {1.0 / 3, "0.3333333333333333"},     // 16 digits are enough
+        {2.0 / 3, "0.6666666666666666"},
+        {12345678901234560.0, "1.234567890123456E+16"},  // 16 digits, exponent 16
         {12345678901234567.0, "12345678901234568"},  // 17 digits, exponent 16: still plain
         {123456789012345680.0, "1.2345678901234568E+17"},
         {1.2345678901234567e300, "1.2345678901234567E+300"},
-        {std::numeric_limits<double>::max(), "1.7976931348623157E+308"},  // 15 digits overflow
-        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157E+308"},
+        {std::numeric_limits<double>::denorm_min(), "5E-324"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014E-308"},
         {0.0, "0"},
         {-0.0, "-0"},
         {kInf, "INF"},
@@ -70,9 +74,11 @@ TEST(NumberFormat, RoundTripFloatText) {
         {1e7f, "1E+07"},
         {1e8f, "1E+08"},
         {1e-5f, "1E-05"},
-        {16777216.f, "16777216"},  // needs 9 digits, exponent 7 < 9: plain
-        {1.f / 3, "0.333333343"},
-        {std::numeric_limits<float>::max(), "3.40282347E+38"},
+        {16777216.f, "16777216"},  // 8 digits, exponent 7 < 8: plain
+        {1.f / 3, "0.33333334"},
+        {123456789.f, "1.2345679E+08"},  // 8 digits, exponent 8
+        {std::numeric_limits<float>::max(), "3.4028235E+38"},
+        {std::numeric_limits<float>::denorm_min(), "1E-45"},
         {-0.f, "-0"},
         {kInfF, "INF"},
         {-kInfF, "-INF"},
@@ -170,6 +176,67 @@ TEST(NumberFormat, ParseFloatRoundsOnceFromTheText) {
         const auto f = engine::ParseFloat(c.text);
         ASSERT_TRUE(f.has_value()) << c.text;
         EXPECT_TRUE(SameBits(*f, c.value)) << c.text << " gave " << *f;
+    }
+}
+
+// Saves written before the texts became shortest carry up to 17 (9) digits: both read the same.
+TEST(NumberFormat, LongerOlderTextsReadAsTheShortest) {
+    const struct {
+        const char* older;
+        const char* shortest;
+    } doubles[] = {
+        {"0.33333333333333331", "0.3333333333333333"},
+        {"4.94065645841247E-324", "5E-324"},
+        {"12345678901234560", "1.234567890123456E+16"},
+    }, floats[] = {
+        {"0.333333343", "0.33333334"},
+        {"3.40282347E+38", "3.4028235E+38"},
+        {"123456792", "1.2345679E+08"},
+    };
+    for (const auto& c : doubles) {
+        const auto older = engine::ParseDouble(c.older), shortest = engine::ParseDouble(c.shortest);
+        ASSERT_TRUE(older && shortest) << c.older;
+        EXPECT_TRUE(SameBits(*older, *shortest)) << c.older;
+        EXPECT_EQ(engine::FormatRoundTrip(*older), c.shortest);
+    }
+    for (const auto& c : floats) {
+        const auto older = engine::ParseFloat(c.older), shortest = engine::ParseFloat(c.shortest);
+        ASSERT_TRUE(older && shortest) << c.older;
+        EXPECT_TRUE(SameBits(*older, *shortest)) << c.older;
+        EXPECT_EQ(engine::FormatRoundTrip(*older), c.shortest);
+    }
+}
+
+// Shortest: the same value rounded to one digit fewer reads back as another value.
+template <class T, class Bits>
+void ExpectNoShorterText(Bits bits) {
+    const T v = std::bit_cast<T>(bits);
+    if (!std::isfinite(v) || v == 0) return;
+    const std::string text = engine::FormatRoundTrip(v);
+    int digits = 0;
+    bool leading = true;
+    for (const char c : text.substr(0, text.find('E'))) {
+        if (c < '0' || c > '9') continue;
+        if (c != '0') leading = false;
+        if (!leading) ++digits;
+    }
+    // Trailing zeros of a plain integer are not significant.
+    if (text.find('.') == std::string::npos && text.find('E') == std::string::npos) {
+        for (size_t i = text.size(); i-- > 0 && text[i] == '0';) --digits;
+    }
+    if (digits <= 1) return;
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 2);
+    T back{};
+    std::from_chars(buf, end.ptr, back);
+    EXPECT_NE(back, v) << text << " could be " << std::string(buf, end.ptr);
+}
+
+TEST(NumberFormat, NoShorterTextReadsBack) {
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        ExpectNoShorterText<double>(rng());
+        ExpectNoShorterText<float>(static_cast<uint32_t>(rng()));
     }
 }
 
