@@ -32,12 +32,17 @@ void Game::Frame(float realDeltaSeconds) {
     runtime_.Step(realDeltaSeconds);
 }
 
+// Leaving the game has no next save point to retry at, so its save may wait out a lock.
 void Game::SetFocus(bool hasFocus) {
+    platform::SqliteStore& store = device_->store;
+    if (!hasFocus) store.SetBusyWaitMs(platform::SqliteStore::kClosingBusyWaitMs);
     runtime_.SetFocus(hasFocus);
-    if (!hasFocus) device_->store.Checkpoint();
+    if (!hasFocus) store.Checkpoint();
+    store.SetBusyWaitMs(platform::SqliteStore::kPlayingBusyWaitMs);
 }
 
 void Game::Quit() {
+    device_->store.SetBusyWaitMs(platform::SqliteStore::kClosingBusyWaitMs);
     runtime_.Quit();
     device_->store.Checkpoint();
 }

@@ -2,6 +2,7 @@
 
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,7 +14,10 @@ namespace platform {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 200;
+// A save is a few KiB, two or three pages. Folding the log back into the database every
+// few saves and truncating it keeps the files small enough for a nearly full disk.
+constexpr int kAutoCheckpointPages = 8;
+constexpr int kJournalSizeLimitBytes = 64 * 1024;
 
 // Resets the statement however the call ends, so no read transaction stays open (it would
 // block checkpoints) and no bound pointer outlives the caller's strings.
@@ -69,8 +73,8 @@ bool SqliteStore::EnsureOpen() {
 }
 
 bool SqliteStore::Open() {
-    const bool onDisk = path_ != ":memory:" && path_.rfind("file:", 0) != 0;
-    if (onDisk) {
+    onDisk_ = path_ != ":memory:" && path_.rfind("file:", 0) != 0;
+    if (onDisk_) {
         std::error_code ec;
         const std::filesystem::path file(path_);
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -82,8 +86,13 @@ bool SqliteStore::Open() {
             Report(kOpening, "cannot open (a folder is in the way)");
             return false;
         }
+        RepairSideFiles();
     }
+    if (OpenFile()) return true;
+    return MoveAsideNotADatabase() && OpenFile();
+}
 
+bool SqliteStore::OpenFile() {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -93,16 +102,26 @@ bool SqliteStore::Open() {
         return false;
     }
     db_ = db;
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyWaitMs_);
+    if (onDisk_) {
+        struct stat st {};
+        if (stat(path_.c_str(), &st) == 0) {
+            device_ = st.st_dev;
+            inode_ = st.st_ino;
+        }
+    }
 
     // A read-only file can still be loaded; switching its journal would fail, so only
     // writable databases are moved to WAL. Writes then fail and reopen on the next call.
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-    const char* setup = readOnly ? "PRAGMA synchronous=NORMAL;"
-                                 : "PRAGMA journal_mode=WAL;"
-                                   "PRAGMA synchronous=NORMAL;"
-                                   "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
-    rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
+    const std::string setup =
+        readOnly ? std::string("PRAGMA synchronous=NORMAL;")
+                 : "PRAGMA journal_mode=WAL;"
+                   "PRAGMA synchronous=NORMAL;"
+                   "PRAGMA wal_autocheckpoint=" + std::to_string(kAutoCheckpointPages) + ";"
+                   "PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimitBytes) + ";"
+                   "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+    rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
     const auto prepare = [this, &rc](const char* sql, sqlite3_stmt** stmt) {
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     };
@@ -111,12 +130,63 @@ bool SqliteStore::Open() {
             &set_);
     prepare("DELETE FROM kv WHERE key = ?1", &delete_);
     if (rc != SQLITE_OK) {
+        lastOpenError_ = rc;
         Report(kOpening, std::string("cannot open (") + sqlite3_errmsg(db_) + ")");
         Close();
         return false;
     }
+    lastOpenError_ = SQLITE_OK;
     Succeeded(kOpening);
     return true;
+}
+
+void SqliteStore::RepairSideFiles() {
+    struct stat db {};
+    if (stat(path_.c_str(), &db) != 0 || access(path_.c_str(), W_OK) != 0) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string side = path_ + suffix;
+        if (access(side.c_str(), F_OK) != 0 || access(side.c_str(), W_OK) == 0) continue;
+        // SQLite gives the side files the database's mode when it creates them, so a start
+        // on a read-only database leaves them read-only after the database is fixed.
+        if (chmod(side.c_str(), db.st_mode & 07777) == 0 && access(side.c_str(), W_OK) == 0) {
+            if (log_) log_->Write("Store " + path_ + ": " + suffix + " file was read-only, made writable like the database");
+        } else {
+            Report(kOpening, std::string("its ") + suffix + " file is read-only and cannot be changed");
+        }
+    }
+}
+
+bool SqliteStore::MoveAsideNotADatabase() {
+    if (!onDisk_ || (lastOpenError_ & 0xff) != SQLITE_NOTADB) return false;
+    // Something that is not a database took the file's place (a copy gone wrong, an
+    // editor's save). Keep it, under a name of its own, and start a fresh database.
+    std::string aside = path_ + ".unreadable";
+    for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n) aside = path_ + ".unreadable-" + std::to_string(n);
+    std::error_code ec;
+    std::filesystem::rename(path_, aside, ec);
+    if (ec) return false;
+    for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
+    if (log_) log_->Write("Store " + path_ + ": the file there is not a database; kept as " + aside + ", starting afresh");
+    return true;
+}
+
+bool SqliteStore::StillTheOpenFile() const {
+    if (!onDisk_ || db_ == nullptr) return true;
+    struct stat st {};
+    return stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+}
+
+bool SqliteStore::EnsureOpenForWrite() {
+    if (db_ != nullptr && !reopen_ && !StillTheOpenFile()) {
+        if (log_) log_->Write("Store " + path_ + ": the database file was moved, replaced or deleted; reopening it there");
+        reopen_ = true;
+    }
+    return EnsureOpen();
+}
+
+void SqliteStore::SetBusyWaitMs(int ms) {
+    busyWaitMs_ = ms;
+    if (db_) sqlite3_busy_timeout(db_, ms);
 }
 
 void SqliteStore::Close() {
@@ -170,7 +240,7 @@ StoreRead SqliteStore::Read(const std::string& key) {
 }
 
 bool SqliteStore::Set(const std::string& key, const std::string& value) {
-    if (!EnsureOpen()) return false;
+    if (!EnsureOpenForWrite()) return false;
     StatementUse use(set_);
     int rc = BindText(set_, 1, key);
     if (rc == SQLITE_OK) rc = BindText(set_, 2, value);
@@ -184,7 +254,7 @@ bool SqliteStore::Set(const std::string& key, const std::string& value) {
 }
 
 bool SqliteStore::Delete(const std::string& key) {
-    if (!EnsureOpen()) return false;
+    if (!EnsureOpenForWrite()) return false;
     StatementUse use(delete_);
     int rc = BindText(delete_, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(delete_);

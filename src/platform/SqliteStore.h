@@ -30,6 +30,13 @@ public:
     void Checkpoint() override;
 
     bool IsOpen() const { return db_ != nullptr && !reopen_; }
+
+    // How long a write waits for another process's lock before it gives up. Short while
+    // playing, so a locked database never stalls a frame (the next save point retries);
+    // longer while the game is closing, when there is no next save point.
+    void SetBusyWaitMs(int ms);
+    static constexpr int kPlayingBusyWaitMs = 2;
+    static constexpr int kClosingBusyWaitMs = 1000;
     const std::string& Path() const { return path_; }
 
     // $XDG_DATA_HOME/roadside/roadside.db, else $HOME/.local/share/roadside/roadside.db.
@@ -38,6 +45,14 @@ public:
 private:
     bool EnsureOpen();
     bool Open();
+    bool OpenFile();
+    // Side files left read-only by a read-only start, once the database is writable again.
+    void RepairSideFiles();
+    // A file at the path that is not a database is moved aside, so the game can save again.
+    bool MoveAsideNotADatabase();
+    // False when the file at the path is no longer the one open (moved, replaced, deleted).
+    bool StillTheOpenFile() const;
+    bool EnsureOpenForWrite();
     void Close();
     // Kinds of operation, tracked apart so a working read does not hide failing writes.
     static constexpr unsigned kOpening = 1, kReading = 2, kWriting = 4, kCheckpointing = 8;
@@ -53,6 +68,10 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     unsigned failing_ = 0;  // kinds currently failing
     bool reopen_ = false;
+    bool onDisk_ = false;
+    int busyWaitMs_ = kPlayingBusyWaitMs;
+    unsigned long long device_ = 0, inode_ = 0;  // of the file opened
+    int lastOpenError_ = 0;
 };
 
 }  // namespace platform

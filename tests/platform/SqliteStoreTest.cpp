@@ -9,23 +9,21 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
+#include "platform/FileModes.h"
 #include "platform/Logs.h"
 #include "platform/TempDir.h"
 
 using platform::MemoryLog;
 using platform::SqliteStore;
 using platform_test::TempDir;
+using platform_test::WithFileModesEnforced;
 namespace fs = std::filesystem;
-
-namespace {
-
-bool RunningAsRoot() { return geteuid() == 0; }
-
-}  // namespace
 
 TEST(PlatformSqliteStore, RoundTripsAnyText) {
     TempDir dir;
@@ -137,44 +135,53 @@ TEST(PlatformSqliteStore, UnusablePathFailsQuietlyThenRecovers) {
 }
 
 TEST(PlatformSqliteStore, ReadOnlyFolderFailsQuietlyThenRecovers) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
-    MemoryLog log;
     const fs::path folder = dir.Path() / "locked";
     fs::create_directory(folder);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    SqliteStore store((folder / "s.db").string(), &log);
-    EXPECT_FALSE(store.Set("k", "v"));
-    EXPECT_EQ(store.Get("k"), std::nullopt);
-    EXPECT_EQ(log.lines.size(), 1u);
-    fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_TRUE(store.Set("k", "v"));
-    EXPECT_EQ(store.Get("k"), "v");
+    WithFileModesEnforced(dir.Path(), [&] {
+        MemoryLog log;
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        SqliteStore store((folder / "s.db").string(), &log);
+        EXPECT_FALSE(store.Set("k", "v"));
+        EXPECT_TRUE(store.Read("k").failed());
+        EXPECT_EQ(log.lines.size(), 1u);
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_TRUE(store.Set("k", "v"));
+        EXPECT_EQ(store.Get("k"), "v");
+    });
 }
 
-TEST(PlatformSqliteStore, ReadOnlyFileKeepsOldValueAndRecovers) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root ignores file permissions";
+TEST(PlatformSqliteStore, ReadOnlyDatabaseKeepsOldValueAndRecoversOnceWritable) {
     TempDir dir;
-    MemoryLog log;
     const std::string path = dir / "s.db";
-    {
-        SqliteStore store(path);
-        ASSERT_TRUE(store.Set("k", "old"));
-    }
-    fs::permissions(path, fs::perms::owner_read);
-    SqliteStore store(path, &log);
-    EXPECT_EQ(store.Get("k"), "old");  // a save that cannot be written can still be loaded
-    EXPECT_FALSE(store.Set("k", "new"));
-    EXPECT_EQ(store.Get("k"), "old");
-    EXPECT_FALSE(store.Set("k", "newer"));
-    EXPECT_EQ(log.lines.size(), 1u) << "reads in between must not re-arm the failure line";
-    // SQLite gives its side files the database's mode, so the player's fix covers them all.
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        if (fs::exists(path + suffix)) fs::permissions(path + suffix, fs::perms::owner_read | fs::perms::owner_write);
-    }
-    EXPECT_TRUE(store.Set("k", "new"));
-    EXPECT_EQ(store.Get("k"), "new");
-    EXPECT_TRUE(log.Contains("working again"));
+    WithFileModesEnforced(dir.Path(), [&] {
+        MemoryLog log;
+        {
+            SqliteStore store(path);
+            ASSERT_TRUE(store.Set("k", "old"));
+        }
+        fs::permissions(path, fs::perms::owner_read);
+        {
+            SqliteStore store(path, &log);
+            EXPECT_EQ(store.Get("k"), "old");  // a save that cannot be written can still be loaded
+            EXPECT_FALSE(store.Set("k", "new"));
+            EXPECT_EQ(store.Get("k"), "old");
+            EXPECT_FALSE(store.Set("k", "newer"));
+            EXPECT_EQ(log.lines.size(), 1u) << "reads in between must not re-arm the failure line";
+            // The player makes the database writable again while the game runs.
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_TRUE(store.Set("k", "new"));
+            EXPECT_EQ(store.Get("k"), "new");
+            EXPECT_TRUE(log.Contains("working again"));
+        }
+        // The same fix made while the game was closed: the next start writes.
+        fs::permissions(path, fs::perms::owner_read);
+        { SqliteStore(path).Get("k"); }
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        SqliteStore store(path, &log);
+        EXPECT_TRUE(store.Set("k", "newest"));
+        EXPECT_EQ(SqliteStore(path).Get("k"), "newest");
+    });
 }
 
 TEST(PlatformSqliteStore, LockedDatabaseRefusesWritesThenAcceptsThem) {
@@ -272,4 +279,88 @@ TEST(PlatformSqliteStore, DefaultPathFollowsXdgThenHome) {
 
     if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
     if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+}
+
+TEST(PlatformSqliteStore, TheWriteAheadLogStaysSmallAcrossManySaves) {
+    // On a nearly full disk a log that grows to megabytes stops every later save.
+    TempDir dir;
+    const std::string path = dir / "s.db";
+    SqliteStore store(path);
+    std::uintmax_t largest = 0;
+    for (int n = 0; n < 150; ++n) {
+        ASSERT_TRUE(store.Set("save", MakeSave(n)));
+        std::error_code ec;
+        largest = std::max(largest, fs::file_size(path + "-wal", ec));
+    }
+    EXPECT_LT(largest, 256u * 1024) << "log bytes at its largest";
+    EXPECT_LT(fs::file_size(path), 256u * 1024);
+}
+
+TEST(PlatformSqliteStore, ADatabaseMovedReplacedOrDeletedWhileOpenIsReopenedAtItsPath) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> fault;
+    };
+    const Case cases[] = {
+        {"deleted", [](const std::string& p) { fs::remove(p); }},
+        {"folder deleted", [](const std::string& p) { fs::remove_all(fs::path(p).parent_path()); }},
+        {"moved away", [](const std::string& p) { fs::rename(p, p + ".old"); }},
+        {"garbage moved over it",
+         [](const std::string& p) {
+             std::ofstream(p + ".tmp") << "not a database at all, just some text a player saved here";
+             fs::rename(p + ".tmp", p);
+         }},
+        {"saved as a new file by an editor",
+         [](const std::string& p) {
+             fs::copy_file(p, p + ".tmp");
+             fs::rename(p + ".tmp", p);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MemoryLog log;
+        const std::string path = dir / "data/s.db";
+        SqliteStore store(path, &log);
+        ASSERT_TRUE(store.Set("save", "before"));
+        store.Checkpoint();
+        c.fault(path);
+        EXPECT_TRUE(store.Set("save", "after"));
+        EXPECT_EQ(SqliteStore(path).Get("save"), "after") << "the save must land at the path";
+        EXPECT_TRUE(log.Contains("reopening it there"));
+    }
+}
+
+TEST(PlatformSqliteStore, AFileThatIsNotADatabaseIsKeptAsideAndTheGameSavesAgain) {
+    TempDir dir;
+    MemoryLog log;
+    const std::string path = dir / "s.db";
+    const std::string junk = "some other program wrote this here";
+    std::ofstream(path) << junk;
+    SqliteStore store(path, &log);
+    EXPECT_TRUE(store.Read("save").absent());
+    EXPECT_TRUE(store.Set("save", "v"));
+    std::ifstream kept(path + ".unreadable");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), junk);
+    EXPECT_TRUE(log.Contains("not a database"));
+}
+
+TEST(PlatformSqliteStore, WhileClosingAWriteWaitsForAPassingLock) {
+    TempDir dir;
+    const std::string path = dir / "s.db";
+    SqliteStore store(path);
+    ASSERT_TRUE(store.Set("k", "old"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(store.Set("k", "playing")) << "while playing a lock is not waited for";
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    store.SetBusyWaitMs(SqliteStore::kClosingBusyWaitMs);
+    EXPECT_TRUE(store.Set("k", "closing"));
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(store.Get("k"), "closing");
 }
