@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/FrameTimes.h"
 #include "app/Game.h"
 #include "app/PurchaseWatcher.h"
 #include "game/stations/GasStationManager.h"
@@ -19,13 +20,6 @@
 namespace app {
 
 namespace {
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    size_t k = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
-    return v[k];
-}
 
 int CarsServed() {
     int n = 0;
@@ -86,8 +80,7 @@ nlohmann::json StationRecords() {
 int RunHeadless(const Options& options, std::ostream& out) {
     Game game(options);
     engine::Runtime& rt = game.runtime();
-    std::vector<double> frameMicros;
-    frameMicros.reserve(static_cast<size_t>(options.gameSeconds / options.frameStep) + 16);
+    FrameTimes frameMicros;
 
     AutoplayBot bot;
     PurchaseWatcher purchases;
@@ -100,7 +93,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
         auto t0 = std::chrono::steady_clock::now();
         game.Frame(options.frameStep);
         auto t1 = std::chrono::steady_clock::now();
-        frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        frameMicros.Add(std::chrono::duration<double, std::micro>(t1 - t0).count());
         // Purchases are read off the state the frame left, whoever made them.
         if (game.inGameScene()) purchases.AfterFrame(rt.time.time);
 
@@ -153,7 +146,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     }
     j["stations"] = StationRecords();
     j["longestWaitSeconds"] = ledger.longestWaitSeconds();
-    j["frameMicros"] = {{"median", Percentile(frameMicros, 0.5)}, {"p99", Percentile(frameMicros, 0.99)}};
+    j["frameMicros"] = {{"median", frameMicros.Percentile(0.5)}, {"p99", frameMicros.Percentile(0.99)}};
     out << j.dump() << "\n";
     return 0;
 }

@@ -8,6 +8,8 @@ namespace app {
 
 namespace {
 
+constexpr const char* kVersion = "0.8.0";
+
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
@@ -62,6 +64,8 @@ Options ParseOptions(int argc, char** argv) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--autoplay") {
@@ -100,7 +104,7 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     fail(CheckCommand(o.command));
-    if (!o.help) o.error = error;
+    if (!o.help && !o.version) o.error = error;
     return o;
 }
 
@@ -123,12 +127,15 @@ const char* UsageText() {
            "  --open-panel N     with --screenshot: open station N's upgrade panel (0 = first station) before the shot\n"
            "  --size WxH         window size in pixels (default 540x960)\n"
            "  -h, --help         print this help and exit\n"
+           "  --version          print the version and exit\n"
            "\n"
            "commands:\n"
            "  save export [--store PATH]       print the stored save exactly as stored\n"
            "  save import FILE [--store PATH]  replace the stored save with FILE; the old one is kept aside\n"
            "  save show [--store PATH]         print the stored save's fields as JSON\n";
 }
+
+std::string VersionText() { return std::string("roadside ") + kVersion; }
 
 std::string ErrorLine(const std::string& error) {
     return "roadside: " + error + " (see roadside --help)";

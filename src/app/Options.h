@@ -19,6 +19,7 @@ struct Options {
     bool autoplay = false;
     int openPanel = -1;                // station whose upgrade panel the screenshot shows; -1: none
     bool help = false;                 // --help / -h: print UsageText() and stop
+    bool version = false;              // --version: print VersionText() and stop
     std::vector<std::string> command;  // e.g. {"save", "export"}
     std::string error;                 // set when the arguments cannot be read: what is wrong, in one line
 };
@@ -29,6 +30,9 @@ Options ParseOptions(int argc, char** argv);
 
 // The text --help prints: every option and command, one line each.
 const char* UsageText();
+
+// The line --version prints: "roadside" and the version.
+std::string VersionText();
 
 // The one stderr line for a parse error, with the hint where to look.
 std::string ErrorLine(const std::string& error);

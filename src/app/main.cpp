@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         std::cout << app::UsageText();
         return 0;
     }
+    if (options.version) {
+        std::cout << app::VersionText() << "\n";
+        return 0;
+    }
     if (!options.error.empty()) {
         std::cerr << app::ErrorLine(options.error) << "\n";
         return 2;

@@ -98,6 +98,8 @@ TEST(OptionsTest, ReadsEveryOptionAndCommand) {
         {{"-h"}, [](auto& o) { return o.help; }, "short help"},
         {{"--seed", "x", "--help"}, [](auto& o) { return o.help; }, "help wins over a bad value"},
         {{"frobnicate", "-h"}, [](auto& o) { return o.help; }, "help wins over a bad command"},
+        {{"--version"}, [](auto& o) { return o.version && !o.help; }, "version"},
+        {{"--version", "--seed", "x"}, [](auto& o) { return o.version; }, "version wins over a bad value"},
     };
     for (const auto& c : cases) {
         app::Options o = Parse(c.args);
@@ -153,6 +155,11 @@ TEST(OptionsTest, HelpListsEveryOptionAndCommandAndExitsZero) {
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }
     EXPECT_EQ(RunBinary({"-h"}).out, r.out);
+    EXPECT_NE(r.out.find("--version"), std::string::npos);
+    Outcome v = RunBinary({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("roadside ", 0), 0u) << v.out;
+    EXPECT_EQ(v.out.find('\n'), v.out.size() - 1) << "one line";
 }
 
 TEST(OptionsTest, BadValueExitsTwoWithOneHintedLine) {
