@@ -94,6 +94,37 @@ TEST_F(SaveToolTest, ExportWithNothingStoredSaysSo) {
     EXPECT_EQ(Tool({"frobnicate"}), 2);
 }
 
+// A damaged store or another writer may leave bytes that are not UTF-8 in a task text.
+TEST_F(SaveToolTest, ShowPrintsATaskTextThatIsNotUtf8) {
+    {
+        platform::SqliteStore store(db);
+        ASSERT_TRUE(store.Set("RoadsideSave",
+                              "<SaveState><currEvent><EventInfo><eventTask>\xD2</eventTask></EventInfo>"
+                              "</currEvent></SaveState>"));
+    }
+    std::string shown;
+    ASSERT_EQ(Tool({"show"}, &shown), 0);
+    EXPECT_EQ(nlohmann::json::parse(shown)["tasks"][0]["task"], "\xEF\xBF\xBD");
+}
+
+TEST_F(SaveToolTest, ImportsAUtf16File) {
+    const std::u16string doc =
+        u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<SaveState><totalCoins>250</totalCoins>"
+        u"<currEvent><EventInfo><eventTask>Caf\u00e9</eventTask></EventInfo></currEvent></SaveState>";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t u : doc) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    ASSERT_EQ(Tool({"import", WriteFile("utf16.xml", bytes)}), 0);
+    const auto stored = Stored();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->rfind("<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<SaveState", 0), 0u)
+        << "stored as the game writes it, in UTF-8";
+    EXPECT_NE(stored->find("<eventTask>Caf\xC3\xA9</eventTask>"), std::string::npos);
+    EXPECT_NE(stored->find("<totalCoins>250</totalCoins>"), std::string::npos);
+}
+
 TEST_F(SaveToolTest, HeadlessRunPrintsOneJsonSummaryAndLeavesASave) {
     app::Options o;
     o.headless = true;

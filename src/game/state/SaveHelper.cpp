@@ -3,6 +3,7 @@
 #include <charconv>
 #include <concepts>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 #include <type_traits>
 
@@ -94,6 +95,139 @@ constexpr const char* kItemName<EventInfo> = "EventInfo";
 template <>
 constexpr const char* kItemName<TabPanelsDetials> = "TabPanelsDetials";
 
+// ---- Characters ------------------------------------------------------------------------------
+
+// One rule for every string that crosses the file, written or read: a byte sequence that is not
+// UTF-8 (a stray or cut-off byte, an overlong form, an encoded surrogate, a value past U+10FFFF)
+// becomes one U+FFFD, so one bad byte costs a mark in a task text and never the player's save;
+// a character XML 1.0 cannot carry at all, even as a reference (the C0 controls but tab, LF and
+// CR; U+FFFE and U+FFFF), is dropped, as no XML reader would take it back. What the reader hands
+// out is therefore exactly what the writer writes.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+
+// The character at `at` and its length in bytes; kNotUtf8 for an ill-formed sequence, whose
+// length then covers the lead byte and the continuation bytes that follow it, so that the
+// sequence is replaced once and no byte that starts a character is swallowed.
+char32_t DecodeUtf8(std::string_view s, size_t at, size_t& length) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    length = 1;
+    if (lead < 0x80) return lead;
+    int more = 0;
+    char32_t c = 0, least = 0;
+    if (lead >= 0xC0 && lead < 0xE0) {
+        more = 1, c = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        more = 2, c = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead < 0xF8) {
+        more = 3, c = lead & 0x07, least = 0x10000;
+    } else {
+        return kNotUtf8;  // a continuation byte without its lead, or a byte UTF-8 never uses
+    }
+    for (int k = 0; k < more; ++k) {
+        if (at + length >= s.size() || (byte(at + length) & 0xC0) != 0x80) return kNotUtf8;
+        c = (c << 6) | (byte(at + length) & 0x3F);
+        ++length;
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kNotUtf8;
+    return c;
+}
+
+bool XmlCarries(char32_t c) {
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Calls `ascii(byte)` for each ASCII character, `other(bytes)` for each longer character and
+// the replacement, by the rule above.
+template <class Ascii, class Other>
+void ForEachCarriedChar(std::string_view s, Ascii&& ascii, Other&& other) {
+    for (size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            if (XmlCarries(static_cast<unsigned char>(s[i]))) ascii(s[i]);
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        const char32_t c = DecodeUtf8(s, i, length);
+        if (c == kNotUtf8) {
+            other(kReplacement);
+        } else if (XmlCarries(c)) {
+            other(s.substr(i, length));
+        }
+        i += length;
+    }
+}
+
+std::string CleanText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    ForEachCarriedChar(s, [&](char c) { out += c; }, [&](std::string_view bytes) { out += bytes; });
+    return out;
+}
+
+// A UTF-16 file (what the declaration names) becomes UTF-8 by the same rule: an unpaired
+// surrogate or a lone last byte becomes U+FFFD. nullopt when the text is not UTF-16: it starts
+// neither with a byte order mark nor with '<' as one 16-bit unit.
+std::optional<std::string> FromUtf16(std::string_view text) {
+    bool bigEndian;
+    size_t start = 0;
+    if (text.starts_with("\xFF\xFE")) {
+        bigEndian = false, start = 2;
+    } else if (text.starts_with("\xFE\xFF")) {
+        bigEndian = true, start = 2;
+    } else if (text.starts_with(std::string_view("<\0", 2))) {
+        bigEndian = false;
+    } else if (text.starts_with(std::string_view("\0<", 2))) {
+        bigEndian = true;
+    } else {
+        return std::nullopt;
+    }
+    const auto unit = [&](size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    std::string out;
+    out.reserve(text.size());
+    size_t i = start;
+    for (; i + 1 < text.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < text.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            out += kReplacement;
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    if (i < text.size()) out += kReplacement;
+    return out;
+}
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 void Indent(std::string& out, int level) { out.append(static_cast<size_t>(level) * 2, ' '); }
@@ -131,23 +265,20 @@ void Leaf(std::string& out, int level, const char* name, std::string_view text) 
 }
 
 // Markup characters become entities. CR becomes a character reference because a raw one would
-// be folded into LF by any reader. The other C0 controls cannot appear in XML 1.0 at all, not
-// even as references, so they are dropped: the file stays readable everywhere, and event texts
-// never contain them anyway.
+// be folded into LF by any reader. Everything else follows the rule of the section above.
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "&#xD;"; break;
-            case '\t':
-            case '\n': out += c; break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20) out += c;
-                break;
-        }
-    }
+    ForEachCarriedChar(
+        text,
+        [&](char c) {
+            switch (c) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                case '\r': out += "&#xD;"; break;
+                default: out += c; break;
+            }
+        },
+        [&](std::string_view bytes) { out += bytes; });
 }
 
 void Put(std::string& out, int level, const char* name, bool v) {
@@ -253,7 +384,7 @@ std::string_view TextOf(pugi::xml_node node, std::string& scratch) {
 
 bool Malformed(ReadContext& ctx, std::string_view text, const char* kind) {
     constexpr size_t kShown = 40;
-    ctx.error = "field '" + ctx.path + "': '" + std::string(text.substr(0, kShown)) +
+    ctx.error = "field '" + ctx.path + "': '" + CleanText(text.substr(0, kShown)) +
                 (text.size() > kShown ? "...' " : "' ") + "is not " + kind;
     return false;
 }
@@ -305,7 +436,7 @@ bool Get(pugi::xml_node node, std::optional<std::string>& out, ReadContext& ctx)
             return true;
         }
     }
-    out = std::string(TextOf(node, ctx.scratch));
+    out = CleanText(TextOf(node, ctx.scratch));
     return true;
 }
 
@@ -386,8 +517,11 @@ std::optional<SaveState> SaveHelper::Deserialize(std::string_view text, std::str
         return Refuse(whyNot, "text is " + std::to_string(text.size()) +
                                   " bytes, over the limit of " + std::to_string(kMaxTextBytes));
     }
-    // The declaration may say utf-16 (the format's heritage) but the text in memory is UTF-8:
-    // naming the encoding stops pugixml from guessing or transcoding.
+    // The declaration says utf-16 (the format's heritage) but the text in memory is normally
+    // UTF-8; a file really in UTF-16 is brought to UTF-8 first. Naming the encoding stops
+    // pugixml from guessing or transcoding.
+    const std::optional<std::string> fromUtf16 = FromUtf16(text);
+    if (fromUtf16) text = *fromUtf16;
     // parse_ws_pcdata_single keeps a whitespace-only event text without cluttering the tree
     // with the indentation between elements.
     pugi::xml_document doc;
@@ -401,7 +535,7 @@ std::optional<SaveState> SaveHelper::Deserialize(std::string_view text, std::str
     const pugi::xml_node root = doc.document_element();
     if (!root) return Refuse(whyNot, "no root element");
     if (std::strcmp(root.name(), "SaveState") != 0) {
-        return Refuse(whyNot, std::string("root element is '") + root.name() +
+        return Refuse(whyNot, "root element is '" + CleanText(root.name()) +
                                   "', expected 'SaveState'");
     }
     SaveState state;

@@ -428,6 +428,118 @@ TEST(SaveHelper, ForbiddenControlCharactersAreDropped) {
     EXPECT_EQ(back->currEvent[0].eventTask, "az!");
 }
 
+// What the file says about a task text, and the text the game then holds. Bytes that are not
+// UTF-8 each become one U+FFFD; characters XML 1.0 excludes are dropped. What is read can be
+// written and read again unchanged.
+TEST(SaveHelper, TextThatIsNotUtf8OrNotXmlIsCleanedOnReading) {
+    const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        const char* name;
+        std::string inFile;
+        std::string read;
+    } cases[] = {
+        {"lone lead byte", "\xD2", kBad},
+        {"stray continuation byte", "a\x80z", "a" + kBad + "z"},
+        {"truncated sequence", "a\xE2\x9Bz", "a" + kBad + "z"},
+        {"overlong slash", "\xC0\xAF", kBad},
+        {"encoded surrogate", "\xED\xA0\x80!", kBad + "!"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", kBad},
+        {"byte never in UTF-8", "\xFF\xFE", kBad + kBad},
+        {"reference to a lone surrogate", "a&#xD800;z", "a" + kBad + "z"},
+        {"reference to U+FFFE and U+FFFF", "a&#xFFFE;&#xFFFF;z", "az"},
+        {"raw U+FFFE", "a\xEF\xBF\xBEz", "az"},
+        {"reference to a control", "a&#x1;z", "az"},
+        {"invalid bytes in CDATA", "<![CDATA[\xD2<]]>", kBad + "<"},
+        {"kept: accents, emoji, U+FFFD, U+10FFFF",
+         "Caf\xC3\xA9 \xF0\x9F\x9A\x97 \xEF\xBF\xBD \xF4\x8F\xBF\xBF",
+         "Caf\xC3\xA9 \xF0\x9F\x9A\x97 \xEF\xBF\xBD \xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = Doc("<currEvent><EventInfo><eventTask>" + c.inFile +
+                                     "</eventTask></EventInfo></currEvent>");
+        std::string why;
+        const auto got = SaveHelper::Deserialize(text, &why);
+        ASSERT_TRUE(got.has_value()) << c.name << ": " << why;
+        ASSERT_EQ(got->currEvent.size(), 1u) << c.name;
+        EXPECT_EQ(got->currEvent[0].eventTask, c.read) << c.name;
+        const auto again = SaveHelper::Deserialize(SaveHelper::Serialize(*got));
+        ASSERT_TRUE(again.has_value()) << c.name;
+        EXPECT_EQ(*again, *got) << c.name;
+    }
+}
+
+// A refusal's reason quotes the file; it must be text a log or a terminal can take.
+TEST(SaveHelper, ReasonsQuoteTheFileAsUtf8) {
+    std::string why;
+    EXPECT_FALSE(SaveHelper::Deserialize(Doc("<totalCoins>1\xD2</totalCoins>"), &why));
+    EXPECT_NE(why.find("1\xEF\xBF\xBD"), std::string::npos) << why;
+    EXPECT_FALSE(SaveHelper::Deserialize("<Sav\xE9State/>", &why));
+    EXPECT_NE(why.find("Sav\xEF\xBF\xBDState"), std::string::npos) << why;
+}
+
+// Whatever the record holds in memory, the file carries only characters XML 1.0 allows.
+TEST(SaveHelper, WritesOnlyCharactersXmlAllows) {
+    const std::string kBad = "\xEF\xBF\xBD";
+    const struct {
+        std::string inMemory;
+        std::string written;
+    } cases[] = {
+        {"a\xD2z", "a" + kBad + "z"},
+        {"\xED\xA0\x80", kBad},
+        {"\xC0\xAF", kBad},
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},
+        {"\xF4\x8F\xBF\xBF \xE2\x9B\xBD", "\xF4\x8F\xBF\xBF \xE2\x9B\xBD"},
+    };
+    for (const auto& c : cases) {
+        SaveState s;
+        s.currEvent = {{c.inMemory, 0, 0, EventType_::NONE, EventType_::NONE}};
+        const std::string text = SaveHelper::Serialize(s);
+        EXPECT_NE(text.find("<eventTask>" + c.written + "</eventTask>"), std::string::npos)
+            << c.written;
+        const auto back = SaveHelper::Deserialize(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->currEvent[0].eventTask, c.written);
+    }
+}
+
+// The declaration names UTF-16: a file really written so reads like the UTF-8 one.
+TEST(SaveHelper, ReadsUtf16WithAByteOrderMark) {
+    const std::u16string doc =
+        u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<SaveState><totalCoins>12.5</totalCoins>"
+        u"<currEvent><EventInfo><eventTask>Caf\u00e9 \u26fd \U0001F697</eventTask></EventInfo>"
+        u"<EventInfo><eventTask>a\xD800z\xDC00</eventTask></EventInfo></currEvent></SaveState>";
+    const auto bytes = [&](bool bigEndian, bool bom) {
+        std::string out;
+        if (bom) out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t u : doc) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            out += bigEndian ? hi : lo;
+            out += bigEndian ? lo : hi;
+        }
+        return out;
+    };
+    SaveState expected;
+    expected.totalCoins = 12.5;
+    expected.currEvent = {{"Caf\xC3\xA9 \xE2\x9B\xBD \xF0\x9F\x9A\x97", 0, 0, EventType_::NONE, EventType_::NONE},
+                          {"a\xEF\xBF\xBDz\xEF\xBF\xBD", 0, 0, EventType_::NONE, EventType_::NONE}};
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"little-endian", bytes(false, true)},
+        {"big-endian", bytes(true, true)},
+        {"little-endian, odd last byte", bytes(false, true) + "\x20"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        const auto got = SaveHelper::Deserialize(c.text, &why);
+        ASSERT_TRUE(got.has_value()) << c.name << ": " << why;
+        EXPECT_EQ(*got, expected) << c.name;
+    }
+    // Written as always: UTF-8 under the same declaration.
+    EXPECT_EQ(SaveHelper::Serialize(expected).rfind("<?xml version=\"1.0\" encoding=\"utf-16\"?>\n", 0), 0u);
+}
+
 TEST(SaveHelper, EventTypesAreWrittenByName) {
     const struct {
         EventType_ type;
