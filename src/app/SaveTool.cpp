@@ -1,9 +1,9 @@
 #include "app/SaveTool.h"
 
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 
 #include "engine/NumberFormat.h"
 #include "game/scene/Content.h"
@@ -38,63 +38,114 @@ nlohmann::json DescribeSave(const game::SaveState& s) {
             {"tutorialDone", s.isGameStarted}};
 }
 
+namespace {
+
+// Exit statuses, as the usage text and the README list them.
+constexpr int kDone = 0, kNothingStored = 1, kRefused = 2, kStoreFailed = 3;
+
+constexpr const char* kUsage =
+    "usage: roadside save export|show [--store PATH]\n"
+    "       roadside save import FILE [--store PATH]\n"
+    "exit status: 0 done, 1 no saved game, 2 FILE or the stored save is not a readable save\n"
+    "             (nothing imported), 3 the store cannot be read or written (locked or unreadable)\n";
+
+// At most one byte over the limit, so that an endless or huge file (a device, a mistaken
+// path) is refused after a bounded read instead of filling memory.
+std::optional<std::string> ReadBounded(const std::string& path, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "Cannot open " + path + ", nothing imported";
+        return std::nullopt;
+    }
+    std::string text(game::SaveHelper::kMaxTextBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        why = "Cannot read " + path + ", nothing imported";
+        return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > game::SaveHelper::kMaxTextBytes) {
+        why = path + " is larger than " + std::to_string(game::SaveHelper::kMaxTextBytes) +
+              " bytes, more than any save; nothing imported";
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
 int RunSaveTool(const std::vector<std::string>& args, const std::string& storePath, std::ostream& out,
                 std::ostream& err) {
     const std::string verb = args.size() > 1 ? args[1] : "";
+    const bool importing = verb == "import" && args.size() == 3;
+    if (verb != "export" && verb != "show" && !importing) {
+        err << kUsage;
+        return kRefused;
+    }
     platform::ConsoleLog log;
     platform::SqliteStore store(storePath.empty() ? platform::SqliteStore::DefaultPath() : storePath, &log);
+    // Not bound to a frame: worth waiting a moment for a running game to finish its save.
+    store.SetBusyWaitMs(platform::SqliteStore::kClosingBusyWaitMs);
     const std::string key = game::SaveKeySetting();
+    const std::string cannotRead =
+        "The store " + store.Path() + " cannot be read (locked by another program, or unreadable)";
 
-    if (verb == "export" || verb == "show") {
-        auto text = store.Get(key);
-        if (!text) {
+    if (!importing) {
+        platform::StoreRead stored = store.Read(key);
+        if (stored.failed()) {
+            err << cannotRead << "\n";
+            return kStoreFailed;
+        }
+        if (stored.absent()) {
             err << "No saved game in " << store.Path() << "\n";
-            return 1;
+            return kNothingStored;
         }
         if (verb == "export") {
-            out << *text;
-            return 0;
+            out << stored.value;
+            return kDone;
         }
         std::string why;
-        auto state = game::SaveHelper::Deserialize(*text, &why);
+        auto state = game::SaveHelper::Deserialize(stored.value, &why);
         if (!state) {
             err << "The saved game cannot be read: " << why << "\n";
-            return 2;
+            return kRefused;
         }
         out << DescribeSave(*state).dump(2) << "\n";
-        return 0;
+        return kDone;
     }
-    if (verb == "import" && args.size() == 3) {
-        std::ifstream in(args[2], std::ios::binary);
-        if (!in) {
-            err << "Cannot open " << args[2] << "\n";
-            return 2;
-        }
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        std::string why;
-        auto state = game::SaveHelper::Deserialize(buffer.str(), &why);
-        if (!state) {
-            err << "Not a saved game, nothing imported: " << why << "\n";
-            return 2;
-        }
-        if (auto previous = store.Get(key)) {
-            if (!store.Set(key + ".backup", *previous)) {
-                err << "Cannot keep the current save aside in " << store.Path() << ", nothing imported\n";
-                return 2;
-            }
-        }
-        if (!store.Set(key, game::SaveHelper::Serialize(*state))) {
-            err << "Cannot write " << store.Path() << "\n";
-            return 2;
-        }
-        store.Checkpoint();
-        out << "Imported " << args[2] << " (the previous save is kept as '" << key << ".backup')\n";
-        return 0;
+
+    const std::string& file = args[2];
+    std::string why;
+    const std::optional<std::string> text = ReadBounded(file, why);
+    if (!text) {
+        err << why << "\n";
+        return kRefused;
     }
-    err << "usage: roadside save export|show [--store PATH]\n"
-           "       roadside save import FILE [--store PATH]\n";
-    return 2;
+    const std::optional<std::string> rewritten = game::SaveHelper::Rewrite(*text, &why);
+    if (!rewritten) {
+        err << "Not a saved game, nothing imported: " << why << "\n";
+        return kRefused;
+    }
+    // The save it replaces is kept aside first; one that cannot be read cannot be kept, so
+    // nothing is written over it.
+    const platform::StoreRead previous = store.Read(key);
+    if (previous.failed()) {
+        err << cannotRead << "; nothing imported\n";
+        return kStoreFailed;
+    }
+    if (previous.found() && !store.Set(key + ".backup", previous.value)) {
+        err << "Cannot keep the current save aside in " << store.Path() << ", nothing imported\n";
+        return kStoreFailed;
+    }
+    if (!store.Set(key, *rewritten)) {
+        err << "Cannot write " << store.Path() << ", nothing imported\n";
+        return kStoreFailed;
+    }
+    store.Checkpoint();
+    out << "Imported " << file;
+    if (previous.found()) out << " (the previous save is kept as '" << key << ".backup')";
+    out << "\n";
+    return kDone;
 }
 
 }  // namespace app

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -123,6 +126,91 @@ TEST_F(SaveToolTest, ImportsAUtf16File) {
         << "stored as the game writes it, in UTF-8";
     EXPECT_NE(stored->find("<eventTask>Caf\xC3\xA9</eventTask>"), std::string::npos);
     EXPECT_NE(stored->find("<totalCoins>250</totalCoins>"), std::string::npos);
+}
+
+// The game refuses at start-up what it cannot read back from the store; import refuses the
+// same, before the store is touched, in one line.
+TEST_F(SaveToolTest, ImportRefusesWhatTheNextStartWouldSetAside) {
+    ASSERT_EQ(Tool({"import", WriteFile("good.xml", kForeign)}), 0);
+    ASSERT_EQ(Tool({"import", WriteFile("good.xml", kForeign)}), 0);
+    const auto before = Stored();
+    const auto backupBefore = Stored("RoadsideSave.backup");
+    std::string records;
+    for (int i = 0; i < 50000; ++i) records += "<GasStationDetails/>";
+    const struct {
+        const char* name;
+        std::string path;
+        const char* errSays;
+    } cases[] = {
+        {"262,100 '<' in CDATA, each written as &lt;",
+         WriteFile("brackets.xml", "<SaveState><currEvent><EventInfo><eventTask><![CDATA[" + std::string(262100, '<') +
+                                       "]]></eventTask></EventInfo></currEvent></SaveState>"),
+         "limit"},
+        {"50,000 empty station records",
+         WriteFile("records.xml", "<SaveState><gasStationDetails>" + records + "</gasStationDetails></SaveState>"),
+         "limit"},
+        {"one byte over the limit",
+         WriteFile("big.xml", "<SaveState>" + std::string(game::SaveHelper::kMaxTextBytes, ' ') + "</SaveState>"),
+         "larger than"},
+        {"endless", "/dev/zero", "larger than"},
+    };
+    for (const auto& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(Tool({"import", c.path}, &out, &err), 2) << c.name;
+        EXPECT_NE(err.find(c.errSays), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find("nothing imported"), std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+        EXPECT_TRUE(out.empty()) << c.name;
+    }
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(Stored("RoadsideSave.backup"), backupBefore);
+}
+
+TEST_F(SaveToolTest, ImportTellsOfABackupOnlyWhenOneWasKept) {
+    std::string out;
+    ASSERT_EQ(Tool({"import", WriteFile("first.xml", kForeign)}, &out), 0);
+    EXPECT_EQ(out.find("backup"), std::string::npos) << out;
+    EXPECT_EQ(Stored("RoadsideSave.backup"), std::nullopt);
+    const auto first = Stored();
+
+    ASSERT_EQ(Tool({"import", WriteFile("second.xml", "<SaveState><CarsToSpawn>3</CarsToSpawn></SaveState>")}, &out), 0);
+    EXPECT_NE(out.find("the previous save is kept as 'RoadsideSave.backup'"), std::string::npos) << out;
+    EXPECT_EQ(Stored("RoadsideSave.backup"), first);
+}
+
+// A store that does not answer says nothing about what it holds: it is never taken for one
+// with no saved game, and nothing is written over what it may hold.
+TEST_F(SaveToolTest, AStoreThatCannotBeReadIsSaidSoAndNeverWrittenOver) {
+    ASSERT_EQ(Tool({"import", WriteFile("good.xml", kForeign)}), 0);
+    const auto before = Stored();
+    const std::string good = WriteFile("other.xml", "<SaveState><CarsToSpawn>4</CarsToSpawn></SaveState>");
+
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::string err;
+    EXPECT_EQ(Tool({"import", good}, nullptr, &err), 3);
+    EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
+    EXPECT_NE(err.find("nothing imported"), std::string::npos) << err;
+    EXPECT_EQ(Tool({"show"}, nullptr, &err), 3);
+    EXPECT_NE(err.find(db), std::string::npos) << err;
+    sqlite3_close(locker);
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(Stored("RoadsideSave.backup"), std::nullopt);
+
+    // A folder where the database should be: no verb takes it for an empty store.
+    db = (dir / "folder.db").string();
+    fs::create_directories(dir / "folder.db" / "inside");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export"}, {"show"}, {"import", good}}) {
+        std::string out;
+        EXPECT_EQ(Tool(args, &out, &err), 3) << args[0];
+        EXPECT_NE(err.find("cannot be read"), std::string::npos) << args[0] << ": " << err;
+        EXPECT_EQ(err.find("No saved game"), std::string::npos) << args[0] << ": " << err;
+        EXPECT_NE(err.find(db), std::string::npos) << args[0] << ": " << err;
+        EXPECT_TRUE(out.empty()) << args[0];
+    }
 }
 
 TEST_F(SaveToolTest, HeadlessRunPrintsOneJsonSummaryAndLeavesASave) {

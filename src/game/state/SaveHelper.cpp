@@ -544,4 +544,18 @@ std::optional<SaveState> SaveHelper::Deserialize(std::string_view text, std::str
     return state;
 }
 
+std::optional<std::string> SaveHelper::Rewrite(std::string_view text, std::string* whyNot) {
+    const std::optional<SaveState> state = Deserialize(text, whyNot);
+    if (!state) return std::nullopt;
+    std::string written = Serialize(*state);
+    // The very check the game makes at start-up on the stored text, so that nothing is stored
+    // that the next start would set aside as unreadable.
+    std::string why;
+    if (!Deserialize(written, &why)) {
+        if (whyNot) *whyNot = "in the form the game stores it: " + why;
+        return std::nullopt;
+    }
+    return written;
+}
+
 }  // namespace game

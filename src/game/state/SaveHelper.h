@@ -25,6 +25,11 @@ public:
     // and of a repeated field the first wins.
     static std::optional<SaveState> Deserialize(std::string_view text,
                                                 std::string* whyNot = nullptr);
+
+    // The text as the game stores it: read, then written in the game's own form. nullopt
+    // (with the reason) unless the game, reading that form at start-up, would take it: the
+    // form can be larger than the text (entities for markup, every field of every record).
+    static std::optional<std::string> Rewrite(std::string_view text, std::string* whyNot = nullptr);
 };
 
 }  // namespace game

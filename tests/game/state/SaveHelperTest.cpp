@@ -391,6 +391,45 @@ TEST(SaveHelper, ReadsATextOfExactlyTheLimit) {
     EXPECT_TRUE(SaveHelper::Deserialize(text).has_value());
 }
 
+// What `save import` stores: the game's own form of the file, and only when the game, reading
+// that form at start-up, takes it. Markup written as entities or one element per empty record
+// can take a file under the limit over it.
+TEST(SaveHelper, RewriteRefusesWhatTheGameWouldNotReadBack) {
+    const auto task = [](size_t brackets) {
+        return Doc("<currEvent><EventInfo><eventTask><![CDATA[" + std::string(brackets, '<') +
+                   "]]></eventTask></EventInfo></currEvent>");
+    };
+    std::string records;
+    for (int i = 0; i < 50000; ++i) records += "<GasStationDetails/>";
+    const struct {
+        const char* name;
+        std::string text;
+        bool stored;
+        const char* reasonMentions;
+    } cases[] = {
+        {"each '<' written as &lt;, just over the limit", task(262100), false, "limit"},
+        {"each '<' written as &lt;, under the limit", task(200000), true, ""},
+        {"50,000 empty station records", Doc("<gasStationDetails>" + records + "</gasStationDetails>"),
+         false, "limit"},
+        {"not a save", "<Other/>", false, "Other"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LE(c.text.size(), SaveHelper::kMaxTextBytes) << c.name;
+        ASSERT_TRUE(SaveHelper::Deserialize(c.text) || !c.stored) << c.name;
+        std::string why;
+        const auto rewritten = SaveHelper::Rewrite(c.text, &why);
+        EXPECT_EQ(rewritten.has_value(), c.stored) << c.name << ": " << why;
+        if (rewritten) {
+            const auto atStart = SaveHelper::Deserialize(*rewritten);
+            ASSERT_TRUE(atStart.has_value()) << c.name;
+            EXPECT_EQ(*atStart, *SaveHelper::Deserialize(c.text)) << c.name;
+            EXPECT_EQ(*rewritten, SaveHelper::Serialize(*atStart)) << c.name;
+        } else {
+            EXPECT_NE(why.find(c.reasonMentions), std::string::npos) << c.name << ": " << why;
+        }
+    }
+}
+
 TEST(SaveHelper, EventTextsRoundTrip) {
     const std::optional<std::string> tasks[] = {
         std::nullopt,
