@@ -101,13 +101,14 @@ TEST_F(UpgradeTest, TheLastStarAndTheMaximumComeInOneTapAndStayAfterARestart) {
     game::UpgradeStations& up = *station(1).upgradeStation;
     const int top = static_cast<int>(up.SumOfSteps());
     const int steps = static_cast<int>(up.maxLevelSteps.size());
-    // One level below the top, in the last step.
-    savedGame = [&](game::SaveState& s) {
+    const int lastStep = up.maxLevelSteps.back();
+    // One level below the top, in the last step. By value: `up` dies with the runtime below.
+    savedGame = [=](game::SaveState& s) {
         s.stationsUnlocked = {0, 1};
         s.starCount = steps - 1;
         s.totalCoins = 1e12;
         s.gasStationDetails = {{false, 1, 1, 0, 3, 10, 20},
-                               {false, top - 1, up.maxLevelSteps.back() - 1, steps - 1, 5, 40, 100}};
+                               {false, top - 1, lastStep - 1, steps - 1, 5, 40, 100}};
     };
     rt.reset();
     rt = std::make_unique<engine::Runtime>();
