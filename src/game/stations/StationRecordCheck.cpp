@@ -72,6 +72,19 @@ std::string StarsProblem(const GasStationDetails& r, const std::vector<int>& ste
            " do not match level " + Num(r.currLevel);
 }
 
+// Shared by both checks.
+void RaiseLevelToFirst(GasStationDetails& r, std::vector<std::string>& lines) {
+    if (r.currLevel >= 1) return;
+    lines.push_back("level " + Num(r.currLevel) + " below the first level, set to 1");
+    r.currLevel = 1;
+}
+
+void RaiseStepLevelToZero(GasStationDetails& r, std::vector<std::string>& lines) {
+    if (r.currStepLvl >= 0) return;
+    lines.push_back("step level " + Num(r.currStepLvl) + " below zero, set to 0");
+    r.currStepLvl = 0;
+}
+
 bool SoundTime(float v) {
     return std::isfinite(v) && v > 0;
 }
@@ -90,10 +103,7 @@ std::vector<std::string> SanitizeStationRecord(GasStationDetails& r,
     const bool hasTop = sum >= 1;
     const int top = static_cast<int>(std::min<long long>(sum, INT_MAX));
 
-    if (r.currLevel < 1) {
-        lines.push_back("level " + Num(r.currLevel) + " below the first level, set to 1");
-        r.currLevel = 1;
-    }
+    RaiseLevelToFirst(r, lines);
     if (hasTop) {
         if (r.currLevel > top) {
             lines.push_back("level " + Num(r.currLevel) + " above the top level " + Num(top) +
@@ -123,10 +133,7 @@ std::vector<std::string> SanitizeStationRecord(GasStationDetails& r,
                             " steps, set to " + Num(to));
             r.stepIndex = to;
         }
-        if (r.currStepLvl < 0) {
-            lines.push_back("step level " + Num(r.currStepLvl) + " below zero, set to 0");
-            r.currStepLvl = 0;
-        }
+        RaiseStepLevelToZero(r, lines);
     }
 
     // A fallback that is itself unsound would only trade one bad value for another.
@@ -144,6 +151,27 @@ std::vector<std::string> SanitizeStationRecord(GasStationDetails& r,
         lines.push_back("upgrade price " + Num(r.upgradeAmt) + " not a positive amount, set to " +
                         Num(fresh.upgradeAmt));
         r.upgradeAmt = fresh.upgradeAmt;
+    }
+    return lines;
+}
+
+std::vector<std::string> ClampStationRecordBounds(GasStationDetails& r, float newGameWaitTime) {
+    std::vector<std::string> lines;
+    RaiseLevelToFirst(r, lines);
+    if (r.stepIndex < 0) {
+        lines.push_back("step index " + Num(r.stepIndex) + " below zero, set to 0");
+        r.stepIndex = 0;
+    }
+    RaiseStepLevelToZero(r, lines);
+    if (!std::isfinite(r.waitTime)) {
+        const float to = std::isfinite(newGameWaitTime) ? std::max(newGameWaitTime, kShortestWaitTime)
+                                                        : kShortestWaitTime;
+        lines.push_back("wait time " + Num(r.waitTime) + " not a finite time, set to " + Num(to));
+        r.waitTime = to;
+    } else if (r.waitTime < kShortestWaitTime) {
+        lines.push_back("wait time " + Num(r.waitTime) + " shorter than a frame, set to " +
+                        Num(kShortestWaitTime));
+        r.waitTime = kShortestWaitTime;
     }
     return lines;
 }

@@ -28,6 +28,16 @@ std::vector<std::string> SanitizeStationRecord(GasStationDetails& r,
                                                const std::vector<int>& maxLevelSteps,
                                                const GasStationDetails& fresh);
 
+// A wait shorter than a frame serves one car a frame all the same, so shorter ones are
+// not kept.
+inline constexpr float kShortestWaitTime = 1.0f / 60;
+
+// The part of the check that needs no steps, for a record just read from a save, before any
+// scene gives the station's values: level at least 1, step index and step level not
+// negative, a wait time of at least one frame. A wait that is not a finite number takes
+// `newGameWaitTime` (at least one frame). Lines as above.
+std::vector<std::string> ClampStationRecordBounds(GasStationDetails& r, float newGameWaitTime);
+
 // Stars are only ever earned, so a negative count becomes 0. Higher counts are kept: a save
 // from a version with more stations can hold more stars than this one offers. Returns the
 // line for the log, empty when nothing changed.
