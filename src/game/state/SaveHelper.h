@@ -16,13 +16,17 @@ public:
     // Larger texts are refused unread; a real save is a few KiB.
     static constexpr size_t kMaxTextBytes = size_t{1} << 20;
 
-    // Cheap enough to run after every served car. Strings are escaped; control characters
-    // XML 1.0 forbids are dropped and CR is written as &#xD; so it survives reading.
+    // Cheap enough to run after every served car. UTF-8 under the format's utf-16 declaration.
+    // Strings are escaped and hold only characters XML 1.0 allows: bytes that are not UTF-8
+    // become U+FFFD, the characters it forbids (C0 controls, U+FFFE, U+FFFF) are dropped, and
+    // CR is written as &#xD; so it survives reading.
     static std::string Serialize(const SaveState& state);
 
     // nullopt when the text is not a readable save; `whyNot` then gets a short reason naming
     // the offending field. Missing fields keep their new-game values, unknown ones are skipped,
-    // and of a repeated field the first wins.
+    // and of a repeated field the first wins. Takes UTF-8, with or without a byte order mark,
+    // and UTF-16 with one (or opening with "<"); strings read follow the writer's rule, so they
+    // are valid UTF-8.
     static std::optional<SaveState> Deserialize(std::string_view text,
                                                 std::string* whyNot = nullptr);
 
