@@ -4,6 +4,7 @@
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "game/state/SaveHelper.h"
+#include "game/state/SaveStateCheck.h"
 #include "platform/Services.h"
 
 namespace game {
@@ -78,6 +79,9 @@ bool SaveManager::ReadStored() {
     }
     std::string why;
     if (auto stored = SaveHelper::Deserialize(read.value, &why)) {
+        // A hand-edited or damaged save may hold values no game produces (NaN coins, a
+        // station that never serves); they go to the nearest sound value, the rest is kept.
+        ClampToSoundValues(*stored, services.log);
         if (wasPending) {
             WriteLog("Store readable again: carrying on with the saved game under '" + saveKey + "'");
             Adopt(std::move(*stored));

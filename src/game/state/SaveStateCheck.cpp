@@ -166,8 +166,8 @@ void ClampToSoundValues(SaveState& s, const SoundLimits& limits, platform::Log* 
         const std::string at = Item("gasStationDetails", i);
         const float wait = i < limits.newGameWaitTimes.size() ? limits.newGameWaitTimes[i] : kShortestWaitTime;
         for (const std::string& line : ClampStationRecordBounds(r, wait)) changes.Add(at, line);
-        Amount(r.earnAmt, Field(at, "earnAmt"), changes);
-        Amount(r.upgradeAmt, Field(at, "upgradeAmt"), changes);
+        // Earnings and prices are left to the station's check at scene start: their sound
+        // value is the content's new-game one, not 0 (a free level, a station paying nothing).
     }
     BoughtOnce(s.stationsUnlocked, limits.stations, "stationsUnlocked", changes);
     BoughtOnce(s.addedUpgradeIndex, limits.upgrades, "addedUpgradeIndex", changes);

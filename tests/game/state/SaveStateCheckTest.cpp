@@ -122,9 +122,9 @@ TEST(SaveStateCheck, ImpossibleValuesGoToTheNearestSoundOne) {
              s.gasStationDetails[0].currStepLvl = 0;
          },
          3, "level -4 below the first level"},
-        {"station amounts", [](SaveState& s) { s.gasStationDetails[1].earnAmt = kNaN, s.gasStationDetails[1].upgradeAmt = -1; },
-         [](SaveState& s) { s.gasStationDetails[1].earnAmt = s.gasStationDetails[1].upgradeAmt = 0; }, 2,
-         "gasStationDetails[1]/upgradeAmt: -1"},
+        {"station amounts are the station check's, which knows their new-game values",
+         [](SaveState& s) { s.gasStationDetails[1].earnAmt = -3, s.gasStationDetails[1].upgradeAmt = -1; },
+         [](SaveState& s) { s.gasStationDetails[1].earnAmt = -3, s.gasStationDetails[1].upgradeAmt = -1; }, 0, ""},
         {"bought lists keep what names something, once",
          [](SaveState& s) {
              s.stationsUnlocked = {0, 7, -1, 0, 2};
@@ -259,3 +259,28 @@ TEST_F(SaveStateCheckInPlay, AGameThatBoughtEverythingIsSound) {
 }
 
 }  // namespace
+
+TEST_F(SaveStateCheckInPlay, AStoredGameWithImpossibleValuesLoadsPlayable) {
+    for (const int cars : {INT_MAX, -5}) {
+        SCOPED_TRACE(cars);
+        rt = std::make_unique<engine::Runtime>();
+        savedGame = [cars](game::SaveState& s) {
+            s.totalCoins = std::numeric_limits<double>::quiet_NaN();
+            s.totalDiamonds = -1e300;
+            s.CarsToSpawn = cars;
+            s.stationsUnlocked = {0};
+            s.gasStationDetails.push_back({false, 3, 3, 0, std::numeric_limits<float>::quiet_NaN(), 12, 40});
+        };
+        OpenGame();
+        EXPECT_EQ(state().totalCoins, 0);
+        EXPECT_EQ(state().totalDiamonds, 0);
+        EXPECT_GE(state().CarsToSpawn, game::SaveState().CarsToSpawn);
+        EXPECT_LE(state().CarsToSpawn, 20);
+        EXPECT_TRUE(std::isfinite(state().gasStationDetails[0].waitTime));
+        EXPECT_TRUE(log.Contains("totalCoins"));
+        Run(60);
+        EXPECT_GT(slot(0, 0).carsServed, 0) << "the station serves cars";
+        EXPECT_GT(state().totalCoins, 0);
+        EXPECT_LE(game::CarMovement::InPlay().size(), 20u);
+    }
+}
