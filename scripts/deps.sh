@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libopenal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
