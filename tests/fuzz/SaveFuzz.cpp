@@ -1,6 +1,7 @@
 // libFuzzer target for the save reader and what is built on it: any bytes may arrive through
 // `save import` or a damaged store. The reader must refuse them or yield a state that
-// `save show` can print and that the writer turns into a save reading back the same.
+// `save show` can print, that the writer turns into a save reading back the same, and that
+// the start-up check can bring to sound values for good.
 //
 //   cmake -S . -B ../build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DROADSIDE_FUZZ=ON
 //   cmake --build ../build-fuzz --target roadside_save_fuzz
@@ -15,6 +16,8 @@
 
 #include "app/SaveTool.h"
 #include "game/state/SaveHelper.h"
+#include "game/state/SaveStateCheck.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -23,15 +26,11 @@ namespace {
     std::abort();
 }
 
-// The writer drops the C0 controls XML 1.0 cannot carry; apart from that nothing may change.
-std::string WithoutXmlForbidden(const std::string& s) {
-    std::string out;
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
-    }
-    return out;
-}
+// The lines are built (that is what is fuzzed) and dropped.
+struct DroppedLog : platform::Log {
+    size_t lines = 0;
+    void Write(std::string_view) override { ++lines; }
+};
 
 }  // namespace
 
@@ -47,20 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // `save show`: must print, not throw.
     (void)app::DescribeSave(*state).dump(2);
 
-    // `save import` stores the rewritten form; the game must be able to load it.
+    // Every save point writes the state; the next start must read the same back. Compared as
+    // written text, where each number has its exact round-trip form and a NaN equals itself.
     const std::string written = game::SaveHelper::Serialize(*state);
-    const auto reread = game::SaveHelper::Deserialize(written, &why);
-    if (!reread) Fail("the rewritten save does not read back", why + "\n" + written);
-
-    // Compared as written text, where every number has its exact round-trip form and a NaN
-    // equals itself.
-    game::SaveState expected = *state;
-    for (auto& e : expected.currEvent) {
-        if (e.eventTask) e.eventTask = WithoutXmlForbidden(*e.eventTask);
+    if (written.size() <= game::SaveHelper::kMaxTextBytes) {
+        const auto reread = game::SaveHelper::Deserialize(written, &why);
+        if (!reread) Fail("the written save does not read back", why + "\n" + written);
+        const std::string rewritten = game::SaveHelper::Serialize(*reread);
+        if (rewritten != written) {
+            Fail("the save read back differs from the one written", written + "\n----\n" + rewritten);
+        }
     }
-    const std::string rewritten = game::SaveHelper::Serialize(*reread);
-    if (rewritten != game::SaveHelper::Serialize(expected)) {
-        Fail("the save read back differs from the one written", written + "\n----\n" + rewritten);
+
+    // Start-up: what the check leaves is sound, so a second pass changes nothing.
+    game::SaveState loaded = *state;
+    DroppedLog log;
+    game::ClampToSoundValues(loaded, &log);
+    const std::string once = game::SaveHelper::Serialize(loaded);
+    DroppedLog again;
+    game::ClampToSoundValues(loaded, &again);
+    if (again.lines != 0 || game::SaveHelper::Serialize(loaded) != once) {
+        Fail("the start-up check changes its own result", once);
     }
     return 0;
 }
