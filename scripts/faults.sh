@@ -50,6 +50,7 @@ new_game() { # dir
 results=()
 record() { # name kept recovered note
   local note="${4//$work\//}"
+  note="${note:0:100}"
   results+=("| $1 | $2 | $3 | ${note//|/\\|} |")
   echo "$1: kept=$2 recovered=$3 ($4)"
 }
@@ -61,7 +62,7 @@ check_case() { # name dir fault-on fault-off [runner] [game seconds under the fa
   local before; before="$(stored "$db")"
   eval "$on"
   play "$db" "$seconds" 5 "$runner"
-  local note; note="$(grep -m1 -E "Store|Saved game" "$work/last.log" | cut -c1-110 || true)"
+  local note; note="$(grep -m1 -E "Store|Saved game" "$work/last.log" || true)"
   eval "$off"
   local during; during="$(stored "$db")"
   play "$db" 300 6 "$runner"
@@ -131,7 +132,7 @@ mid_run() { # name dir action
   eval "$action"
   wait "$pid" || true
   local after; after="$(stored "$db")"
-  local note; note="$(grep -E "moved, replaced|not a database" "$work/last.log" | tail -1 | cut -c1-110 || true)"
+  local note; note="$(grep -E "moved, replaced|not a database" "$work/last.log" | tail -1 || true)"
   local kept=no recovered=no
   not_behind "$after" "$before" && kept=yes
   [ "$after" != "$before" ] && not_behind "$after" "$before" && recovered=yes

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Long reliability runs, outside the default test run (a few minutes):
 #   1. kill the headless game with SIGKILL at random moments of 10-minute autoplay runs,
-#      50 times on one store: every time a readable save must be left, and its coins
-#      must never go down from one run to the next;
+#      50 times on one store: every time a readable save must be left, and its stars and
+#      station levels (only ever gained) must never go down from one run to the next;
 #   2. a 2-hour autoplay run: cars on the road stay bounded, every game minute serves a
 #      car (no deadlock in the queue or the routing), totals stay finite.
 # Usage: scripts/soak.sh [KILLS] [HOURS]
@@ -31,25 +31,34 @@ for i in $(seq 1 "$kills"); do
     fi
     echo "run $i: no readable save:"; cat "$work/err.txt"; exit 1
   fi
-  coins=$(python3 -c "import json; print(json.load(open('$work/show.json'))['coins'])")
-  if ! python3 -c "import sys; sys.exit(0 if float('$coins') >= float('$last') else 1)"; then
-    echo "run $i: coins went down from $last to $coins"; exit 1
+  # Coins rise and fall as the bot spends them; stars and levels are only ever gained.
+  progress=$(python3 -c "import json; j=json.load(open('$work/show.json')); print(j['stars'] * 100000 + sum(s['level'] for s in j['stations']))")
+  if [ "$progress" -lt "$last" ]; then
+    echo "run $i: the stored game went back (stars and levels $last -> $progress)"; exit 1
   fi
-  last=$coins
+  last=$progress
 done
-echo "ok: $kills kills, a readable save every time, coins $last and never down"
+final=""
+[ -s "$work/show.json" ] && final=" (last: $(python3 -c "import json; j=json.load(open('$work/show.json')); print(j['stars'], 'stars,', j['coins'], 'coins')"))"
+echo "ok: $kills kills, a readable save every time, stars and levels never down$final"
 
 seconds=$(python3 -c "print(int($hours * 3600))")
 echo "== soak: $hours h of game time"
 "$game" --headless --autoplay --game-seconds "$seconds" --seed 11 --store "$work/soak.db" >"$work/soak.json"
-python3 - "$work/soak.json" <<'PY'
+sent=$("$game" save export --store "$work/soak.db" | sed -n 's:.*<CarsToSpawn>\([0-9]*\)</CarsToSpawn>.*:\1:p')
+python3 - "$work/soak.json" "$sent" content/stations.json <<'PY'
 import json, math, sys
 j = json.load(open(sys.argv[1]))
 timeline = j["timeline"]
 served = [t["carsServed"] for t in timeline]
 idle = [t["minute"] for prev, t in zip([{"carsServed": 0}] + timeline, timeline) if t["carsServed"] <= prev["carsServed"]]
 assert not idle, f"game minutes with no car served: {idle[:10]}"
-assert j["carsOnRoad"]["max"] <= 12, f"cars on the road grew to {j['carsOnRoad']['max']}"
+# The cars the game sends, plus those driving off after service (a served car's successor
+# sets off at once), at most two per slot.
+sent = int(sys.argv[2])
+slots = sum(len(s["slots"]) for s in json.load(open(sys.argv[3]))["stations"])
+bound = sent + 2 * slots
+assert j["carsOnRoad"]["max"] <= bound, f"cars on the road grew to {j['carsOnRoad']['max']}, over {bound}"
 for key in ("coins", "diamonds"):
     assert math.isfinite(j[key]), f"{key} is {j[key]}"
 print(f"ok: {served[-1]} cars over {len(timeline)} minutes, cars on road {j['carsOnRoad']}, "
