@@ -10,6 +10,7 @@ std::unique_ptr<platform::LocalDevice> MakeDevice(const Options& o, platform::Lo
     platform::LocalDeviceOptions d;
     d.storePath = o.storePath;
     d.seed = o.seed;
+    d.clockOffsetSeconds = o.clockOffsetSeconds;
     d.log = log;
     auto device = std::make_unique<platform::LocalDevice>(d);
     device->Install();
@@ -34,11 +35,17 @@ void Game::Frame(float realDeltaSeconds) {
 
 // Leaving the game has no next save point to retry at, so its save may wait out a lock.
 void Game::SetFocus(bool hasFocus) {
+    focused_ = hasFocus;
     platform::SqliteStore& store = device_->store;
     if (!hasFocus) store.SetBusyWaitMs(platform::SqliteStore::kClosingBusyWaitMs);
     runtime_.SetFocus(hasFocus);
     if (!hasFocus) store.Checkpoint();
     store.SetBusyWaitMs(platform::SqliteStore::kPlayingBusyWaitMs);
+}
+
+void Game::Close() {
+    if (focused_) SetFocus(false);
+    Quit();
 }
 
 void Game::Quit() {

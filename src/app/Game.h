@@ -24,11 +24,15 @@ public:
     // Focus loss and quit make the store durable after the game has saved.
     void SetFocus(bool hasFocus);
     void Quit();
+    // Ends the session as closing the game on a phone does: it goes to the background
+    // first (departure time, reminders), then it quits.
+    void Close();
     bool inGameScene() const;
 
 private:
     std::unique_ptr<platform::LocalDevice> device_;
     engine::Runtime runtime_;
+    bool focused_ = true;
 };
 
 }  // namespace app

@@ -115,7 +115,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
         }
     }
     purchases.Finish(rt.time.time);
-    game.Quit();
+    game.Close();
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
     nlohmann::json j;

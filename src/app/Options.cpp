@@ -9,6 +9,7 @@ namespace app {
 namespace {
 
 constexpr const char* kVersion = "0.8.0";
+constexpr double kCentury = 100 * 365.25 * 86400;
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -76,6 +77,10 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--frame-step") {
             if (value(v) && (!ParseNumber(v, o.frameStep) || !std::isfinite(o.frameStep) || o.frameStep <= 0))
                 fail(Bad(a, v, "seconds, more than 0"));
+        } else if (a == "--clock-offset") {
+            // A century either way covers any test of time away and keeps tick sums in range.
+            if (value(v) && (!ParseNumber(v, o.clockOffsetSeconds) || !(std::fabs(o.clockOffsetSeconds) <= kCentury)))
+                fail(Bad(a, v, "seconds, negative allowed, within a century"));
         } else if (a == "--seed") {
             if (value(v) && !ParseNumber(v, o.seed)) fail(Bad(a, v, "a whole number, 0 or more"));
         } else if (a == "--store") {
@@ -122,6 +127,7 @@ const char* UsageText() {
            "  --frame-step S     fixed game seconds per frame, headless and screenshots (default 1/60)\n"
            "  --seed N           seed of the game's random source (default 1)\n"
            "  --store PATH       save database (default $XDG_DATA_HOME/roadside/roadside.db)\n"
+           "  --clock-offset S   shift the wall clock the game reads by S seconds (negative allowed), to test time away\n"
            "  --screenshot FILE  run --frames frames, write the window to FILE as PNG and quit\n"
            "  --frames N         with --screenshot: frames before the shot (default 120)\n"
            "  --open-panel N     with --screenshot: open station N's upgrade panel (0 = first station) before the shot\n"

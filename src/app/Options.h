@@ -17,6 +17,7 @@ struct Options {
     int frames = 120;
     int width = 540, height = 960;
     bool autoplay = false;
+    double clockOffsetSeconds = 0;     // shifts the wall clock the game reads (time away, boosts)
     int openPanel = -1;                // station whose upgrade panel the screenshot shows; -1: none
     bool help = false;                 // --help / -h: print UsageText() and stop
     bool version = false;              // --version: print VersionText() and stop

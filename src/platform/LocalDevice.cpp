@@ -11,6 +11,7 @@ LocalDevice::LocalDevice(const LocalDeviceOptions& options)
       publisher(log, &queue),
       cloud(log, &queue),
       push(log, &queue) {
+    systemClock.offsetTicks = static_cast<int64_t>(options.clockOffsetSeconds * static_cast<double>(kTicksPerSecond));
     services.store = &store;
     services.clock = clock;
     services.random = &random;

@@ -20,6 +20,7 @@ struct LocalDeviceOptions {
     uint64_t seed = 1;
     Log* log = nullptr;         // null = the device's own ConsoleLog
     WallClock* clock = nullptr; // null = the device's own SystemClock
+    double clockOffsetSeconds = 0;  // added to the device's own SystemClock
 };
 
 // One of each desktop service, wired together and published as a Services bundle. The

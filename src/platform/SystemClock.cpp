@@ -13,7 +13,7 @@ int64_t SystemClock::NowTicks() const {
     const time_t seconds = now.tv_sec;
     // The offset is looked up each call so a daylight-saving change shows up at once.
     const long offset = localtime_r(&seconds, &local) ? local.tm_gmtoff : 0;
-    return kUnixEpochTicks + (int64_t{now.tv_sec} + offset) * kTicksPerSecond + now.tv_nsec / 100;
+    return kUnixEpochTicks + (int64_t{now.tv_sec} + offset) * kTicksPerSecond + now.tv_nsec / 100 + offsetTicks;
 }
 
 }  // namespace platform

@@ -167,7 +167,7 @@ int RunWindow(const app::Options& options) {
                 std::cerr << "roadside: cannot write " << options.screenshot << "\n";
                 rc = 1;
             }
-            game.Quit();
+            game.Close();
         } else {
             const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
             Uint64 last = SDL_GetPerformanceCounter();
@@ -183,7 +183,7 @@ int RunWindow(const app::Options& options) {
                 double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
                 if (spent < frameBudget - 0.002) SDL_Delay(static_cast<Uint32>((frameBudget - spent) * 1000.0));
             }
-            game.Quit();
+            game.Close();
         }
         rt.render = nullptr;
     }

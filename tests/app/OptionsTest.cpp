@@ -99,6 +99,8 @@ TEST(OptionsTest, ReadsEveryOptionAndCommand) {
         {{"--seed", "x", "--help"}, [](auto& o) { return o.help; }, "help wins over a bad value"},
         {{"frobnicate", "-h"}, [](auto& o) { return o.help; }, "help wins over a bad command"},
         {{"--version"}, [](auto& o) { return o.version && !o.help; }, "version"},
+        {{"--clock-offset", "7200"}, [](auto& o) { return o.clockOffsetSeconds == 7200; }, "clock ahead"},
+        {{"--clock-offset", "-90.5"}, [](auto& o) { return o.clockOffsetSeconds == -90.5; }, "clock behind"},
         {{"--version", "--seed", "x"}, [](auto& o) { return o.version; }, "version wins over a bad value"},
     };
     for (const auto& c : cases) {
@@ -124,6 +126,9 @@ TEST(OptionsTest, RefusesBadInputWithOneLineSayingWhatIsWrong) {
         {{"--open-panel", "1.5"}, "bad --open-panel '1.5': expected a station number, 0 or more"},
         {{"--open-panel", ""}, "bad --open-panel '': expected a station number, 0 or more"},
         {{"--size", "720"}, "bad --size '720': expected WxH"},
+        {{"--clock-offset", "2h"}, "bad --clock-offset '2h': expected seconds, negative allowed, within a century"},
+        {{"--clock-offset", "1e12"}, "bad --clock-offset '1e12': expected seconds, negative allowed, within a century"},
+        {{"--clock-offset", "nan"}, "bad --clock-offset 'nan': expected seconds, negative allowed, within a century"},
         {{"--size", "0x100"}, "bad --size '0x100': expected WxH"},
         {{"--seed"}, "--seed needs a value"},
         {{"--store", "--headless"}, "--store needs a value"},
@@ -150,7 +155,7 @@ TEST(OptionsTest, HelpListsEveryOptionAndCommandAndExitsZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* item : {"--headless", "--autoplay", "--game-seconds", "--frame-step", "--seed", "--store",
-                             "--screenshot", "--frames", "--size", "--open-panel", "--help", "save export",
+                             "--screenshot", "--frames", "--size", "--open-panel", "--help", "--version", "--clock-offset", "save export",
                              "save import FILE", "save show"}) {
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }
