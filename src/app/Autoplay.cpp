@@ -6,9 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/economy/CoinManager.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -27,6 +29,7 @@ namespace {
 
 // A player looks a moment after each tap before the next one.
 constexpr int kFramesBetweenTaps = 8;
+constexpr double kBoostPrice = 10;  // diamonds
 
 bool Releasable(const game::CarMovement& car) {
     const game::CarStopByPointCol* sensor = car.carStopper.get();
@@ -75,6 +78,8 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
     }
     if (!engine::Camera::main() || !game::SaveManager::Instance || !game::GasStationManager::instance) return;
     if (rt.time.frameCount % 10 == 0 && ReleaseJams(rt)) return;
+    // The panel and the boost buttons are looked up by name: a few times a second is enough.
+    if (rt.time.frameCount % 30 == 0 && (CollectOffline(rt) || UseBoosts(rt))) return;
     Buy(rt);
 }
 
@@ -89,6 +94,27 @@ bool AutoplayBot::ReleaseJams(engine::Runtime& rt) {
         return true;
     }
     return false;
+}
+
+bool AutoplayBot::TapButtonNamed(engine::Runtime& rt, const char* name) {
+    engine::GameObject* go = rt.Find(name);
+    const auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+    if (!button || !button->IsInteractable()) return false;
+    return TapUi(rt, go);
+}
+
+bool AutoplayBot::CollectOffline(engine::Runtime& rt) { return TapButtonNamed(rt, "CollectButton"); }
+
+// Double coins first; with that running, the time speed-up; with both, more double coins.
+bool AutoplayBot::UseBoosts(engine::Runtime& rt) {
+    if (State().totalDiamonds < kBoostPrice) return false;
+    const game::CoinManager* coins = game::CoinManager::instance;
+    const bool doubling = coins && coins->coinMultiplier > 1;
+    const bool fast = rt.time.timeScale > 1;
+    const char* name = doubling && !fast ? "TimeSpeedButton" : "DoubleCoinsButton";
+    if (!rt.Find(name)) return false;
+    if (CloseHudPanels(rt)) return true;
+    return TapButtonNamed(rt, name);
 }
 
 AutoplayBot::Choice AutoplayBot::Choose() const {

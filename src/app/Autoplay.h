@@ -12,9 +12,11 @@ class CarMovement;
 namespace app {
 
 // A player for headless runs. It acts only through the pointer, as a player's finger
-// would: it waves on jammed cars once they can be released, and it spends its coins on
-// what raises its income most per coin among what it can afford now (a station for sale
-// first, then an upgrade-list entry or a station level), opening the panels it needs.
+// would: it collects what the station earned while it was away, waves on jammed cars once
+// they can be released, spends diamonds on boosts once it has enough for one, and spends
+// its coins on what raises its income most per coin among what it can afford now (a
+// station for sale first, then an upgrade-list entry or a station level), opening the
+// panels it needs.
 class AutoplayBot {
 public:
     // Call before each frame.
@@ -29,6 +31,9 @@ private:
         int index = -1;  // station, or upgrade-list entry
     };
     bool ReleaseJams(engine::Runtime& rt);
+    bool CollectOffline(engine::Runtime& rt);
+    bool UseBoosts(engine::Runtime& rt);
+    bool TapButtonNamed(engine::Runtime& rt, const char* name);
     void Buy(engine::Runtime& rt);
     Choice Choose() const;
     bool TapUi(engine::Runtime& rt, const engine::GameObject* element);
