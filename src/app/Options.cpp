@@ -138,7 +138,10 @@ const char* UsageText() {
            "commands:\n"
            "  save export [--store PATH]       print the stored save exactly as stored\n"
            "  save import FILE [--store PATH]  replace the stored save with FILE; the old one is kept aside\n"
-           "  save show [--store PATH]         print the stored save's fields as JSON\n";
+           "  save show [--store PATH]         print the stored save's fields as JSON\n"
+           "\n"
+           "exit status: 0 done; 2 a bad option or value; for the save commands also 1 no saved game,\n"
+           "2 not a readable save (nothing imported), 3 the store cannot be read or written\n";
 }
 
 std::string VersionText() { return std::string("roadside ") + kVersion; }
