@@ -24,6 +24,7 @@ configure() {
 }
 
 for step in "${steps[@]}"; do
+  started=$SECONDS
   case "$step" in
     clang)
       echo "== clang: build and test"
@@ -67,4 +68,5 @@ for step in "${steps[@]}"; do
       exit 2
       ;;
   esac
+  echo "== $step: done in $((SECONDS - started)) s"
 done
