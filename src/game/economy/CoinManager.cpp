@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 #include "engine/GameObject.h"
 #include "engine/NumberFormat.h"
 #include "engine/Runtime.h"
+#include "platform/Services.h"
+#include "platform/WallClock.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -54,6 +58,44 @@ void RestorePile(const engine::AudioSource* pile, const std::vector<glm::vec2>& 
     }
 }
 
+int64_t NowTicks() {
+    platform::WallClock* clock = platform::Services::Current().clock;
+    return clock ? clock->NowTicks() : 0;
+}
+
+// A boost's length in ticks, worked out the way it is stored at purchase.
+int64_t TotalTicks(float seconds) { return static_cast<int64_t>(seconds * 1e7f); }
+
+// Seconds left of a boost bought for `total` seconds from `start` to `end`, or nothing once
+// it is over. The wall clock is the player's to change: set back before the start, the
+// boost is moved to keep what it had left (`lastElapsed`, whole seconds used as last
+// seen), so no clock change ever gives more than was bought.
+std::optional<float> BoostLeft(int64_t& start, int64_t& end, float total, int64_t now, int64_t& lastElapsed) {
+    if (now >= end || total <= 0) return std::nullopt;
+    const int64_t totalTicks = TotalTicks(total);
+    if (start <= 0 || now < start) {
+        start = now - lastElapsed * platform::kTicksPerSecond;
+        end = start + totalTicks;
+    }
+    end = std::min(end, start + totalTicks);
+    if (now >= end) return std::nullopt;
+    const int64_t elapsed = now / platform::kTicksPerSecond - start / platform::kTicksPerSecond;
+    lastElapsed = std::max<int64_t>(elapsed, 0);
+    return std::clamp(total - static_cast<float>(elapsed), 0.0f, total);
+}
+
+// Minutes within the hour and seconds, "02:59".
+std::string Countdown(float seconds) {
+    const long long whole = std::llround(static_cast<double>(seconds) * 1000.0) / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", (whole / 60) % 60, whole % 60);
+    return text;
+}
+
+void SetText(const engine::Ref<engine::Text>& t, const std::string& value) {
+    if (engine::Text* text = t.get()) text->text = value;
+}
+
 }  // namespace
 
 std::string CoinManager::ConvertCoins(double _coins) {
@@ -85,6 +127,191 @@ void CoinManager::Start() {
     UpdateDiamondT();
     CapturePile(pileOfCoins.get(), initialPos, initialRotation);
     CapturePile(pileOfDiamonds.get(), initialDiamondsPos, initialDiamondsRotation);
+    engine::SetActive(x2_Go, false);
+    if (x2) x2->gameObject().SetActive(false);
+    engine::SetActive(timerBG, false);
+    engine::SetActive(multiplierInfo, false);
+    engine::SetActive(timeSpeedGO, false);
+    if (timeSpeedGO) bannerRest_ = timeSpeedGO->transform.localPosition;
+    UpdateMultiplier();
+}
+
+void CoinManager::Update() {
+    DebugKeys();
+    // The timed task cards count down here once they exist: each TIMER card not yet
+    // completed loses the scaled frame time from its progress and runs UpdateTimer().
+    const int64_t now = NowTicks();
+    DoubleCoinsStep(now);
+    TimeSpeedStep(now);
+    if (coinMultiplier == 2) doubleCoinsGameSeconds += engine::Runtime::Current().time.deltaTime;
+}
+
+void CoinManager::DebugKeys() {
+    const engine::Input& input = engine::Runtime::Current().input;
+    if (input.GetKey(engine::Key::F)) SetTimeScale(2.0f);
+    if (input.GetKey(engine::Key::C)) {
+        const double old = State().totalCoins;
+        State().totalCoins += 1e10;
+        LerpCoins(old);
+    }
+    if (input.GetKey(engine::Key::D)) AddDiamonds(5);
+}
+
+void CoinManager::DoubleCoinsStep(int64_t now) {
+    SaveState& s = State();
+    std::optional<float> left = BoostLeft(s.doubleCoinsStartTicks, s.doubleCoinsEndTicks, s.timer, now, doubleCoinsElapsed_);
+    if (left) {
+        coinMultiplier = 2;
+        engine::SetActive(x2_Go, true);
+        engine::SetActive(timerBG, true);
+        timer = s.timer;
+        const std::string text = Countdown(*left);
+        SetText(timerT, text);
+        SetText(infoTimerT, text);
+        if (filler) filler->fillAmount = (timer - *left) / timer;
+        // The open info panel follows the coins as they come in.
+        if (multiplierInfo && multiplierInfo->activeSelf()) SetText(currBonusEarnedT, ConvertCoins(s.lastDoubleCoin));
+        return;
+    }
+    coinMultiplier = 1;
+    engine::SetActive(x2_Go, false);
+    if (x2) x2->gameObject().SetActive(false);
+    engine::SetActive(timerBG, false);
+    s.doubleCoinsStartTicks = 0;
+    s.doubleCoinsEndTicks = 0;
+    currBonusEarned = 0;
+    timer = 0;
+    s.timer = 0;
+    s.lastDoubleCoin = 0;
+    doubleCoinsElapsed_ = 0;
+    if (x2 && doubleBtn) x2->transform().SetPosition(doubleBtn->transform().position());
+}
+
+void CoinManager::TimeSpeedStep(int64_t now) {
+    SaveState& s = State();
+    std::optional<float> left = BoostLeft(s.time2xStartTicks, s.time2xEndTicks, s.time2xTimer, now, time2xElapsed_);
+    if (left) {
+        time2xTimer = s.time2xTimer;
+        if (!timeSpeedOn_) {
+            // Bought in an earlier session and still running.
+            timeSpeedOn_ = true;
+            SetTimeScale(kTimeSpeedScale);
+            engine::SetActive(timer2xTimerBG, true);
+        }
+        SetText(time2xTimer_T, Countdown(*left));
+        return;
+    }
+    if (timeSpeedOn_) SetTimeScale(1.0f);
+    timeSpeedOn_ = false;
+    engine::SetActive(timer2xTimerBG, false);
+    // Cleared so that the next purchase starts afresh from its own moment.
+    s.time2xStartTicks = 0;
+    s.time2xEndTicks = 0;
+    s.time2xTotalTicks = 0;
+    s.time2xTimer = 0;
+    time2xTimer = 0;
+    time2xElapsed_ = 0;
+}
+
+void CoinManager::SetTimeScale(float scale) { engine::Runtime::Current().time.timeScale = scale; }
+
+void CoinManager::UpdateMultiplier() {
+    const bool affordable = State().totalDiamonds >= kBoostPrice;
+    engine::SetActive(tint, !affordable);
+    if (doubleBtn) doubleBtn->interactable = affordable;
+    if (timer2xBtn) timer2xBtn->interactable = affordable;
+}
+
+void CoinManager::OnClickDoubleCoins() {
+    InGameGUI::TapFeedback();
+    coinMultiplier = 2;
+    RemoveDiamond(kBoostPrice);
+    timer += kBoostSeconds;
+    StartRoutine(X2FlightCo());
+    engine::SetActive(timerBG, true);
+    if (doubleBtn) {
+        if (auto* anim = doubleBtn->gameObject().GetComponent<engine::Animator>()) anim->Play("Task BG Claim");
+    }
+    SaveState& s = State();
+    if (s.doubleCoinsStartTicks <= 0) s.doubleCoinsStartTicks = NowTicks();
+    // Each purchase adds its length to the boost as it began, not to the moment of buying.
+    s.doubleCoinsTotalTicks = TotalTicks(timer);
+    s.doubleCoinsEndTicks = s.doubleCoinsStartTicks + s.doubleCoinsTotalTicks;
+    s.timer = timer;
+    ++doubleCoinsBought;
+}
+
+engine::Routine CoinManager::X2FlightCo() {
+    if (!x2) co_return;
+    x2->gameObject().SetActive(true);
+    co_await engine::Wait(0.5f);
+    if (x2 && x2_Go) {
+        engine::Ref<engine::GameObject> flyer(x2->gameObject());
+        engine::Runtime::Current()
+            .tweens.Move(x2->gameObject(), x2_Go->transform.position(), 1.0f)
+            .OnComplete([flyer] {
+                if (engine::GameObject* g = flyer.get()) g->SetActive(false);
+            });
+    }
+    co_await engine::Wait(1.0f);
+    engine::SetActive(x2_Go, true);
+}
+
+void CoinManager::OnClickTimeScale() {
+    InGameGUI::TapFeedback();
+    SetTimeScale(kTimeSpeedScale);
+    timeSpeedOn_ = true;
+    RemoveDiamond(kBoostPrice);
+    StartRoutine(TimeSpeedBannerCo());
+    time2xTimer += kBoostSeconds;
+    SaveState& s = State();
+    if (s.time2xStartTicks <= 0) s.time2xStartTicks = NowTicks();
+    s.time2xTotalTicks = TotalTicks(time2xTimer);
+    s.time2xEndTicks = s.time2xStartTicks + s.time2xTotalTicks;
+    s.time2xTimer = time2xTimer;
+    ++timeSpeedBought;
+}
+
+engine::Routine CoinManager::TimeSpeedBannerCo() {
+    if (timeSpeedGO) {
+        timeSpeedGO->SetActive(true);
+        // Slides in from off the left edge.
+        timeSpeedGO->transform.localPosition = bannerRest_ - glm::vec3(1200.0f, 0.0f, 0.0f);
+        engine::Runtime::Current().tweens.MoveLocal(*timeSpeedGO, bannerRest_, 0.4f).SetEase(engine::Ease::OutBack);
+    }
+    if (timeSpeedAnim) timeSpeedAnim->Play("Text Slide from left");
+    co_await engine::Wait(1.0f);
+    engine::SetActive(timer2xTimerBG, true);
+    co_await engine::Wait(1.0f);
+    engine::SetActive(timeSpeedGO, false);
+}
+
+void CoinManager::OnClickMultiplier_i(bool open) {
+    InGameGUI::TapFeedback();
+    SetText(currBonusEarnedT, ConvertCoins(State().lastDoubleCoin));
+    engine::SetActive(multiplierInfo, open);
+}
+
+void CoinManager::Time4xCheat() { SetTimeScale(4.0f); }
+
+void CoinManager::Time1xCheat() { SetTimeScale(1.0f); }
+
+void CoinManager::AddCheatCoins() {
+    const double old = State().totalCoins;
+    State().totalCoins += 500;
+    LerpCoins(old);
+}
+
+void CoinManager::AddCheatCoins_1() {
+    const double old = State().totalCoins;
+    State().totalCoins += 1000000;
+    LerpCoins(old);
+}
+
+void CoinManager::AddCheatDiamonds() {
+    State().totalDiamonds += 1000000;
+    UpdateDiamondT();
+    UpdateMultiplier();
 }
 
 void CoinManager::LerpCoins(double _oldCoins) {
@@ -153,15 +380,15 @@ void CoinManager::UpdateDiamondT() {
 void CoinManager::AddDiamonds(double _diamondToAdd) {
     State().totalDiamonds += _diamondToAdd;
     UpdateDiamondT();
-    // The boost buttons (UpdateMultiplier) and the vanity cards' buttons refresh here
-    // once they exist.
+    UpdateMultiplier();
+    // The vanity cards' buttons refresh here once they exist.
 }
 
 void CoinManager::RemoveDiamond(double _diamondToRemove) {
     State().totalDiamonds -= _diamondToRemove;
     UpdateDiamondT();
-    // The boost buttons (UpdateMultiplier) and the vanity cards' buttons refresh here
-    // once they exist.
+    UpdateMultiplier();
+    // The vanity cards' buttons refresh here once they exist.
 }
 
 void CoinManager::CountCoins() { PileFlight(pileOfCoins.get(), coinIcon.get()); }
@@ -210,6 +437,21 @@ void CoinManager::RemapRefs(const engine::RefMap& m) {
     pileOfDiamonds.Remap(m);
     coinIcon.Remap(m);
     diamondIcon.Remap(m);
+    x2_Go.Remap(m);
+    x2.Remap(m);
+    doubleBtn.Remap(m);
+    timerBG.Remap(m);
+    timerT.Remap(m);
+    tint.Remap(m);
+    time2xTimer_T.Remap(m);
+    timer2xTimerBG.Remap(m);
+    timer2xBtn.Remap(m);
+    timeSpeedGO.Remap(m);
+    timeSpeedAnim.Remap(m);
+    multiplierInfo.Remap(m);
+    infoTimerT.Remap(m);
+    filler.Remap(m);
+    currBonusEarnedT.Remap(m);
 }
 
 }  // namespace game

@@ -1,26 +1,50 @@
 #pragma once
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
 namespace game {
 
 // The coin and diamond totals on screen: the one number formatting, the counters with
-// their count-up, the refresh after money changes, and the reward-pile flights.
+// their count-up, the refresh after money changes, and the reward-pile flights. Also the
+// two diamond boosts: double coins and faster game time, both timed on the wall clock so
+// that they run on while the game is closed.
 class CoinManager : public engine::Behaviour<CoinManager> {
 public:
     static CoinManager* instance;
 
     engine::Ref<engine::Text> coinT;
     engine::Ref<engine::Text> diamond_T;
-    // Payouts are multiplied by this; the double-coins boost raises it.
-    double coinMultiplier = 1;
+    // Payouts are multiplied by this: 2 while the double-coins boost runs, else 1.
+    int coinMultiplier = 1;
+    engine::Ref<engine::GameObject> x2_Go;
+    engine::Ref<engine::RectTransform> x2;  // flies from the button to the badge on purchase
+    engine::Ref<engine::Button> doubleBtn;
+    engine::Ref<engine::GameObject> timerBG;
+    engine::Ref<engine::Text> timerT;
+    float timer = 0;  // seconds bought for the running double-coins boost
+    engine::Ref<engine::GameObject> tint;
+    float time2xTimer = 0;  // seconds bought for the running time-speed boost
+    engine::Ref<engine::Text> time2xTimer_T;
+    engine::Ref<engine::GameObject> timer2xTimerBG;
+    engine::Ref<engine::CanvasGroup> timer2xBtn;
+    engine::Ref<engine::GameObject> timeSpeedGO;
+    engine::Ref<engine::Animator> timeSpeedAnim;
+    engine::Ref<engine::GameObject> multiplierInfo;
+    engine::Ref<engine::Text> infoTimerT;
+    engine::Ref<engine::Image> filler;
+    engine::Ref<engine::Text> currBonusEarnedT;
+    double currBonusEarned = 0;
     engine::RoutineHandle coinsCo;
     engine::Ref<engine::AudioSource> pileOfCoins;
     engine::Ref<engine::AudioSource> pileOfDiamonds;
@@ -32,11 +56,20 @@ public:
     engine::Ref<engine::RectTransform> diamondIcon;
 
     static constexpr float kCountUpSeconds = 0.5f;
+    static constexpr double kBoostPrice = 10;
+    static constexpr float kBoostSeconds = 180;
+    static constexpr float kTimeSpeedScale = 1.7f;
+
+    // What this run bought, for the run summary; not saved.
+    int doubleCoinsBought = 0;
+    int timeSpeedBought = 0;
+    double doubleCoinsGameSeconds = 0;  // game seconds with the multiplier at 2
 
     static std::string ConvertCoins(double _coins);
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     void LerpCoins(double _oldCoins);
@@ -48,11 +81,35 @@ public:
     void CountDiamonds();
     void ResetPos();
 
+    void UpdateMultiplier();
+    void OnClickDoubleCoins();
+    void OnClickTimeScale();
+    void OnClickMultiplier_i(bool open);
+    engine::Routine X2FlightCo();
+    engine::Routine TimeSpeedBannerCo();
+
+    // Debug operations, for test controls.
+    void Time4xCheat();
+    void Time1xCheat();
+    void AddCheatCoins();
+    void AddCheatCoins_1();
+    void AddCheatDiamonds();
+
     void RemapRefs(const engine::RefMap& m) override;
 
 private:
     void PileFlight(engine::AudioSource* pile, engine::RectTransform* icon);
     void UpdateDiamondT();
+    void DebugKeys();
+    void DoubleCoinsStep(int64_t now);
+    void TimeSpeedStep(int64_t now);
+    static void SetTimeScale(float scale);
+    // Whole seconds of the running boosts already used, as last seen: a clock set back
+    // before a boost's start re-anchors it with this much gone.
+    int64_t doubleCoinsElapsed_ = 0;
+    int64_t time2xElapsed_ = 0;
+    bool timeSpeedOn_ = false;  // this run's time scale follows the time-speed boost
+    glm::vec3 bannerRest_{0.0f};
 };
 
 }  // namespace game

@@ -87,6 +87,7 @@ void BuildHud(engine::Scene& scene) {
     cm->diamondIcon = engine::Ref<engine::RectTransform>(diamonds.icon);
     cm->pileOfCoins = engine::Ref<engine::AudioSource>(coinPile);
     cm->pileOfDiamonds = engine::Ref<engine::AudioSource>(diamondPile);
+    BuildBoostHud(scene);
 
     // Under the top bar, clear of the level badge; hidden while saving works.
     nlohmann::json texts = c.value("texts", nlohmann::json::object());
@@ -100,7 +101,6 @@ void BuildHud(engine::Scene& scene) {
     canvas.AddComponent<SaveMarker>()->marker = engine::Ref<engine::GameObject>(marker.gameObject());
 
     BuildHudPanels(scene, canvas);
-    BuildOfflinePanel(scene);
 }
 
 }  // namespace game

@@ -24,10 +24,10 @@ void BuildSite(engine::Scene& scene, const nlohmann::json& layout);
 void BuildTraffic(engine::Scene& scene, const nlohmann::json& layout);
 // The coin and diamond counters with their reward piles.
 void BuildHud(engine::Scene& scene);
+// The two boosts' buttons, badges, banner and info panel, wired to the scene's CoinManager.
+void BuildBoostHud(engine::Scene& scene);
 // The HUD's panels, buttons, banner, flying rewards and cursor, on the HUD's canvas.
 void BuildHudPanels(engine::Scene& scene, engine::GameObject& hudCanvas);
-// The offline-earnings panel and its component, on a canvas over the HUD.
-void BuildOfflinePanel(engine::Scene& scene);
 
 // Registers both scenes by build index and opens the start-up scene.
 void RegisterScenes(engine::Runtime& runtime);

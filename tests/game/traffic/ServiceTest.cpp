@@ -19,13 +19,17 @@ struct ServiceTest : SiteFixture {
 }  // namespace
 
 TEST_F(ServiceTest, IncomeBonusesRaiseThePaymentAndTheBoostDoublesIt) {
-    savedGame = [](game::SaveState& s) {
+    savedGame = [this](game::SaveState& s) {
         s.stationVanityDeatils.resize(5);
         s.stationVanityDeatils[0].incomeValue = 5;
         s.envVanityDeatils = {{0, 0, 0, 0, 10}, {0, 0, 0, 0, 5}};
+        // A double-coins boost bought just before.
+        s.doubleCoinsStartTicks = clock.NowTicks();
+        s.doubleCoinsEndTicks = s.doubleCoinsStartTicks + 180 * platform::kTicksPerSecond;
+        s.timer = 180;
     };
     OpenGame();
-    game::CoinManager::instance->coinMultiplier = 2;
+    ASSERT_EQ(game::CoinManager::instance->coinMultiplier, 2);
     ASSERT_EQ(station(0).upgradeStation->earnAmt, 10);
     ServeFirstCar();
     EXPECT_DOUBLE_EQ(state().totalCoins, 24);
