@@ -177,7 +177,6 @@ void OfflineEarningsCalculations::OnClickCollectOfflineEarning() {
     State().offlineRewardCurrTime = 0;
     SaveManager::Instance->UpdateState();
     time = 0;
-    // Task cards: the offline-collect task is reported here once they exist.
 }
 
 void OfflineEarningsCalculations::DisableOfflinePanel() {
