@@ -101,6 +101,7 @@ void BuildHud(engine::Scene& scene) {
     canvas.AddComponent<SaveMarker>()->marker = engine::Ref<engine::GameObject>(marker.gameObject());
 
     BuildHudPanels(scene, canvas);
+    BuildOfflinePanel(scene);
 }
 
 }  // namespace game

@@ -28,6 +28,8 @@ void BuildHud(engine::Scene& scene);
 void BuildBoostHud(engine::Scene& scene);
 // The HUD's panels, buttons, banner, flying rewards and cursor, on the HUD's canvas.
 void BuildHudPanels(engine::Scene& scene, engine::GameObject& hudCanvas);
+// The offline-earnings panel and its component, on a canvas over the HUD.
+void BuildOfflinePanel(engine::Scene& scene);
 
 // Registers both scenes by build index and opens the start-up scene.
 void RegisterScenes(engine::Runtime& runtime);
