@@ -11,6 +11,8 @@
 #include "app/FrameTimes.h"
 #include "app/Game.h"
 #include "app/PurchaseWatcher.h"
+#include "game/economy/CoinManager.h"
+#include "game/offline/OfflineEarningsCalculations.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/GasStationSlots.h"
 #include "game/stations/StationManager.h"
@@ -146,6 +148,14 @@ int RunHeadless(const Options& options, std::ostream& out) {
     }
     j["stations"] = StationRecords();
     j["longestWaitSeconds"] = ledger.longestWaitSeconds();
+    const game::CoinManager* coins = game::CoinManager::instance;
+    j["boosts"] = {{"doubleCoins", coins ? coins->doubleCoinsBought : 0},
+                   {"timeSpeed", coins ? coins->timeSpeedBought : 0},
+                   {"doubleCoinsSeconds", coins ? coins->doubleCoinsGameSeconds : 0.0}};
+    const game::OfflineEarningsCalculations* away = game::OfflineEarningsCalculations::instance;
+    j["offline"] = {{"awaySeconds", away ? away->awaySecondsCounted : int64_t{0}},
+                    {"offered", away ? away->offered : 0.0},
+                    {"collected", away ? away->collected : 0.0}};
     j["frameMicros"] = {{"median", frameMicros.Percentile(0.5)}, {"p99", frameMicros.Percentile(0.99)}};
     out << j.dump() << "\n";
     return 0;
