@@ -49,7 +49,7 @@ ui::ButtonParts BoostButton(engine::GameObject& canvas, const char* name, float 
     ui::ButtonParts b = ui::AddButton(canvas, name, Place::At({1, 1}, {-28, y}, {size, size}), sprite, "", 0, std::move(onClick));
     engine::GameObject& go = b.image->gameObject();
     go.AddComponent<engine::Animator>();
-    Outlined(ui::AddText(go, "Caption", Place{{0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {260, 44}}, caption, 36, colors::text));
+    Outlined(ui::AddText(go, "Caption", Place{{0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {260, 44}}, caption, 40, colors::text));
     auto& price = ui::AddImage(go, "Price", Place{{0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, -8}, {180, 70}}, {0, 0, 0, 0.6f}, "pill");
     price.raycastTarget = false;
     ui::AddText(price.gameObject(), "Amount", Place::At({0, 0.5f}, {18, 0}, {90, 60}),
