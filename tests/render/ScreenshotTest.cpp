@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "game/state/SaveHelper.h"
+#include "platform/SystemClock.h"
+#include "platform/WallClock.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -158,4 +160,51 @@ TEST_F(ScreenshotRun, UpgradePanelOfAProgressedGame) {
     }
     EXPECT_GT(panel, 60000) << "the upgrade panel is open";
     EXPECT_GT(gold, 3000) << "two earned stars and a step two-thirds full";
+}
+
+// Back two hours after leaving, with a double-coins boost bought before leaving still
+// running: the time-away panel offers its coins, and the boost badge counts down.
+TEST_F(ScreenshotRun, TimeAwayPanelAndARunningBoost) {
+    const int64_t now = platform::SystemClock().NowTicks();
+    game::SaveState save;
+    save.totalCoins = 6000;
+    save.totalDiamonds = 25;
+    save.stationsUnlocked = {0};
+    save.playTime = 600;
+    save.lastGameIncome = 30000;
+    save.offlineRewardCurrTime = now - 2 * 3600 * platform::kTicksPerSecond;
+    save.doubleCoinsStartTicks = now - 40 * platform::kTicksPerSecond;
+    save.doubleCoinsEndTicks = save.doubleCoinsStartTicks + 180 * platform::kTicksPerSecond;
+    save.doubleCoinsTotalTicks = 180 * platform::kTicksPerSecond;
+    save.timer = 180;
+    fs::path xml = dir / "backup.xml";
+    std::ofstream(xml) << game::SaveHelper::Serialize(save);
+    std::string import = std::string("'") + ROADSIDE_BINARY + "' save import '" + xml.string() + "' --store '" +
+                         (dir / "save.db").string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(import.c_str()), 0);
+
+    // The panel shows a second after the scene opens, its button a second later.
+    Shot s = Run(460);
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    const Image& im = s.image;
+    ASSERT_EQ(im.w, 540);
+    auto count = [&](int x0, int y0, int x1, int y1, auto&& is) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &im.px[(static_cast<size_t>(y) * static_cast<size_t>(im.w) + static_cast<size_t>(x)) * 3];
+                if (is(p[0], p[1], p[2])) ++n;
+            }
+        }
+        return n;
+    };
+    const auto green = [](int r, int g, int b) { return g > 170 && r < 120 && b < 140; };
+    // The panel dims what is behind it: the badge is told by its hue, the countdown's
+    // digits by their contrast with its dark box.
+    const auto gold = [](int r, int g, int b) { return r > 80 && g > 60 && b * 3 < r && g < r; };
+    const auto digit = [](int r, int g, int b) { return r + g + b > 270; };
+    EXPECT_GT(count(100, 560, 440, 760, green), 12000) << "the COLLECT button of the time-away panel";
+    EXPECT_GT(count(440, 90, 540, 175, gold), 1500) << "the x2 badge";
+    EXPECT_GT(count(425, 182, 515, 205, digit), 60) << "the boost's countdown";
 }
