@@ -6,8 +6,16 @@ namespace app {
 
 namespace {
 
-std::unique_ptr<platform::LocalDevice> MakeDevice(const Options& o, platform::Log* log) {
+std::unique_ptr<platform::FakeClock> MakeHeadlessClock(const Options& o) {
+    if (!o.headless) return nullptr;
+    platform::SystemClock now;
+    now.SetOffsetSeconds(o.clockOffsetSeconds);
+    return std::make_unique<platform::FakeClock>(now.NowTicks());
+}
+
+std::unique_ptr<platform::LocalDevice> MakeDevice(const Options& o, platform::WallClock* clock, platform::Log* log) {
     platform::LocalDeviceOptions d;
+    d.clock = clock;
     d.storePath = o.storePath;
     d.seed = o.seed;
     d.clockOffsetSeconds = o.clockOffsetSeconds;
@@ -19,7 +27,8 @@ std::unique_ptr<platform::LocalDevice> MakeDevice(const Options& o, platform::Lo
 
 }  // namespace
 
-Game::Game(const Options& options, platform::Log* log) : device_(MakeDevice(options, log)) {
+Game::Game(const Options& options, platform::Log* log)
+    : headlessClock_(MakeHeadlessClock(options)), device_(MakeDevice(options, headlessClock_.get(), log)) {
     runtime_.screen = {options.width, options.height};
     game::RegisterScenes(runtime_);
 }
@@ -29,6 +38,7 @@ Game::~Game() {
 }
 
 void Game::Frame(float realDeltaSeconds) {
+    if (headlessClock_) headlessClock_->Advance(realDeltaSeconds);
     device_->queue.Advance(realDeltaSeconds);
     runtime_.Step(realDeltaSeconds);
 }

@@ -3,6 +3,7 @@
 
 #include "app/Options.h"
 #include "engine/Runtime.h"
+#include "platform/FakeClock.h"
 #include "platform/LocalDevice.h"
 
 namespace app {
@@ -30,6 +31,10 @@ public:
     bool inGameScene() const;
 
 private:
+    // Headless, the game's wall clock is its own: it starts at the real time (shifted by
+    // --clock-offset) and moves on with the frames, so a boost or a time away lasts as many
+    // seconds of play as it would in a window, however fast the run.
+    std::unique_ptr<platform::FakeClock> headlessClock_;
     std::unique_ptr<platform::LocalDevice> device_;
     engine::Runtime runtime_;
     bool focused_ = true;

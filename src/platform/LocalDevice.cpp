@@ -11,7 +11,7 @@ LocalDevice::LocalDevice(const LocalDeviceOptions& options)
       publisher(log, &queue),
       cloud(log, &queue),
       push(log, &queue) {
-    systemClock.offsetTicks = static_cast<int64_t>(options.clockOffsetSeconds * static_cast<double>(kTicksPerSecond));
+    systemClock.SetOffsetSeconds(options.clockOffsetSeconds);
     services.store = &store;
     services.clock = clock;
     services.random = &random;

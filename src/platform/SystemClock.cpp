@@ -1,5 +1,6 @@
 #include "platform/SystemClock.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "platform/Ticks.h"
@@ -14,6 +15,10 @@ int64_t SystemClock::NowTicks() const {
     // The offset is looked up each call so a daylight-saving change shows up at once.
     const long offset = localtime_r(&seconds, &local) ? local.tm_gmtoff : 0;
     return kUnixEpochTicks + (int64_t{now.tv_sec} + offset) * kTicksPerSecond + now.tv_nsec / 100 + offsetTicks;
+}
+
+void SystemClock::SetOffsetSeconds(double seconds) {
+    offsetTicks = static_cast<int64_t>(std::llround(seconds * static_cast<double>(kTicksPerSecond)));
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@ namespace platform {
 class SystemClock : public WallClock {
 public:
     int64_t NowTicks() const override;
+    void SetOffsetSeconds(double seconds);
     int64_t offsetTicks = 0;
 };
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Time away, end to end through the real binary: play ten minutes, come back "two hours
-# later" with a shifted clock, and check the offer against the rule, from the play time
-# and income the first session stored: 15 % of (income / play time) over the time away.
+# Time away, end to end through the real binary: play ten minutes, come back two hours
+# after leaving with a shifted clock, and check the offer against the rule, from the play
+# time and income the first session stored: 15 % of (income / play time) over the time
+# away. A headless session's clock moves on with its frames, so the ten minutes played
+# are ten minutes of clock: back two hours after leaving is 2 h 10 min after starting.
 # Usage: time_away.sh path/to/roadside
 set -euo pipefail
 game="$1"
@@ -12,7 +14,7 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" ALSOFT_DRIVERS="${ALSOFT_
 
 "$game" --headless --autoplay --game-seconds 600 --seed 4 --store "$store" >"$work/first.json" 2>/dev/null
 "$game" save export --store "$store" >"$work/left.xml"
-"$game" --headless --autoplay --game-seconds 30 --seed 5 --clock-offset 7200 --store "$store" \
+"$game" --headless --autoplay --game-seconds 30 --seed 5 --clock-offset 7800 --store "$store" \
   >"$work/back.json" 2>/dev/null
 "$game" save export --store "$store" >"$work/back.xml"
 
@@ -30,8 +32,8 @@ assert field("left.xml", "offlineRewardCurrTime") > 0, "leaving stored no depart
 
 back = json.load(open(f"{work}/back.json"))
 away = back["offline"]["awaySeconds"]
-# The second session starts a few wall seconds after the first ended, two hours ahead.
-assert 7200 <= away <= 7260, f"time away counted as {away} s"
+# The second session starts a wall second or two after the first ended.
+assert 7200 <= away <= 7230, f"time away counted as {away} s"
 expected = income / play * away * 15 / 100
 offered = back["offline"]["offered"]
 assert abs(offered - expected) <= 1e-12 * expected, f"offered {offered}, the rule gives {expected}"
