@@ -184,7 +184,11 @@ void CoinManager::DoubleCoinsStep(int64_t now) {
     s.timer = 0;
     s.lastDoubleCoin = 0;
     doubleCoinsElapsed_ = 0;
-    if (x2 && doubleBtn) x2->transform().SetPosition(doubleBtn->transform().position());
+    // Parked once: moving it every idle frame would dirty its hierarchy for nothing.
+    if (x2 && doubleBtn) {
+        const glm::vec3 park = doubleBtn->transform().position();
+        if (x2->transform().position() != park) x2->transform().SetPosition(park);
+    }
 }
 
 void CoinManager::TimeSpeedStep(int64_t now) {
