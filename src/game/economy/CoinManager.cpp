@@ -66,6 +66,13 @@ int64_t NowTicks() {
 // A boost's length in ticks, worked out the way it is stored at purchase.
 int64_t TotalTicks(float seconds) { return static_cast<int64_t>(seconds * 1e7f); }
 
+// Each purchase adds its length to the boost as it began, not to the moment of buying.
+void StoreBoostTicks(int64_t& start, int64_t& total, int64_t& end, float boughtSeconds) {
+    if (start <= 0) start = NowTicks();
+    total = TotalTicks(boughtSeconds);
+    end = start + total;
+}
+
 // Seconds left of a boost bought for `total` seconds from `start` to `end`, or nothing once
 // it is over. The wall clock is the player's to change: set back before the start, the
 // boost is moved to keep what it had left (`lastElapsed`, whole seconds used as last
@@ -237,10 +244,7 @@ void CoinManager::OnClickDoubleCoins() {
         if (auto* anim = doubleBtn->gameObject().GetComponent<engine::Animator>()) anim->Play("Task BG Claim");
     }
     SaveState& s = State();
-    if (s.doubleCoinsStartTicks <= 0) s.doubleCoinsStartTicks = NowTicks();
-    // Each purchase adds its length to the boost as it began, not to the moment of buying.
-    s.doubleCoinsTotalTicks = TotalTicks(timer);
-    s.doubleCoinsEndTicks = s.doubleCoinsStartTicks + s.doubleCoinsTotalTicks;
+    StoreBoostTicks(s.doubleCoinsStartTicks, s.doubleCoinsTotalTicks, s.doubleCoinsEndTicks, timer);
     s.timer = timer;
     ++doubleCoinsBought;
 }
@@ -269,9 +273,7 @@ void CoinManager::OnClickTimeScale() {
     StartRoutine(TimeSpeedBannerCo());
     time2xTimer += kBoostSeconds;
     SaveState& s = State();
-    if (s.time2xStartTicks <= 0) s.time2xStartTicks = NowTicks();
-    s.time2xTotalTicks = TotalTicks(time2xTimer);
-    s.time2xEndTicks = s.time2xStartTicks + s.time2xTotalTicks;
+    StoreBoostTicks(s.time2xStartTicks, s.time2xTotalTicks, s.time2xEndTicks, time2xTimer);
     s.time2xTimer = time2xTimer;
     ++timeSpeedBought;
 }
