@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/economy/CoinManager.h"
+#include "game/events/EventsManager.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -79,7 +80,7 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
     if (!engine::Camera::main() || !game::SaveManager::Instance || !game::GasStationManager::instance) return;
     if (rt.time.frameCount % 10 == 0 && ReleaseJams(rt)) return;
     // The panel and the boost buttons are looked up by name: a few times a second is enough.
-    if (rt.time.frameCount % 30 == 0 && (CollectOffline(rt) || UseBoosts(rt))) return;
+    if (rt.time.frameCount % 30 == 0 && (CollectOffline(rt) || ClaimTasks(rt) || UseBoosts(rt))) return;
     Buy(rt);
 }
 
@@ -104,6 +105,19 @@ bool AutoplayBot::TapButtonNamed(engine::Runtime& rt, const char* name) {
 }
 
 bool AutoplayBot::CollectOffline(engine::Runtime& rt) { return TapButtonNamed(rt, "CollectButton"); }
+
+// A finished task card's reward, through its claim button, with any panel over it closed.
+bool AutoplayBot::ClaimTasks(engine::Runtime& rt) {
+    const game::EventsManager* events = game::EventsManager::instance;
+    if (!events) return false;
+    for (const auto& ref : events->eventDetails) {
+        const game::EventDetails* card = ref.get();
+        if (!card || !Shown(card->claimGo)) continue;
+        if (CloseHudPanels(rt)) return true;
+        return TapUi(rt, card->claimGo.get());
+    }
+    return false;
+}
 
 // Double coins first; with that running, the time speed-up; with both, more double coins.
 bool AutoplayBot::UseBoosts(engine::Runtime& rt) {

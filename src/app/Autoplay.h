@@ -13,10 +13,10 @@ namespace app {
 
 // A player for headless runs. It acts only through the pointer, as a player's finger
 // would: it collects what the station earned while it was away, waves on jammed cars once
-// they can be released, spends diamonds on boosts once it has enough for one, and spends
-// its coins on what raises its income most per coin among what it can afford now (a
-// station for sale first, then an upgrade-list entry or a station level), opening the
-// panels it needs.
+// they can be released, claims every finished task card, spends diamonds on boosts once
+// it has enough for one, and spends its coins on what raises its income most per coin
+// among what it can afford now (a station for sale first, then an upgrade-list entry or a
+// station level), opening the panels it needs.
 class AutoplayBot {
 public:
     // Call before each frame.
@@ -32,6 +32,7 @@ private:
     };
     bool ReleaseJams(engine::Runtime& rt);
     bool CollectOffline(engine::Runtime& rt);
+    bool ClaimTasks(engine::Runtime& rt);
     bool UseBoosts(engine::Runtime& rt);
     bool TapButtonNamed(engine::Runtime& rt, const char* name);
     void Buy(engine::Runtime& rt);

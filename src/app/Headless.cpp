@@ -12,6 +12,7 @@
 #include "app/Game.h"
 #include "app/PurchaseWatcher.h"
 #include "game/economy/CoinManager.h"
+#include "game/events/EventsManager.h"
 #include "game/offline/OfflineEarningsCalculations.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/GasStationSlots.h"
@@ -156,6 +157,14 @@ int RunHeadless(const Options& options, std::ostream& out) {
     j["offline"] = {{"awaySeconds", away ? away->awaySecondsCounted : int64_t{0}},
                     {"offered", away ? away->offered : 0.0},
                     {"collected", away ? away->collected : 0.0}};
+    auto tasks = nlohmann::json::array();
+    if (const game::EventsManager* events = game::EventsManager::instance) {
+        for (const auto& c : events->claims) {
+            const char* kind = game::EventTypeName(c.kind);
+            tasks.push_back({{"t", c.t}, {"kind", kind ? kind : ""}, {"coins", c.coins}, {"diamonds", c.diamonds}});
+        }
+    }
+    j["tasks"] = tasks;
     j["frameMicros"] = {{"median", frameMicros.Percentile(0.5)}, {"p99", frameMicros.Percentile(0.99)}};
     out << j.dump() << "\n";
     return 0;

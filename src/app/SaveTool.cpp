@@ -31,6 +31,8 @@ nlohmann::json DescribeSave(const game::SaveState& s) {
             {"stationsUnlocked", s.stationsUnlocked},
             {"stations", stations},
             {"tasks", events},
+            {"taskCatalogueIndex", s.currEventIndex},
+            {"lastTaskHandedOut", s.lastMaxIndex},
             {"upgradesBought", s.addedUpgradeIndex},
             {"environmentItems", s.buyItemIndex},
             {"playTimeSeconds", s.playTime},

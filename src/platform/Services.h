@@ -29,4 +29,9 @@ struct Services {
     static void Install(Services* services);  // nullptr uninstalls
 };
 
+// One line to the installed log, if any.
+inline void WriteLog(std::string_view line) {
+    if (Log* log = Services::Current().log) log->Write(line);
+}
+
 }  // namespace platform

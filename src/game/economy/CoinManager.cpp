@@ -8,8 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/NumberFormat.h"
 #include "engine/Runtime.h"
-#include "platform/Services.h"
-#include "platform/WallClock.h"
+#include "game/events/EventsManager.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -18,6 +17,8 @@
 #include "game/stations/UpgradeStations.h"
 #include "game/ui/DisableAllPanels.h"
 #include "game/ui/InGameGUI.h"
+#include "platform/Services.h"
+#include "platform/WallClock.h"
 
 namespace game {
 
@@ -145,8 +146,15 @@ void CoinManager::Start() {
 
 void CoinManager::Update() {
     DebugKeys();
-    // The timed task cards count down here once they exist: each TIMER card not yet
-    // completed loses the scaled frame time from its progress and runs UpdateTimer().
+    // Timed tasks run on game time: the speed-up makes them end sooner.
+    if (EventsManager* events = EventsManager::instance) {
+        for (const auto& ref : events->eventDetails) {
+            EventDetails* card = ref.get();
+            if (!card || card->eventType_ != EventType_::TIMER || card->eventComplted) continue;
+            card->min -= engine::Runtime::Current().time.deltaTime;
+            card->UpdateTimer();
+        }
+    }
     const int64_t now = NowTicks();
     DoubleCoinsStep(now);
     TimeSpeedStep(now);

@@ -17,6 +17,7 @@ void BuildGameScene(engine::Scene& scene) {
     BuildSite(scene, layout);
     BuildTraffic(scene, layout);
     BuildHud(scene);
+    BuildTaskCards(scene);
 }
 
 }  // namespace game

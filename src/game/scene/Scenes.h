@@ -31,6 +31,9 @@ void BuildHudPanels(engine::Scene& scene, engine::GameObject& hudCanvas);
 // The offline-earnings panel and its component, on a canvas over the HUD.
 void BuildOfflinePanel(engine::Scene& scene);
 
+// The task cards and their catalogue, on a canvas under the HUD's panels.
+void BuildTaskCards(engine::Scene& scene);
+
 // Registers both scenes by build index and opens the start-up scene.
 void RegisterScenes(engine::Runtime& runtime);
 

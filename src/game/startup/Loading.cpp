@@ -9,9 +9,7 @@ namespace game {
 
 namespace {
 
-void WriteLog(const std::string& line) {
-    if (auto* log = platform::Services::Current().log) log->Write(line);
-}
+using platform::WriteLog;
 
 }  // namespace
 

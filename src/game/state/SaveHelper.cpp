@@ -413,9 +413,9 @@ bool ParseText(std::string_view text, T& out, ReadContext& ctx) {
         if (!v) return Malformed(ctx, text, "a double");
         out = *v;
     } else if constexpr (std::is_same_v<T, EventType_>) {
-        const auto v = EventTypeFromName(TrimXmlSpace(text));
-        if (!v) return Malformed(ctx, text, "an event type");
-        out = *v;
+        // A kind this version does not know (a newer one's, or a damaged name) is no reason
+        // to refuse the whole game: it reads as NONE and the task card hands out a new task.
+        out = EventTypeFromName(TrimXmlSpace(text)).value_or(EventType_::NONE);
     } else {
         static_assert(!sizeof(T), "no parser for this field type");
     }

@@ -11,9 +11,7 @@ namespace game {
 
 namespace {
 
-void WriteLog(const std::string& line) {
-    if (platform::Log* log = platform::Services::Current().log) log->Write(line);
-}
+using platform::WriteLog;
 
 }  // namespace
 

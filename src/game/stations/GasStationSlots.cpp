@@ -7,6 +7,7 @@
 #include "engine/rendering/MeshRenderer.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "game/economy/CoinManager.h"
+#include "game/events/TaskProgress.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -105,7 +106,7 @@ void GasStationSlots::MoveCarOut() {
         car->spawnPoint = SpawnPoint::Exit;
     }
     const double e = parentStation->upgradeStation->earnAmt;
-    // Task cards hear of the served car here once they exist.
+    if (car) tasks::ReportServedCar(stationName, car->type, e);
     carClone.reset();
     ++carsServed;
 

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/economy/CoinManager.h"
+#include "game/events/TaskProgress.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -59,8 +60,7 @@ void TapOnLocked::OnClickBuyStation() {
     if (own.smoke) engine::ShowEffect(*own.smoke);
     State().stationsUnlocked.push_back(own.stationIndex);
     SaveManager::Instance->UpdateState();
-    // Task cards: BUY_DIESEL, BUY_CAR_WASH and BUY_TYRE count the purchase of their kind
-    // (EventDetails.UpdateAndClaimTask).
+    tasks::ReportStationBought(own.stationName);
     // The station is the parent of this model and stays shown, so the activation runs there.
     own.StartRoutine(ActivateCo());
 }

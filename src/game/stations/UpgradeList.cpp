@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/economy/CoinManager.h"
+#include "game/events/TaskProgress.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -44,7 +45,7 @@ void UpgradeList::SetupUpgradeBtn() {
 
 void UpgradeList::OnClickUpgrade() {
     InGameGUI::TapFeedback(false);
-    // Task cards: UPGRADE_LIST counts every entry bought (EventDetails.UpdateAndClaimTask).
+    tasks::Report(EventType_::UPGRADE_LIST);
     State().addedUpgradeIndex.push_back(index);
     const double old = State().totalCoins;
     State().totalCoins -= upgradeAmt;

@@ -7,6 +7,7 @@
 #include "engine/NumberFormat.h"
 #include "engine/Runtime.h"
 #include "game/economy/CoinManager.h"
+#include "game/events/TaskProgress.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -98,8 +99,8 @@ void UpgradeStations::UpgradeStationValue() {
             st.unlockedGo->Play();
         }
     }
-    // Task cards: a completed step counts for STARS, and each level for the
-    // UPGRADE_<kind>_L<n> task of this station's kind (EventDetails.UpdateAndClaimTask).
+    const size_t step = static_cast<size_t>(r.stepIndex);
+    tasks::ReportStationLevel(st.stationName, step < maxLevelSteps.size() && r.currStepLvl == maxLevelSteps[step]);
     SetTextData();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Runtime.h"
 #include "game/economy/CoinManager.h"
+#include "game/events/TaskProgress.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -115,8 +116,7 @@ void InGameGUI::OnClickUpgradeList(bool open) {
     if (open) {
         engine::SetActive(redDot, false);
         CheckAllListButtons();
-        // Task cards: each opening counts one VISIT_UPGRADE_PANEL (EventDetails.min + 1,
-        // then UpdateAndClaimTask).
+        tasks::Report(EventType_::VISIT_UPGRADE_PANEL);
         return;
     }
     if (FirstOpenEntryAffordable()) engine::SetActive(redDot, true);

@@ -368,12 +368,6 @@ TEST(SaveHelper, RefusesUnreadableTexts) {
          Doc("<gasStationDetails><GasStationDetails /><GasStationDetails><waitTime>?</waitTime>"
              "</GasStationDetails></gasStationDetails>"),
          "gasStationDetails[1]/waitTime"},
-        {"unknown enum name",
-         Doc("<currEvent><EventInfo><eventType>TRUCK</eventType></EventInfo></currEvent>"),
-         "currEvent[0]/eventType"},
-        {"enum as a number",
-         Doc("<currEvent><EventInfo><secondaryType>3</secondaryType></EventInfo></currEvent>"),
-         "secondaryType"},
         {"over 1 MiB", huge, "limit"},
     };
     for (const auto& c : cases) {
@@ -381,6 +375,22 @@ TEST(SaveHelper, RefusesUnreadableTexts) {
         EXPECT_FALSE(SaveHelper::Deserialize(c.text, &why).has_value()) << c.name;
         EXPECT_NE(why.find(c.reasonMentions), std::string::npos) << c.name << ": " << why;
         EXPECT_FALSE(why.empty()) << c.name;
+    }
+}
+
+// A newer version's task kind, or a damaged one, costs the task, not the game.
+TEST(SaveHelper, AnEventKindItDoesNotKnowReadsAsNone) {
+    for (const char* kind : {"TRUCK", "3", "coin", ""}) {
+        const std::string text = Doc(std::string("<currEvent><EventInfo><eventType>") + kind +
+                                     "</eventType><secondaryType>" + kind + "</secondaryType><maxNumber>5</maxNumber>"
+                                     "</EventInfo></currEvent>");
+        std::string why;
+        const auto s = SaveHelper::Deserialize(text, &why);
+        ASSERT_TRUE(s.has_value()) << kind << ": " << why;
+        ASSERT_EQ(s->currEvent.size(), 1u);
+        EXPECT_EQ(s->currEvent[0].eventType, EventType_::NONE) << kind;
+        EXPECT_EQ(s->currEvent[0].secondaryType, EventType_::NONE) << kind;
+        EXPECT_EQ(s->currEvent[0].maxNumber, 5) << kind;
     }
 }
 
