@@ -46,6 +46,20 @@ TEST(Pacing, ANewGameReachesEveryStationInNinetyMinutesWithNoLongWait) {
     for (const auto& p : j["purchases"]) spent += p["price"].get<double>();
     EXPECT_DOUBLE_EQ(spent, j["coinsSpent"].get<double>());
     EXPECT_GE(j["coins"].get<double>(), 0) << "no purchase ever went below zero";
+
+    // Task cards keep coming: at least ten claimed in the first hour, each paying coins or
+    // 2 to 3 diamonds, in the order they were claimed.
+    int firstHour = 0;
+    double last = 0;
+    for (const auto& t : j["tasks"]) {
+        const double at = t["t"].get<double>(), coins = t["coins"].get<double>(), gems = t["diamonds"].get<double>();
+        EXPECT_GE(at, last);
+        last = at;
+        firstHour += at <= 3600;
+        EXPECT_FALSE(t["kind"].get<std::string>().empty());
+        EXPECT_TRUE((coins >= 50 && gems == 0) || (coins == 0 && (gems == 2 || gems == 3))) << t.dump();
+    }
+    EXPECT_GE(firstHour, 10) << "tasks claimed in the first hour";
 }
 
 }  // namespace
