@@ -29,6 +29,18 @@ struct Image {
         const unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
         return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
     }
+    // Pixels in a box whose colour passes `is(r, g, b)`.
+    template <class F>
+    int Count(int x0, int y0, int x1, int y1, F&& is) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
+                if (is(p[0], p[1], p[2])) ++n;
+            }
+        }
+        return n;
+    }
     // Distinct colours in a box, each channel cut to 32 levels.
     size_t Colours(int x0, int y0, int x1, int y1) const {
         std::vector<bool> seen(32 * 32 * 32);
@@ -63,6 +75,15 @@ protected:
         dir = t;
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // Stores a saved game as a player restoring a backup would.
+    void Import(const game::SaveState& save) {
+        fs::path xml = dir / "backup.xml";
+        std::ofstream(xml) << game::SaveHelper::Serialize(save);
+        std::string import = std::string("'") + ROADSIDE_BINARY + "' save import '" + xml.string() + "' --store '" +
+                             (dir / "save.db").string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(import.c_str()), 0);
+    }
 
     Shot Run(int frames, const std::string& extra = "") {
         Shot s;
@@ -138,11 +159,7 @@ TEST_F(ScreenshotRun, UpgradePanelOfAProgressedGame) {
     save.starCount = 2;
     save.stationsUnlocked = {0, 1};
     save.gasStationDetails = {{false, 14, 2, 2, 1.5f, 900, 2500}, {false, 3, 3, 0, 5.0f, 60, 300}};
-    fs::path xml = dir / "backup.xml";
-    std::ofstream(xml) << game::SaveHelper::Serialize(save);
-    std::string import = std::string("'") + ROADSIDE_BINARY + "' save import '" + xml.string() + "' --store '" +
-                         (dir / "save.db").string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(import.c_str()), 0);
+    Import(save);
 
     Shot s = Run(400, "--open-panel 0");
     if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
@@ -177,11 +194,7 @@ TEST_F(ScreenshotRun, TimeAwayPanelAndARunningBoost) {
     save.doubleCoinsEndTicks = save.doubleCoinsStartTicks + 180 * platform::kTicksPerSecond;
     save.doubleCoinsTotalTicks = 180 * platform::kTicksPerSecond;
     save.timer = 180;
-    fs::path xml = dir / "backup.xml";
-    std::ofstream(xml) << game::SaveHelper::Serialize(save);
-    std::string import = std::string("'") + ROADSIDE_BINARY + "' save import '" + xml.string() + "' --store '" +
-                         (dir / "save.db").string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(import.c_str()), 0);
+    Import(save);
 
     // The panel shows a second after the scene opens, its button a second later.
     Shot s = Run(460);
@@ -189,24 +202,14 @@ TEST_F(ScreenshotRun, TimeAwayPanelAndARunningBoost) {
     ASSERT_EQ(s.exitCode, 0) << s.log;
     const Image& im = s.image;
     ASSERT_EQ(im.w, 540);
-    auto count = [&](int x0, int y0, int x1, int y1, auto&& is) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &im.px[(static_cast<size_t>(y) * static_cast<size_t>(im.w) + static_cast<size_t>(x)) * 3];
-                if (is(p[0], p[1], p[2])) ++n;
-            }
-        }
-        return n;
-    };
     const auto green = [](int r, int g, int b) { return g > 170 && r < 120 && b < 140; };
     // The panel dims what is behind it: the badge is told by its hue, the countdown's
     // digits by their contrast with its dark box.
     const auto gold = [](int r, int g, int b) { return r > 80 && g > 60 && b * 3 < r && g < r; };
     const auto digit = [](int r, int g, int b) { return r + g + b > 270; };
-    EXPECT_GT(count(100, 560, 440, 760, green), 12000) << "the COLLECT button of the time-away panel";
-    EXPECT_GT(count(440, 90, 540, 175, gold), 1500) << "the x2 badge";
-    EXPECT_GT(count(425, 182, 515, 205, digit), 60) << "the boost's countdown";
+    EXPECT_GT(im.Count(100, 560, 440, 760, green), 12000) << "the COLLECT button of the time-away panel";
+    EXPECT_GT(im.Count(440, 90, 540, 175, gold), 1500) << "the x2 badge";
+    EXPECT_GT(im.Count(425, 182, 515, 205, digit), 60) << "the boost's countdown";
 }
 
 // Both task cards with their text, progress and fill; the first one done, its claim button
@@ -219,11 +222,7 @@ TEST_F(ScreenshotRun, TaskCardsOneDoneWithItsClaimButton) {
     save.currEventIndex = {0, 1};
     save.currEvent = {{"Serve 5 cars at the petrol pump", 5, 5, game::EventType_::CAR, game::EventType_::PETROL},
                       {"Earn 300 coins from cars", 120, 300, game::EventType_::COIN, game::EventType_::NONE}};
-    fs::path xml = dir / "backup.xml";
-    std::ofstream(xml) << game::SaveHelper::Serialize(save);
-    std::string import = std::string("'") + ROADSIDE_BINARY + "' save import '" + xml.string() + "' --store '" +
-                         (dir / "save.db").string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(import.c_str()), 0);
+    Import(save);
 
     Shot s = Run(400);
     if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
@@ -231,28 +230,18 @@ TEST_F(ScreenshotRun, TaskCardsOneDoneWithItsClaimButton) {
     const Image& im = s.image;
     ASSERT_EQ(im.w, 540);
     ASSERT_EQ(im.h, 960);
-    auto count = [&](int x0, int y0, int x1, int y1, auto&& is) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &im.px[(static_cast<size_t>(y) * static_cast<size_t>(im.w) + static_cast<size_t>(x)) * 3];
-                if (is(p[0], p[1], p[2])) ++n;
-            }
-        }
-        return n;
-    };
     const auto green = [](int r, int g, int b) { return g > 170 && r < 120 && b < 140; };
     const auto light = [](int r, int g, int b) { return r + g + b > 600; };
     const auto panel = [](int r, int g, int b) { return r < 40 && g < 45 && b > 35 && b < 70; };
     // Left card: done, the green claim button over its lower half.
-    EXPECT_GT(count(25, 880, 255, 930, green), 6000) << "the claim button";
+    EXPECT_GT(im.Count(25, 880, 255, 930, green), 6000) << "the claim button";
     // Right card: 120 of 300, so about two fifths of its bar filled, the rest empty.
-    EXPECT_GT(count(290, 895, 380, 920, green), 1200) << "the filled part of the bar";
-    EXPECT_EQ(count(420, 895, 500, 920, green), 0) << "the part still to go";
+    EXPECT_GT(im.Count(290, 895, 380, 920, green), 1200) << "the filled part of the bar";
+    EXPECT_EQ(im.Count(420, 895, 500, 920, green), 0) << "the part still to go";
     // Both cards: dark panels with light text on them.
-    EXPECT_GT(count(25, 800, 255, 870, panel), 3000);
-    EXPECT_GT(count(285, 800, 515, 870, panel), 3000);
-    EXPECT_GT(count(25, 800, 255, 870, light), 300) << "the first card's task text";
-    EXPECT_GT(count(285, 800, 515, 870, light), 300) << "the second card's task text";
-    EXPECT_GT(count(330, 895, 460, 925, light), 100) << "the second card's progress text";
+    EXPECT_GT(im.Count(25, 800, 255, 870, panel), 3000);
+    EXPECT_GT(im.Count(285, 800, 515, 870, panel), 3000);
+    EXPECT_GT(im.Count(25, 800, 255, 870, light), 300) << "the first card's task text";
+    EXPECT_GT(im.Count(285, 800, 515, 870, light), 300) << "the second card's task text";
+    EXPECT_GT(im.Count(330, 895, 460, 925, light), 100) << "the second card's progress text";
 }

@@ -195,6 +195,8 @@ void EventDetails::OnClickClaim() {
     }
     if (EventsManager* events = EventsManager::instance) events->claims.push_back(paid);
     ResetData();
+    // A reward on screen is kept even if the game is killed before the next car pays.
+    SaveManager::Instance->UpdateState();
 }
 
 void EventDetails::ResetData() {

@@ -21,7 +21,6 @@ using json = nlohmann::json;
 using ui::Place;
 namespace colors = ui::colors;
 
-constexpr glm::vec4 kDiamondColor{0.35f, 0.85f, 1.0f, 1.0f};
 
 CoinManager* FindCoinManager(engine::Scene& scene) {
     for (const auto& go : scene.objects()) {
@@ -37,7 +36,7 @@ engine::Text& Outlined(engine::Text& t) {
 
 // "x2" on a gold disc: the double-coins picture, on the button, the badge and the flyer.
 void X2Mark(engine::GameObject& parent, float size, float fontSize) {
-    auto& disc = ui::AddImage(parent, "X2Mark", Place::At({0.5f, 0.5f}, {0, 0}, {size, size}), {1.0f, 0.78f, 0.15f, 1}, "coin");
+    auto& disc = ui::AddImage(parent, "X2Mark", Place::At({0.5f, 0.5f}, {0, 0}, {size, size}), ui::colors::coin, "coin");
     disc.raycastTarget = false;
     Outlined(ui::AddText(disc.gameObject(), "Text", Place::Stretch(), "x2", fontSize, colors::text));
 }
@@ -54,7 +53,7 @@ ui::ButtonParts BoostButton(engine::GameObject& canvas, const char* name, float 
     price.raycastTarget = false;
     ui::AddText(price.gameObject(), "Amount", Place::At({0, 0.5f}, {18, 0}, {90, 60}),
                 CoinManager::ConvertCoins(CoinManager::kBoostPrice), 44, colors::text, engine::TextAnchor::MiddleRight);
-    auto& gem = ui::AddImage(price.gameObject(), "Diamond", Place::At({1, 0.5f}, {-16, 0}, {50, 50}), kDiamondColor, "diamond");
+    auto& gem = ui::AddImage(price.gameObject(), "Diamond", Place::At({1, 0.5f}, {-16, 0}, {50, 50}), ui::colors::diamond, "diamond");
     gem.raycastTarget = false;
     return b;
 }
@@ -96,7 +95,7 @@ void InfoPanel(engine::GameObject& canvas, CoinManager& cm, const json& texts) {
     auto& row = ui::AddImage(b, "Earned", Place::At({0.5f, 1}, {0, -370}, {size.x - 140, 150}), colors::panelInset);
     row.cornerRadius = 30;
     row.raycastTarget = false;
-    auto& coin = ui::AddImage(row.gameObject(), "Coin", Place::At({0, 0.5f}, {40, 0}, {100, 100}), {1.0f, 0.78f, 0.15f, 1}, "coin");
+    auto& coin = ui::AddImage(row.gameObject(), "Coin", Place::At({0, 0.5f}, {40, 0}, {100, 100}), ui::colors::coin, "coin");
     coin.raycastTarget = false;
     cm.currBonusEarnedT = engine::Ref<engine::Text>(
         &ui::AddText(row.gameObject(), "BonusEarned", Place{{0, 0}, {1, 1}, {0.5f, 0.5f}, {50, 0}, {-200, 0}}, "0", 80, colors::text));
@@ -154,7 +153,7 @@ void BuildBoostHud(engine::Scene& scene) {
                                       texts.value("doubleCoins", std::string("2X COINS")), c, [ref] {
                                           if (auto* m = ref.get()) m->OnClickDoubleCoins();
                                       });
-    dbl.image->color = {1.0f, 0.78f, 0.15f, 1};
+    dbl.image->color = ui::colors::coin;
     Outlined(ui::AddText(dbl.image->gameObject(), "Label", Place::Stretch(), "x2", 72, colors::text));
     cm->doubleBtn = engine::Ref<engine::Button>(dbl.button);
     ui::ButtonParts speed = BoostButton(canvas, "TimeSpeedButton", speedY, "icon_clock",

@@ -122,7 +122,7 @@ UpgradeList& ListEntry(engine::GameObject& content, const json& e, int index, Ga
     buy.image->rectTransform().pivot = {0.5f, 0.5f};
     entry->upgradeBtn = engine::Ref<engine::CanvasGroup>(buy.image->gameObject().AddComponent<engine::CanvasGroup>());
     engine::GameObject& price = ui::Element(buy.image->gameObject(), "Price", Place::Stretch());
-    auto& coin = ui::AddImage(price, "Coin", Place::At({0, 0.5f}, {22, 0}, {60, 60}), {1.0f, 0.78f, 0.15f, 1}, "coin");
+    auto& coin = ui::AddImage(price, "Coin", Place::At({0, 0.5f}, {22, 0}, {60, 60}), ui::colors::coin, "coin");
     coin.raycastTarget = false;
     entry->upgradeT = engine::Ref<engine::Text>(&ui::AddText(price, "Amount", Place::At({1, 0.5f}, {-14, 0}, {180, 70}), "0", 50,
                                                              colors::onButton, engine::TextAnchor::MiddleRight));

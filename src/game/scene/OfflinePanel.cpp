@@ -56,7 +56,7 @@ void BuildOfflinePanel(engine::Scene& scene) {
     auto& row = ui::AddImage(b, "Earned", Place::At({0.5f, 1}, {0, -590}, {size.x - 140, 170}), colors::panelInset);
     row.cornerRadius = 40;
     row.raycastTarget = false;
-    auto& coin = ui::AddImage(row.gameObject(), "Coin", Place::At({0, 0.5f}, {150, 0}, {120, 120}), {1.0f, 0.78f, 0.15f, 1},
+    auto& coin = ui::AddImage(row.gameObject(), "Coin", Place::At({0, 0.5f}, {150, 0}, {120, 120}), ui::colors::coin,
                               "coin");
     coin.rectTransform().pivot = {0.5f, 0.5f};
     coin.raycastTarget = false;

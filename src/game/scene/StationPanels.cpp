@@ -76,7 +76,7 @@ engine::Text& PriceButton(engine::GameObject& button, const std::string& word) {
     ui::AddText(button, "Word", Place::At({0.5f, 1}, {0, -18}, {560, 64}), word, 48, colors::onButton);
     auto& coin = ui::AddImage(button, "Coin", Place::At({0.5f, 0}, {-120, 26}, {64, 64}), glm::vec4(1), "coin");
     coin.raycastTarget = false;
-    coin.color = {1.0f, 0.78f, 0.15f, 1};
+    coin.color = ui::colors::coin;
     return ui::AddText(button, "Price", Place::At({0.5f, 0}, {30, 22}, {300, 72}), "0", 60, colors::onButton);
 }
 
@@ -127,7 +127,7 @@ void UpgradePanel(engine::GameObject& canvas, StationManager& station, UpgradeSt
 
     // What the next level improves.
     ui::AddText(sheet, "EarnCaption", Place::At({0.5f, 1}, {-240, -322}, {420, 50}), "COINS PER CAR", 34, colors::textDim);
-    auto& coin = ui::AddImage(sheet, "EarnCoin", Place::At({0.5f, 1}, {-370, -408}, {70, 70}), {1.0f, 0.78f, 0.15f, 1}, "coin");
+    auto& coin = ui::AddImage(sheet, "EarnCoin", Place::At({0.5f, 1}, {-370, -408}, {70, 70}), ui::colors::coin, "coin");
     coin.raycastTarget = false;
     coin.rectTransform().pivot = {0.5f, 0.5f};
     up.earnCoin_T = engine::Ref<engine::Text>(&ui::AddText(sheet, "Earn", Place::At({0.5f, 1}, {-200, -374}, {260, 70}), "0", 62,

@@ -18,8 +18,6 @@ using json = nlohmann::json;
 using ui::Place;
 namespace colors = ui::colors;
 
-constexpr glm::vec4 kCoinColor{1.0f, 0.78f, 0.15f, 1.0f};
-constexpr glm::vec4 kDiamondColor{0.35f, 0.85f, 1.0f, 1.0f};
 constexpr glm::vec4 kFillColor{0.3f, 0.8f, 0.36f, 1.0f};
 
 EventType_ KindOr(const json& j, const char* key, EventType_ fallback) {
@@ -91,9 +89,9 @@ EventDetails& Card(engine::GameObject& canvas, int i, const json& c, const json&
     engine::GameObject& go = claim.image->gameObject();
     ui::AddText(go, "Label", Place{{0, 0}, {0.55f, 1}, {0, 0.5f}, {28, 0}, {0, 0}}, texts.value("claim", std::string("CLAIM")), 48,
                 colors::onButton, engine::TextAnchor::MiddleLeft);
-    auto& coin = ui::AddImage(go, "CoinIcon", Place::At({1, 0.5f}, {-24, 0}, {70, 70}), kCoinColor, "coin");
+    auto& coin = ui::AddImage(go, "CoinIcon", Place::At({1, 0.5f}, {-24, 0}, {70, 70}), ui::colors::coin, "coin");
     coin.raycastTarget = false;
-    auto& gem = ui::AddImage(go, "DiamondIcon", Place::At({1, 0.5f}, {-24, 0}, {70, 70}), kDiamondColor, "diamond");
+    auto& gem = ui::AddImage(go, "DiamondIcon", Place::At({1, 0.5f}, {-24, 0}, {70, 70}), ui::colors::diamond, "diamond");
     gem.raycastTarget = false;
     details->coinIcon = engine::Ref<engine::GameObject>(coin.gameObject());
     details->diamondIcon = engine::Ref<engine::GameObject>(gem.gameObject());

@@ -40,6 +40,8 @@ constexpr glm::vec4 textDim{0.78f, 0.82f, 0.9f, 1.0f};
 constexpr glm::vec4 accent{1.0f, 0.84f, 0.3f, 1.0f};
 constexpr glm::vec4 onButton{0.06f, 0.08f, 0.1f, 1.0f};  // dark text on green and gray buttons
 constexpr glm::vec4 scrim{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr glm::vec4 coin{1.0f, 0.78f, 0.15f, 1.0f};     // coin pictures
+constexpr glm::vec4 diamond{0.35f, 0.85f, 1.0f, 1.0f};  // diamond pictures
 }  // namespace colors
 
 // The smallest side of anything a finger taps, in canvas units (48 dp on a phone).

@@ -231,6 +231,9 @@ TEST_F(TaskCardsTest, TheRewardIsPaidOnceHoweverFastTheButtonIsTapped) {
         c.OnClickClaim();
         EXPECT_EQ(events().claims.size(), static_cast<size_t>(roll + 1));
         EXPECT_DOUBLE_EQ(state().totalDiamonds - diamonds, gems ? reward : 0);
+        const auto saved = game::SaveHelper::Deserialize(store.values["RoadsideSave"]);
+        EXPECT_EQ(saved->totalDiamonds, state().totalDiamonds) << "the claim is saved at once";
+        EXPECT_EQ(saved->currEventIndex, state().currEventIndex);
         if (!gems) EXPECT_NEAR(state().totalCoins - coins, reward, 40) << "cars may pay meanwhile";
         Run(0.4);
         if (!card(0).gameObject().activeSelf()) break;
