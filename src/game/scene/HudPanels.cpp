@@ -222,10 +222,13 @@ void ShopPanel(engine::Scene& scene, engine::GameObject& canvas, InGameGUI& hud,
         tabs->acitvedTabs.emplace_back(&on.gameObject());
 
         engine::ScrollRect& view = ScrollView(Box(modal), ("Cards_" + names[i]).c_str(), 310, 30);
-        ui::AddText(view.content->gameObject(), "Soon", Place::At({0.5f, 1}, {0, 0}, {860, 200}),
-                    texts.value("shopSoon", std::string("New looks are on their way.")), 46, colors::textDim);
         hud.scrollViews.emplace_back(&view);
     }
+    if (hud.scrollViews.size() < 2) return;
+    engine::GameObject& stationCards = hud.scrollViews[0]->content->gameObject();
+    engine::GameObject& siteCards = hud.scrollViews[1]->content->gameObject();
+    BuildVanityCards(scene, stationCards, siteCards);
+    BuildEnvShop(scene, siteCards);
 }
 
 void Banner(engine::GameObject& canvas, InGameGUI& hud) {

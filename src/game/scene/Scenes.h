@@ -31,6 +31,13 @@ void BuildHudPanels(engine::Scene& scene, engine::GameObject& hudCanvas);
 // The offline-earnings panel and its component, on a canvas over the HUD.
 void BuildOfflinePanel(engine::Scene& scene);
 
+// The shop's cards: the vanity cards of the stations and of the site, into the two tabs
+// lists, with the looks they put into the scene.
+void BuildVanityCards(engine::Scene& scene, engine::GameObject& stationCards, engine::GameObject& siteCards);
+// The environment items for sale, their cards appended to `cards` (the surroundings tab's
+// list), and the scene objects they add and replace.
+void BuildEnvShop(engine::Scene& scene, engine::GameObject& cards);
+
 // The task cards and their catalogue, on a canvas under the HUD's panels.
 void BuildTaskCards(engine::Scene& scene);
 
