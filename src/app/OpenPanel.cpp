@@ -6,6 +6,8 @@
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
 #include "game/stations/UpgradeArrow.h"
+#include "game/ui/InGameGUI.h"
+#include "game/ui/TabsManager.h"
 
 namespace app {
 
@@ -28,6 +30,30 @@ void PanelOpener::BeforeFrame(engine::Runtime& rt) {
     auto* target = model ? model->GetComponent<engine::Collider>() : nullptr;
     if (!target) return;
     TapOrPan(rt, tapper_, *target, s->transform().position());
+    waitFrames_ = 10;
+}
+
+void ShopOpener::BeforeFrame(engine::Runtime& rt) {
+    if (tapper_.busy()) {
+        tapper_.BeforeFrame(rt);
+        return;
+    }
+    game::InGameGUI* hud = game::InGameGUI::instance;
+    game::TabsManager* tabs = game::TabsManager::instance;
+    if (done_ || waitFrames_-- > 0 || !hud || !tabs || tab_ < 0) return;
+    const engine::GameObject* target = nullptr;
+    if (!hud->vanityPanel || !hud->vanityPanel->activeInHierarchy()) {
+        target = hud->inGameGo ? FindShown(*hud->inGameGo, "ShopButton", 1) : nullptr;
+    } else if (static_cast<size_t>(tab_) < tabs->acitvedTabs.size() && !tabs->acitvedTabs[static_cast<size_t>(tab_)]->activeSelf()) {
+        target = tabs->acitvedTabs[static_cast<size_t>(tab_)]->transform.parent() ? &tabs->acitvedTabs[static_cast<size_t>(tab_)]->transform.parent()->gameObject() : nullptr;
+    } else {
+        done_ = true;
+        return;
+    }
+    std::optional<glm::vec2> p = target ? UiPoint(rt, *target) : std::nullopt;
+    if (!p) return;
+    tapper_.Tap(*p);
+    tapper_.BeforeFrame(rt);
     waitFrames_ = 10;
 }
 

@@ -23,4 +23,17 @@ private:
     Tapper tapper_;
 };
 
+// Opens the shop on one of its tabs by tapping the SHOP button and then the tab.
+class ShopOpener {
+public:
+    explicit ShopOpener(int tab) : tab_(tab) {}
+    void BeforeFrame(engine::Runtime& rt);
+
+private:
+    int tab_;
+    bool done_ = false;
+    int waitFrames_ = 0;
+    Tapper tapper_;
+};
+
 }  // namespace app

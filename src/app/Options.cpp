@@ -94,6 +94,11 @@ Options ParseOptions(int argc, char** argv) {
                 o.openPanel = -1;
                 fail(Bad(a, v, "a station number, 0 or more"));
             }
+        } else if (a == "--open-shop") {
+            if (value(v) && (!ParseNumber(v, o.openShop) || o.openShop < 0)) {
+                o.openShop = -1;
+                fail(Bad(a, v, "a tab number, 0 or more"));
+            }
         } else if (a == "--size") {
             if (value(v)) {
                 auto x = v.find('x');
@@ -131,6 +136,7 @@ const char* UsageText() {
            "  --screenshot FILE  run --frames frames, write the window to FILE as PNG and quit\n"
            "  --frames N         with --screenshot: frames before the shot (default 120)\n"
            "  --open-panel N     with --screenshot: open station N's upgrade panel (0 = first station) before the shot\n"
+           "  --open-shop N      with --screenshot: open the shop on tab N (0 = stations, 1 = surroundings) before the shot\n"
            "  --size WxH         window size in pixels (default 540x960)\n"
            "  -h, --help         print this help and exit\n"
            "  --version          print the version and exit\n"

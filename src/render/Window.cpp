@@ -153,11 +153,13 @@ int RunWindow(const app::Options& options) {
             int frames = std::max(options.frames, 1);
             bool open = true;
             app::PanelOpener opener(options.openPanel);
+            app::ShopOpener shop(options.openShop);
             for (int i = 0; i < frames && open; ++i) {
                 open = session.Pump(false);
                 session.SyncScreen();
                 // The last second before the shot opens the asked-for panel by tapping.
                 if (options.openPanel >= 0 && game.inGameScene() && i + 60 >= frames) opener.BeforeFrame(rt);
+                if (options.openShop >= 0 && game.inGameScene() && i + 60 >= frames) shop.BeforeFrame(rt);
                 game.Frame(options.frameStep);
                 if (i + 1 < frames) win.Swap();
             }

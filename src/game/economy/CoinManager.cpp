@@ -373,8 +373,7 @@ void CoinManager::UpdateCoinT() {
     InGameGUI* hud = InGameGUI::instance;
     if (!hud) return;
     hud->CheckAllListButtons();
-    // The vanity cards refresh here once they exist (UpgradeVanityGO.UpdateCoinBtn, then
-    // UpdateDiamondBtn, for every station card and then every environment card).
+    hud->RefreshVanityButtons();
     for (const auto& ref : hud->upgradeList) {
         const UpgradeList* e = ref.get();
         if (!e || !e->IsOpen()) continue;
@@ -395,14 +394,14 @@ void CoinManager::AddDiamonds(double _diamondToAdd) {
     State().totalDiamonds += _diamondToAdd;
     UpdateDiamondT();
     UpdateMultiplier();
-    // The vanity cards' buttons refresh here once they exist.
+    if (InGameGUI* hud = InGameGUI::instance) hud->RefreshVanityButtons();
 }
 
 void CoinManager::RemoveDiamond(double _diamondToRemove) {
     State().totalDiamonds -= _diamondToRemove;
     UpdateDiamondT();
     UpdateMultiplier();
-    // The vanity cards' buttons refresh here once they exist.
+    if (InGameGUI* hud = InGameGUI::instance) hud->RefreshVanityButtons();
 }
 
 void CoinManager::CountCoins() { PileFlight(pileOfCoins.get(), coinIcon.get()); }

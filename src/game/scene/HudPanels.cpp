@@ -207,17 +207,18 @@ void ShopPanel(engine::Scene& scene, engine::GameObject& canvas, InGameGUI& hud,
         tab.button->AddListener([tpRef] {
             if (auto* t = tpRef.get()) t->OnClickOpenTab();
         });
-        // Selected: a bright tab with an underline; unselected: a dim flat tab.
-        auto& off = ui::AddImage(tab.image->gameObject(), "Unselected", Place::Stretch(), colors::panelInset);
-        off.cornerRadius = 24;
-        off.raycastTarget = false;
-        ui::AddText(off.gameObject(), "Text", Place::Stretch(), names[i], 42, colors::textDim);
+        // Selected: a bright tab with an underline; unselected: a dim flat tab, drawn over the
+        // selected one, so a tab shows as selected only while its unselected look is hidden.
         auto& on = ui::AddImage(tab.image->gameObject(), "Selected", Place::Stretch(), colors::accent);
         on.cornerRadius = 24;
         on.raycastTarget = false;
         ui::AddText(on.gameObject(), "Text", Place::Stretch(), names[i], 46, colors::onButton);
         auto& line = ui::AddImage(on.gameObject(), "Underline", Place{{0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-60, 10}}, colors::onButton);
         line.raycastTarget = false;
+        auto& off = ui::AddImage(tab.image->gameObject(), "Unselected", Place::Stretch(), colors::panelInset);
+        off.cornerRadius = 24;
+        off.raycastTarget = false;
+        ui::AddText(off.gameObject(), "Text", Place::Stretch(), names[i], 42, colors::textDim);
         tabs->deactivedTabs.emplace_back(&off.gameObject());
         tabs->acitvedTabs.emplace_back(&on.gameObject());
 

@@ -1,6 +1,7 @@
 #include "game/ui/InGameGUI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Runtime.h"
 #include "game/economy/CoinManager.h"
@@ -14,6 +15,7 @@
 #include "game/ui/CameraMovement.h"
 #include "game/ui/DisableAllPanels.h"
 #include "game/ui/TabsManager.h"
+#include "game/ui/UpgradeVanityGO.h"
 #include "platform/Services.h"
 
 namespace game {
@@ -197,6 +199,9 @@ void InGameGUI::OnClickOpenUpgradeVanity() {
     TapFeedback(true);
     if (DisableAllPanels::instance) DisableAllPanels::instance->DisablePanels();
     engine::SetActive(vanityPanel, true);
+    // The shop opening is when its tab manager becomes active: the station cards show
+    // their buy or lock buttons for the stations owned now.
+    IsStationUnlock();
     TabsManager* tabs = TabsManager::instance;
     for (size_t i = 0; i < scrollViews.size(); ++i) {
         if (scrollViews[i]) scrollViews[i]->gameObject().SetActive(false);
@@ -209,34 +214,177 @@ void InGameGUI::OnClickOpenUpgradeVanity() {
     }
     if (tabs && !tabs->acitvedTabs.empty()) engine::SetActive(tabs->acitvedTabs[0], true);
     if (tabs && !tabs->deactivedTabs.empty()) engine::SetActive(tabs->deactivedTabs[0], false);
-    // The vanity cards refresh their buttons and prices here once they exist
-    // (UpgradeVanityGO.UpdateCoinBtn, UpdateDiamondBtn, coint_T, currencyIcon, upgrade_T).
+    auto refresh = [](UpgradeVanityGO& card, const char* buy) {
+        card.UpdateCoinBtn();
+        card.UpdateDiamondBtn();
+        if (card.Maxed()) return;  // its button reads MAX
+        const bool coins = card.currUpgradeIndex < card.maxUpgrade;
+        if (card.coint_T) card.coint_T->text = CoinManager::ConvertCoins(coins ? card.coinAmt : card.diamondAmt);
+        card.ShowCurrency(coins);
+        if (card.upgrade_T) card.upgrade_T->text = coins ? "upgrade" : buy;
+    };
+    for (auto& c : stationVanities) {
+        if (c) refresh(*c, "Buy");
+    }
+    for (auto& c : envtVanities) {
+        if (c) refresh(*c, "buy");
+    }
 }
 
 void InGameGUI::IsStationUnlock() {
-    // Shows each station card's buy or lock button once the vanity cards exist.
+    for (auto& ref : stationVanities) {
+        UpgradeVanityGO* c = ref.get();
+        if (!c) continue;
+        const bool open = c->stationManager && c->stationManager->isUnlocked;
+        if (c->coinBtn) c->coinBtn->gameObject().SetActive(open);
+        if (c->lockBtn) c->lockBtn->gameObject().SetActive(!open);
+    }
 }
 
+namespace {
+
+// Brings a card's record to values the card can hold, saying what it changed: a save
+// edited by hand, or written by a version with other cards, must not give a look that was
+// never bought or a bonus beyond what the looks give.
+void FitRecord(TabPanelsDetials& r, const UpgradeVanityGO& card, const std::string& name) {
+    const int looks = static_cast<int>(card.upgradeItmes.size());
+    auto fit = [&](auto& v, auto lo, auto hi, const char* field) {
+        const auto was = v;
+        v = std::clamp(v, lo, hi);
+        if (v != was) {
+            platform::WriteLog(name + "." + field + " was " + std::to_string(was) + ", set to " + std::to_string(v));
+        }
+    };
+    fit(r.itemIndex, 0, looks, "itemIndex");
+    fit(r.upgradeIndex, 0, card.maxUpgrade, "upgradeIndex");
+    fit(r.incomeValue, 0, looks * card.incomeValue, "incomeValue");
+    if (!(r.coinAmt > 0) || !std::isfinite(r.coinAmt)) {
+        platform::WriteLog(name + ".coinAmt was " + std::to_string(r.coinAmt) + ", set to the card's starting price");
+        r.coinAmt = card.coinAmt;
+    }
+    if (r.diamondAmt < 1) {
+        platform::WriteLog(name + ".diamondAmt was " + std::to_string(r.diamondAmt) + ", set to the card's starting price");
+        r.diamondAmt = card.diamondAmt;
+    }
+}
+
+// The records for a list of cards: one per position, missing ones created with the
+// card's starting prices, extra ones (bonuses no card can show) dropped.
+void MatchRecords(std::vector<TabPanelsDetials>& records, size_t count, const std::vector<engine::Ref<UpgradeVanityGO>>& cards,
+                  const char* listName) {
+    if (records.size() > count) {
+        platform::WriteLog(std::string(listName) + " held " + std::to_string(records.size()) + " records for " +
+                           std::to_string(count) + "; the extra ones are dropped");
+        records.resize(count);
+    }
+    while (records.size() < count) {
+        TabPanelsDetials r;
+        const size_t i = records.size();
+        if (i < cards.size() && cards[i]) {
+            r.coinAmt = cards[i]->coinAmt;
+            r.diamondAmt = cards[i]->diamondAmt;
+        }
+        records.push_back(r);
+    }
+}
+
+void Rebuild(UpgradeVanityGO& card, std::vector<TabPanelsDetials>& records, const char* listName) {
+    const size_t at = static_cast<size_t>(card.updPanelIndex);
+    if (at >= records.size()) return;
+    TabPanelsDetials& r = records[at];
+    FitRecord(r, card, std::string(listName) + "[" + std::to_string(at) + "]");
+    card.currUpgradeIndex = r.upgradeIndex;
+    card.currItemIndex = r.itemIndex;
+    engine::SetActive(card.upgdCountGo, card.currUpgradeIndex > 0);
+    if (card.upgdCount_T) card.upgdCount_T->text = std::to_string(card.currUpgradeIndex) + "/10";
+    if (card.filler) card.filler->fillAmount = static_cast<float>(card.currUpgradeIndex) / static_cast<float>(card.maxUpgrade);
+    engine::SetActive(card.max_T, false);
+    if (card.coint_T) card.coint_T->gameObject().SetActive(true);
+    if (card.income_T) card.income_T->text = UpgradeVanityGO::IncomeText(r.incomeValue + card.incomeValue);
+    card.coinAmt = r.coinAmt;
+    card.diamondAmt = r.diamondAmt;
+    for (auto& look : card.upgradeItmes) engine::SetActive(look, false);
+}
+
+void ShowLook(UpgradeVanityGO& card) {
+    const int k = card.currItemIndex;
+    if (k <= 0) {
+        engine::SetActive(card.defualtSet, true);
+        card.ShowIcon(0);
+        return;
+    }
+    engine::SetActive(card.defualtSet, false);
+    engine::SetActive(card.upgradeItmes[static_cast<size_t>(k - 1)], true);
+    if (card.Maxed()) {
+        card.ItemsMaxed();
+    } else {
+        card.ShowIcon(k);
+    }
+}
+
+}  // namespace
+
 void InGameGUI::EnvVantiesDetials() {
-    // No environment cards yet: nothing to create or restore. The cards restore their
-    // looks from SaveState.envVanityDeatils here once they exist.
+    auto& records = State().envVanityDeatils;
+    if (records.size() != envtVanities.size() && !envtVanities.empty()) {
+        MatchRecords(records, envtVanities.size(), envtVanities, "envVanityDeatils");
+    }
+    for (auto& ref : envtVanities) {
+        if (!ref) continue;
+        Rebuild(*ref, records, "envVanityDeatils");
+        ShowLook(*ref);
+    }
 }
 
 void InGameGUI::StationVanitiesDetails() {
     // Every station has a vanity record, cards or not: the slots read its income bonus.
     auto& records = State().stationVanityDeatils;
-    size_t stations = GasStationManager::instance ? GasStationManager::instance->stations.size() : 0;
-    if (records.size() != stations) {
-        for (size_t i = 0; i < stations; ++i) records.emplace_back();
+    const size_t stations = GasStationManager::instance ? GasStationManager::instance->stations.size() : 0;
+    if (records.size() != stations) MatchRecords(records, stations, stationVanities, "stationVanityDeatils");
+    for (auto& ref : stationVanities) {
+        UpgradeVanityGO* card = ref.get();
+        if (!card) continue;
+        Rebuild(*card, records, "stationVanityDeatils");
+        // The tyre station wears the logo of the gas-station look bought in the shop.
+        if (StationManager* st = card->stationManager.get(); st && st->stationName == Stations::tyre) {
+            for (auto& logo : st->tyreLogos) engine::SetActive(logo, false);
+            const auto& env = State().envVanityDeatils;
+            for (size_t j = 0; j < envtVanities.size(); ++j) {
+                if (!envtVanities[j] || envtVanities[j]->upgradeType != UpgradeType::GAS_STATION || j >= env.size()) continue;
+                const size_t logo = static_cast<size_t>(env[j].itemIndex);
+                if (logo < st->tyreLogos.size()) engine::SetActive(st->tyreLogos[logo], true);
+            }
+        }
+        ShowLook(*card);
     }
-    // The station cards restore their looks and the tyre logos from the records here once
-    // they exist.
     IsShopItemAvailbleToBuy();
+}
+
+void InGameGUI::RefreshVanityButtons() {
+    for (auto* list : {&stationVanities, &envtVanities}) {
+        for (auto& c : *list) {
+            if (!c) continue;
+            c->UpdateCoinBtn();
+            c->UpdateDiamondBtn();
+        }
+    }
 }
 
 void InGameGUI::IsShopItemAvailbleToBuy() {
     engine::SetActive(shopRedDot, false);
-    // Lit by the first affordable vanity card once the cards exist.
+    const SaveState& s = State();
+    for (auto* list : {&stationVanities, &envtVanities}) {
+        for (auto& ref : *list) {
+            const UpgradeVanityGO* c = ref.get();
+            if (!c) continue;
+            const bool affordable = c->currUpgradeIndex < c->maxUpgrade ? s.totalCoins >= c->coinAmt
+                                                                         : s.totalDiamonds >= c->diamondAmt;
+            if (affordable) {
+                engine::SetActive(shopRedDot, true);
+                return;
+            }
+        }
+    }
 }
 
 void InGameGUI::MoveDiamondToPos(glm::vec3 pos) {
@@ -284,6 +432,8 @@ void InGameGUI::RemapRefs(const engine::RefMap& m) {
     }
     for (auto& e : upgradeList) e.Remap(m);
     for (auto& s : scrollViews) s.Remap(m);
+    for (auto& c : stationVanities) c.Remap(m);
+    for (auto& c : envtVanities) c.Remap(m);
     boughtIcon.Remap(m);
     boughtT.Remap(m);
     bgMusic.Remap(m);

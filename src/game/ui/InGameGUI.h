@@ -15,6 +15,7 @@
 namespace game {
 
 class UpgradeList;
+class UpgradeVanityGO;
 
 // The heads-up display: the level label, the notification dots, the upgrade list, the
 // renovate and shop panels, the bought banner, the flying diamond and star, the hand
@@ -52,6 +53,8 @@ public:
     engine::Ref<engine::GameObject> diamondToMove;
     engine::Ref<engine::GameObject> starToMove;
     std::vector<engine::Ref<engine::ScrollRect>> scrollViews;
+    std::vector<engine::Ref<UpgradeVanityGO>> stationVanities;
+    std::vector<engine::Ref<UpgradeVanityGO>> envtVanities;
     glm::vec4 blueBtnColor{0.25f, 0.55f, 0.95f, 1.0f};
 
     static constexpr float kBannerSeconds = 2.0f;
@@ -72,6 +75,8 @@ public:
     void EnvVantiesDetials();
     void StationVanitiesDetails();
     void IsShopItemAvailbleToBuy();
+    // Every vanity card's button, after coins or diamonds changed: station cards first.
+    void RefreshVanityButtons();
     void MoveDiamondToPos(glm::vec3 pos);
     void MoveStarToPos(glm::vec3 pos);
     void MoveCamToItems(glm::vec3 targetPos);
