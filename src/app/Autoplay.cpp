@@ -23,6 +23,8 @@
 #include "game/traffic/CarSpawner.h"
 #include "game/traffic/CarStopByPointCol.h"
 #include "game/ui/InGameGUI.h"
+#include "game/ui/TabsManager.h"
+#include "game/ui/UpgradeVanityGO.h"
 
 namespace app {
 
@@ -60,6 +62,40 @@ double EarningPerCar() {
         if (s && s->isUnlocked) e += s->upgradeStation->earnAmt * ShareOfCars(*s);
     }
     return e;
+}
+
+// The shop's vanity cards, station cards first, with the tab each is on.
+std::vector<std::pair<game::UpgradeVanityGO*, int>> VanityCards() {
+    std::vector<std::pair<game::UpgradeVanityGO*, int>> out;
+    if (const game::InGameGUI* hud = game::InGameGUI::instance) {
+        for (const auto& c : hud->stationVanities) out.emplace_back(c.get(), 0);
+        for (const auto& c : hud->envtVanities) out.emplace_back(c.get(), 1);
+    }
+    return out;
+}
+
+// A card the bot may work on: a station card only once its station works.
+bool Workable(const game::UpgradeVanityGO& c) {
+    return !c.isStation || (c.stationManager && c.stationManager->isUnlocked);
+}
+
+// Coins per car a look of the card adds: its percent of what its station (or, for a card
+// of the site, every station) earns per car.
+double LookGain(const game::UpgradeVanityGO& c) {
+    const double share = c.incomeValue / 100.0;
+    if (!c.isStation) return share * EarningPerCar();
+    const game::StationManager* s = c.stationManager.get();
+    return s ? share * s->upgradeStation->earnAmt * ShareOfCars(*s) : 0;
+}
+
+// The coins still to pay for the card's current series of steps.
+double SeriesCost(const game::UpgradeVanityGO& c) {
+    double cost = 0, price = c.coinAmt;
+    for (int step = c.currUpgradeIndex + 1; step < c.maxUpgrade; ++step) {
+        cost += price;
+        price *= c.coinMultiplier;
+    }
+    return cost;
 }
 
 }  // namespace
@@ -142,10 +178,12 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
         if (locked && !locked->isBought && locked->unlockAmt <= coins) return {Goal::Station, s->stationIndex};
     }
     Choice best;
-    double bestValue = 0;
+    double bestValue = 0, bestAnyValue = 0;  // of what the coins cover, and of everything
     auto consider = [&](Goal g, int index, double gain, double price) {
-        if (price > coins || price <= 0) return;
+        if (price <= 0) return;
         double value = gain / price;
+        bestAnyValue = std::max(bestAnyValue, value);
+        if (price > coins) return;
         if (value > bestValue) {
             bestValue = value;
             best = {g, index};
@@ -184,6 +222,19 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
         if (step < up.maxLevelSteps.size() && r.currStepLvl + 1 == up.maxLevelSteps[step]) next *= 2;  // a star doubles it
         consider(Goal::Level, s->stationIndex, (next - r.earnAmt) * ShareOfCars(*s), r.upgradeAmt);
     }
+    // A coin step is worth its share of the look its whole series leads to. It must beat
+    // what the coins could buy if saved, too: looks are for when growth slows.
+    const auto cards = VanityCards();
+    for (size_t k = 0; k < cards.size(); ++k) {
+        const game::UpgradeVanityGO* c = cards[k].first;
+        if (!c || !c->CoinMode() || !Workable(*c) || c->coinAmt > coins) continue;
+        const double series = SeriesCost(*c);
+        const double value = LookGain(*c) / (series > 0 ? series : c->coinAmt);
+        if (value > bestValue && value >= bestAnyValue) {
+            bestValue = value;
+            best = {Goal::VanityStep, static_cast<int>(k)};
+        }
+    }
     return best;
 }
 
@@ -217,7 +268,34 @@ bool AutoplayBot::CloseHudPanels(engine::Runtime& rt) {
 bool AutoplayBot::ShowListEntry(engine::Runtime& rt, int entry) {
     game::InGameGUI& hud = *game::InGameGUI::instance;
     game::UpgradeList& e = *hud.upgradeList[static_cast<size_t>(entry)];
-    engine::GameObject& button = e.upgradeBtn->gameObject();
+    return TapInList(rt, e.upgradeBtn->gameObject());
+}
+
+bool AutoplayBot::TapInShop(engine::Runtime& rt, int tab, const engine::GameObject& button) {
+    game::InGameGUI& hud = *game::InGameGUI::instance;
+    game::TabsManager* tabs = game::TabsManager::instance;
+    if (!tabs || static_cast<size_t>(tab) >= tabs->deactivedTabs.size()) return false;
+    if (!Shown(hud.vanityPanel)) {
+        if (Shown(hud.upgradesListPanel) || Shown(hud.renovatePanel)) return CloseHudPanels(rt);
+        return TapUi(rt, FindShown(*hud.inGameGo, "ShopButton", 1));
+    }
+    engine::GameObject* unselected = tabs->deactivedTabs[static_cast<size_t>(tab)].get();
+    if (unselected && unselected->activeSelf() && unselected->transform.parent()) {
+        return TapUi(rt, &unselected->transform.parent()->gameObject());
+    }
+    return TapInList(rt, button);
+}
+
+bool AutoplayBot::BuyLooks(engine::Runtime& rt) {
+    const double diamonds = State().totalDiamonds;
+    for (const auto& [card, tab] : VanityCards()) {
+        if (!card || !card->DiamondMode() || !Workable(*card) || card->diamondAmt > diamonds) continue;
+        return TapInShop(rt, tab, card->coinBtn->gameObject());
+    }
+    return false;
+}
+
+bool AutoplayBot::TapInList(engine::Runtime& rt, const engine::GameObject& button) {
     if (TapUi(rt, &button)) return true;
     // Scroll the list until the entry's button is in its view.
     engine::ScrollRect* scroll = button.GetComponentInParent<engine::ScrollRect>();
@@ -237,14 +315,25 @@ bool AutoplayBot::ShowListEntry(engine::Runtime& rt, int entry) {
 
 void AutoplayBot::Buy(engine::Runtime& rt) {
     Choice c = Choose();
+    // A look for diamonds comes after a station for sale, before what coins buy.
+    if (c.goal != Goal::Station && BuyLooks(rt)) return;
     game::InGameGUI* hud = game::InGameGUI::instance;
     const auto& stations = game::GasStationManager::instance->stations;
     if (c.goal == Goal::ListEntry && hud) {
+        if (Shown(hud->vanityPanel) || Shown(hud->renovatePanel)) {
+            CloseHudPanels(rt);
+            return;
+        }
         if (!Shown(hud->upgradesListPanel)) {
             TapUi(rt, FindShown(*hud->inGameGo, "UpgradeListButton", 1));
             return;
         }
         ShowListEntry(rt, c.index);
+        return;
+    }
+    if (c.goal == Goal::VanityStep) {
+        const auto [card, tab] = VanityCards()[static_cast<size_t>(c.index)];
+        TapInShop(rt, tab, card->coinBtn->gameObject());
         return;
     }
     if (c.goal == Goal::None) {

@@ -13,10 +13,11 @@ namespace app {
 
 // A player for headless runs. It acts only through the pointer, as a player's finger
 // would: it collects what the station earned while it was away, waves on jammed cars once
-// they can be released, claims every finished task card, spends diamonds on boosts once
-// it has enough for one, and spends its coins on what raises its income most per coin
-// among what it can afford now (a station for sale first, then an upgrade-list entry or a
-// station level), opening the panels it needs.
+// they can be released, claims every finished task card, spends diamonds on the shop's
+// looks and then on boosts once it has enough for one, and spends its coins on what raises
+// its income most per coin among what it can afford now (a station for sale first, then an
+// upgrade-list entry, a station level or a step towards a look), opening the panels it
+// needs.
 class AutoplayBot {
 public:
     // Call before each frame.
@@ -25,10 +26,10 @@ public:
     int taps = 0;
 
 private:
-    enum class Goal { None, Level, Station, ListEntry };
+    enum class Goal { None, Level, Station, ListEntry, VanityStep };
     struct Choice {
         Goal goal = Goal::None;
-        int index = -1;  // station, or upgrade-list entry
+        int index = -1;  // station, upgrade-list entry, or vanity card (station cards first)
     };
     bool ReleaseJams(engine::Runtime& rt);
     bool CollectOffline(engine::Runtime& rt);
@@ -41,6 +42,12 @@ private:
     bool TapScene(engine::Runtime& rt, const engine::Collider* target, const glm::vec3& world);
     bool CloseHudPanels(engine::Runtime& rt);
     bool ShowListEntry(engine::Runtime& rt, int entry);
+    // Taps a button in a scroll list, scrolling the list until the button is in view.
+    bool TapInList(engine::Runtime& rt, const engine::GameObject& button);
+    // Taps a button of the shop, opening the shop on its tab first.
+    bool TapInShop(engine::Runtime& rt, int tab, const engine::GameObject& button);
+    // Spends diamonds on a look the shop offers for them.
+    bool BuyLooks(engine::Runtime& rt);
 
     Tapper tapper_;
     engine::Ref<game::CarMovement> pressedCar_;

@@ -165,6 +165,14 @@ int RunHeadless(const Options& options, std::ostream& out) {
         }
     }
     j["tasks"] = tasks;
+    j["vanity"] = {{"coinSteps", ledger.vanitySteps()}, {"looks", ledger.looksBought()}, {"items", ledger.itemsBought()}};
+    auto percent = nlohmann::json::array();
+    if (auto* registry = game::GasStationManager::instance; registry && game::SaveManager::Instance) {
+        for (const auto& st : registry->stations) {
+            percent.push_back(st ? game::IncomePercent(game::SaveManager::Instance->state, st->stationIndex) : 0);
+        }
+    }
+    j["incomePercent"] = percent;
     j["frameMicros"] = {{"median", frameMicros.Percentile(0.5)}, {"p99", frameMicros.Percentile(0.99)}};
     out << j.dump() << "\n";
     return 0;

@@ -51,6 +51,12 @@ void PurchaseLedger::Add(double t, const char* what, std::optional<int> station,
 }
 
 void PurchaseLedger::Diff(const PurchaseSnapshot& before, const PurchaseSnapshot& now, double t) {
+    // A look resets its card's steps to 0: a drop in steps is no step taken.
+    for (size_t i = 0; now.vanity.size() == before.vanity.size() && i < now.vanity.size(); ++i) {
+        looksBought_ += std::max(now.vanity[i].looks - before.vanity[i].looks, 0);
+        vanitySteps_ += std::max(now.vanity[i].steps - before.vanity[i].steps, 0);
+    }
+    if (now.itemsBought > before.itemsBought) itemsBought_ += static_cast<int>(now.itemsBought - before.itemsBought);
     // Most frames buy nothing: the lists and the levels are as they were.
     if (now.stationsUnlocked == before.stationsUnlocked && now.addedUpgradeIndex == before.addedUpgradeIndex &&
         std::equal(before.records.begin(), before.records.end(), now.records.begin(), now.records.end(),
@@ -145,6 +151,11 @@ void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
     out.stationsUnlocked = state.stationsUnlocked;
     out.addedUpgradeIndex = state.addedUpgradeIndex;
     for (const auto& r : state.gasStationDetails) out.records.push_back({r.currLevel, r.stepIndex, r.upgradeAmt});
+    out.vanity.clear();
+    for (const auto* list : {&state.stationVanityDeatils, &state.envVanityDeatils}) {
+        for (const auto& r : *list) out.vanity.push_back({r.upgradeIndex, r.itemIndex});
+    }
+    out.itemsBought = state.buyItemIndex.size();
 
     tags_.resize(registry->stations.size());
     for (size_t i = 0; i < registry->stations.size(); ++i) {

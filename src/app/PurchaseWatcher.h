@@ -43,6 +43,12 @@ struct PurchaseSnapshot {
     std::vector<Record> records;
     std::vector<Station> stations;
     std::vector<Entry> entries;
+    struct Vanity {  // a vanity card's record: steps of its series, looks bought
+        int steps = 0;
+        int looks = 0;
+    };
+    std::vector<Vanity> vanity;  // station records, then the site's
+    size_t itemsBought = 0;      // environment items
 };
 
 struct Purchase {
@@ -72,6 +78,10 @@ public:
     // Registry order; 0 for a station already working at the first look.
     const std::vector<std::optional<double>>& stationsBoughtAt() const { return stationsBoughtAt_; }
     double longestWaitSeconds() const { return longestWait_; }
+    // The shop: coin steps of vanity cards, looks bought with diamonds, environment items.
+    int vanitySteps() const { return vanitySteps_; }
+    int looksBought() const { return looksBought_; }
+    int itemsBought() const { return itemsBought_; }
 
     // True when some purchase candidate's price is covered by the coins.
     static bool SomethingAffordable(const PurchaseSnapshot& s);
@@ -89,6 +99,7 @@ private:
     std::vector<std::optional<double>> stationsBoughtAt_;
     std::optional<double> waitingSince_;
     double longestWait_ = 0;
+    int vanitySteps_ = 0, looksBought_ = 0, itemsBought_ = 0;
 };
 
 // Reads the live game for the ledger after each frame of the game scene.

@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 
 using namespace engine;
@@ -87,4 +88,35 @@ TEST_F(UiFixture, HitTestAndClicksObeyInteractableAndGroups) {
     EXPECT_EQ(clicks, 1);
     group->blocksRaycasts = false;
     EXPECT_FALSE(rt.ui().IsPointerOver(inside));
+}
+
+// An entry of a list scrolled out of the list's view is not drawn there, and a tap there
+// must reach what is drawn instead, not the hidden entry.
+TEST_F(UiFixture, AListEntryOutsideItsViewTakesNoTaps) {
+    GameObject& canvas = panel->transform.parent()->gameObject();
+    GameObject& view = rt.activeScene()->CreateObject("view", &canvas.transform);
+    auto* vr = view.AddComponent<RectTransform>();
+    vr->anchorMin = vr->anchorMax = {0, 0};
+    vr->pivot = {0, 0};
+    vr->sizeDelta = {400, 400};
+    vr->SetAnchoredPosition({0, 0});
+    view.AddComponent<ScrollRect>();
+    GameObject& entry = rt.activeScene()->CreateObject("entry", &view.transform);
+    auto* er = entry.AddComponent<RectTransform>();
+    er->anchorMin = er->anchorMax = {0, 0};
+    er->pivot = {0, 0};
+    er->sizeDelta = {400, 600};  // reaches past the top of its view
+    er->SetAnchoredPosition({0, 0});
+    entry.AddComponent<Image>();
+    rt.Step(0.016f);
+
+    // View: 0..200 screen px up from the bottom (half scale); the entry reaches 300.
+    const glm::vec2 inView{100, 100}, pastView{100, 250};
+    const auto first = [&](glm::vec2 p) {
+        auto hits = rt.ui().RaycastAll(p);
+        return hits.empty() ? std::string() : hits.front()->name;
+    };
+    EXPECT_EQ(first(inView), "entry");
+    EXPECT_EQ(first(pastView), "") << "scrolled out of view";
+    EXPECT_FALSE(rt.ui().IsPointerOver(pastView));
 }

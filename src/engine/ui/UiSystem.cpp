@@ -86,10 +86,22 @@ void UiSystem::Layout(const Screen& screen) {
 
 namespace {
 
+// A list's entries are drawn only inside its view; scrolled out of it, they take no taps
+// either (they would catch taps meant for what is drawn there, such as a close button).
+bool InsideScrollViews(const GameObject& go, glm::vec2 p) {
+    for (const Transform* t = go.transform.parent(); t; t = t->parent()) {
+        const GameObject& up = t->gameObject();
+        if (!up.GetComponent<ScrollRect>()) continue;
+        const auto* view = up.GetComponent<RectTransform>();
+        if (view && !view->Contains(p)) return false;
+    }
+    return true;
+}
+
 bool TakesHit(const Graphic& g, glm::vec2 p) {
     if (!g.raycastTarget || !g.isActiveAndEnabled()) return false;
     auto* rect = g.gameObject().GetComponent<RectTransform>();
-    return rect && rect->Contains(p) && GroupsBlockRaycasts(g.gameObject());
+    return rect && rect->Contains(p) && GroupsBlockRaycasts(g.gameObject()) && InsideScrollViews(g.gameObject(), p);
 }
 
 bool OnLiveCanvas(const Graphic& g) {

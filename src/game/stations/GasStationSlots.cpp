@@ -80,14 +80,17 @@ engine::Routine GasStationSlots::ServiceCo() {
     }
 }
 
-double GasStationSlots::EarningWithBonus(double b) const {
-    const SaveState& s = State();
+int IncomePercent(const SaveState& s, int stationIndex) {
     int stationBonus = 0;
-    auto index = static_cast<size_t>(parentStation->stationIndex);
-    if (index < s.stationVanityDeatils.size()) stationBonus = s.stationVanityDeatils[index].incomeValue;
+    const auto index = static_cast<size_t>(stationIndex);
+    if (stationIndex >= 0 && index < s.stationVanityDeatils.size()) stationBonus = s.stationVanityDeatils[index].incomeValue;
     int envBonus = 0;
     for (const auto& r : s.envVanityDeatils) envBonus += r.incomeValue;
-    int p = stationBonus + std::max(envBonus, 0);
+    return stationBonus + std::max(envBonus, 0);
+}
+
+double GasStationSlots::EarningWithBonus(double b) const {
+    const int p = IncomePercent(State(), parentStation->stationIndex);
     return p >= 1 ? b + b * p / 100.0 : b;
 }
 

@@ -11,6 +11,11 @@ namespace game {
 
 class CarMovement;
 class StationManager;
+struct SaveState;
+
+// The income bonus in percent on a car paid at a station: the station's own vanity bonus
+// plus the site's, where a negative sum of the site's counts as none.
+int IncomePercent(const SaveState& s, int stationIndex);
 
 // One place at a station where one car at a time is served, paid for and let go.
 class GasStationSlots : public engine::Behaviour<GasStationSlots> {
