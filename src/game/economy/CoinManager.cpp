@@ -15,6 +15,7 @@
 #include "game/stations/TapOnLocked.h"
 #include "game/stations/UpgradeList.h"
 #include "game/stations/UpgradeStations.h"
+#include "game/ui/BuyingManager.h"
 #include "game/ui/DisableAllPanels.h"
 #include "game/ui/InGameGUI.h"
 #include "platform/Services.h"
@@ -383,7 +384,7 @@ void CoinManager::UpdateCoinT() {
         }
         engine::SetActive(hud->redDot, false);
     }
-    // The environment shop's buttons refresh here once it exists (BuyingManager.UpdateAllBuyBtns).
+    if (BuyingManager::instance) BuyingManager::instance->UpdateAllBuyBtns();
 }
 
 void CoinManager::UpdateDiamondT() {
@@ -395,6 +396,7 @@ void CoinManager::AddDiamonds(double _diamondToAdd) {
     UpdateDiamondT();
     UpdateMultiplier();
     if (InGameGUI* hud = InGameGUI::instance) hud->RefreshVanityButtons();
+    if (BuyingManager::instance) BuyingManager::instance->UpdateAllBuyBtns();
 }
 
 void CoinManager::RemoveDiamond(double _diamondToRemove) {
@@ -402,6 +404,7 @@ void CoinManager::RemoveDiamond(double _diamondToRemove) {
     UpdateDiamondT();
     UpdateMultiplier();
     if (InGameGUI* hud = InGameGUI::instance) hud->RefreshVanityButtons();
+    if (BuyingManager::instance) BuyingManager::instance->UpdateAllBuyBtns();
 }
 
 void CoinManager::CountCoins() { PileFlight(pileOfCoins.get(), coinIcon.get()); }

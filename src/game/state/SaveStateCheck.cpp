@@ -122,6 +122,8 @@ SoundLimits SoundLimitsOfContent() {
         limits.fewestCars = static_cast<int>(std::clamp<long long>(fewest, 0, INT_MAX));
         limits.mostCars = static_cast<int>(std::clamp<long long>(most, limits.fewestCars, INT_MAX));
     }
+    const nlohmann::json envItems = LoadContent("envitems");
+    if (auto it = envItems.find("items"); it != envItems.end() && it->is_array()) limits.envItems = it->size();
     return limits;
 }
 
@@ -171,8 +173,7 @@ void ClampToSoundValues(SaveState& s, const SoundLimits& limits, platform::Log* 
     }
     BoughtOnce(s.stationsUnlocked, limits.stations, "stationsUnlocked", changes);
     BoughtOnce(s.addedUpgradeIndex, limits.upgrades, "addedUpgradeIndex", changes);
-    // No content lists the environment items yet: only what can name none is dropped.
-    BoughtOnce(s.buyItemIndex, std::nullopt, "buyItemIndex", changes);
+    BoughtOnce(s.buyItemIndex, limits.envItems, "buyItemIndex", changes);
 
     Positions(s.questionIndex, "questionIndex", changes);
     Positions(s.currEventIndex, "currEventIndex", changes);

@@ -15,10 +15,12 @@ struct SoundLimits {
     std::optional<int> mostCars;               // a new game's, and every car the list adds
     std::optional<size_t> stations;            // stations in the registry
     std::optional<size_t> upgrades;            // entries of the upgrade list
+    std::optional<size_t> envItems;            // environment items of the shop
     std::vector<float> newGameWaitTimes;       // by station index
 };
 
-// From content/stations.json and content/upgrades.json, read as the scene reads them.
+// From content/stations.json, content/upgrades.json and content/envitems.json, read as the
+// scene reads them.
 SoundLimits SoundLimitsOfContent();
 
 // Brings a record just read from a save to values the game can produce, each to the nearest

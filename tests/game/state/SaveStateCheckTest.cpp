@@ -9,6 +9,7 @@
 
 #include "game/ProgressionFixture.h"
 #include "game/stations/StationRecordCheck.h"
+#include "game/ui/BuyingManager.h"
 #include "platform/Logs.h"
 
 namespace {
@@ -20,14 +21,15 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr float kNaNF = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfF = std::numeric_limits<float>::infinity();
 
-// Content of four stations (new-game waits 3, 5, 3.5 and 4 s) and a list of 13 entries
-// that can bring the cars from 2 up to 15.
+// Content of four stations (new-game waits 3, 5, 3.5 and 4 s), a list of 13 entries that
+// can bring the cars from 2 up to 15, and six environment items.
 game::SoundLimits Limits() {
     game::SoundLimits l;
     l.fewestCars = 2;
     l.mostCars = 15;
     l.stations = 4;
     l.upgrades = 13;
+    l.envItems = 6;
     l.newGameWaitTimes = {3, 5, 3.5f, 4};
     return l;
 }
@@ -137,6 +139,9 @@ TEST(SaveStateCheck, ImpossibleValuesGoToTheNearestSoundOne) {
              s.buyItemIndex = {4};
          },
          8, "stationsUnlocked[1]: 7 names nothing"},
+        {"environment items past the shop's list",
+         [](SaveState& s) { s.buyItemIndex = {5, 6, -1, 5, 1}; },
+         [](SaveState& s) { s.buyItemIndex = {5, 1}; }, 3, "buyItemIndex[1]: 6 names nothing"},
         {"positions below zero",
          [](SaveState& s) { s.currEventIndex = {-3, 5}, s.questionIndex = {-1}, s.lastMaxIndex = -1; },
          [](SaveState& s) { s.currEventIndex = {0, 5}, s.questionIndex = {0}, s.lastMaxIndex = 0; }, 3,
@@ -201,6 +206,7 @@ TEST(SaveStateCheck, UnknownBoundsAreNotChecked) {
     s.CarsToSpawn = 400;
     s.stationsUnlocked = {0, 40};
     s.addedUpgradeIndex = {99};
+    s.buyItemIndex = {2, 0, 40};
     const SaveState before = s;
     game::ClampToSoundValues(s, game::SoundLimits{}, nullptr);
     EXPECT_EQ(s, before);
@@ -216,14 +222,15 @@ TEST(SaveStateCheck, AFloodOfBrokenRecordsLogsAFewLines) {
     EXPECT_TRUE(log.Contains("more values")) << ::testing::PrintToString(log.lines);
 }
 
-// The bounds come from the content the game plays: a game that has bought every station
-// and every entry of the upgrade list holds only sound values, and the most cars it has are
-// the most the check allows.
+// The bounds come from the content the game plays: a game that has bought every station,
+// every entry of the upgrade list and every environment item holds only sound values, and
+// the most cars it has are the most the check allows.
 struct SaveStateCheckInPlay : ProgressionFixture {};
 
 TEST_F(SaveStateCheckInPlay, AGameThatBoughtEverythingIsSound) {
     savedGame = [](SaveState& s) {
         s.totalCoins = 1e12;
+        s.totalDiamonds = 1000;
         s.starCount = 100;
     };
     OpenGame();
@@ -239,12 +246,14 @@ TEST_F(SaveStateCheckInPlay, AGameThatBoughtEverythingIsSound) {
         ASSERT_TRUE(entry->IsOpen());
         entry->OnClickUpgrade();
     }
+    for (const auto& item : game::BuyingManager::instance->buyableItems) item->OnClickBuyItem();
     ASSERT_TRUE(TapStation(0));
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(TapUpgrade(0));
     Run(30);
 
     const SaveState played = *game::SaveHelper::Deserialize(*store.Get("RoadsideSave"));
     ASSERT_EQ(played.addedUpgradeIndex.size(), hud().upgradeList.size());
+    ASSERT_EQ(played.buyItemIndex.size(), game::BuyingManager::instance->buyableItems.size());
     platform::MemoryLog checkLog;
     SaveState checked = played;
     game::ClampToSoundValues(checked, &checkLog);
