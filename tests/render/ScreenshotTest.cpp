@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -244,4 +245,37 @@ TEST_F(ScreenshotRun, TaskCardsOneDoneWithItsClaimButton) {
     EXPECT_GT(im.Count(25, 800, 255, 870, light), 300) << "the first card's task text";
     EXPECT_GT(im.Count(285, 800, 515, 870, light), 300) << "the second card's task text";
     EXPECT_GT(im.Count(330, 895, 460, 925, light), 100) << "the second card's progress text";
+}
+
+// The looks bought in the shop stand in the scene: a new game and a game with the petrol
+// pump, the price sign and the station shop restyled differ where those stand, and only a
+// little elsewhere.
+TEST_F(ScreenshotRun, BoughtLooksChangeTheSceneWhereTheyStand) {
+    Shot fresh = Run(400);
+    if (fresh.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.log;
+
+    game::SaveState save;
+    save.stationsUnlocked = {0};
+    save.stationVanityDeatils.resize(5);
+    save.stationVanityDeatils[0] = {0, 3, 100, 9, 15};  // the pump's third look
+    save.envVanityDeatils = {{0, 2, 100, 6, 10}, {0, 0, 100, 5, 0}, {0, 3, 100, 9, 15}};  // sign and shop
+    Import(save);
+    Shot dressed = Run(400);
+    ASSERT_EQ(dressed.exitCode, 0) << dressed.log;
+    ASSERT_EQ(dressed.image.w, fresh.image.w);
+    ASSERT_EQ(dressed.image.h, fresh.image.h);
+
+    // Mean difference of the two pictures over a box, 0 to 255.
+    auto differs = [&](int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) sum += std::fabs(fresh.image.Luma(x, y) - dressed.image.Luma(x, y));
+        }
+        return sum / ((x1 - x0) * (y1 - y0));
+    };
+    EXPECT_GT(differs(290, 405, 460, 465), 20) << "the pump's canopy";
+    EXPECT_GT(differs(190, 440, 280, 525), 20) << "the station shop";
+    EXPECT_GT(differs(70, 585, 190, 680), 10) << "the price sign";
+    EXPECT_LT(differs(300, 180, 440, 300), 5) << "the car wash lot is as it was";
 }
