@@ -22,6 +22,7 @@
 #include "game/traffic/CarMovement.h"
 #include "game/traffic/CarSpawner.h"
 #include "game/traffic/CarStopByPointCol.h"
+#include "game/ui/BuyingManager.h"
 #include "game/ui/InGameGUI.h"
 #include "game/ui/TabsManager.h"
 #include "game/ui/UpgradeVanityGO.h"
@@ -116,7 +117,10 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
     if (!engine::Camera::main() || !game::SaveManager::Instance || !game::GasStationManager::instance) return;
     if (rt.time.frameCount % 10 == 0 && ReleaseJams(rt)) return;
     // The panel and the boost buttons are looked up by name: a few times a second is enough.
-    if (rt.time.frameCount % 30 == 0 && (CollectOffline(rt) || ClaimTasks(rt) || UseBoosts(rt))) return;
+    // A finished task is claimed before anything else: every other errand can wait, and
+    // one that opens a panel over the cards would otherwise keep the reward away.
+    if (ClaimTasks(rt)) return;
+    if (rt.time.frameCount % 30 == 0 && (CollectOffline(rt) || UseBoosts(rt))) return;
     Buy(rt);
 }
 
@@ -291,6 +295,16 @@ bool AutoplayBot::BuyLooks(engine::Runtime& rt) {
     for (const auto& [card, tab] : VanityCards()) {
         if (!card || !card->DiamondMode() || !Workable(*card) || card->diamondAmt > diamonds) continue;
         return TapInShop(rt, tab, card->coinBtn->gameObject());
+    }
+    // The decorations earn nothing: they come after the looks, the cheapest first.
+    if (const game::BuyingManager* shop = game::BuyingManager::instance) {
+        const game::BuyEnvItems* cheapest = nullptr;
+        for (const auto& ref : shop->buyableItems) {
+            const game::BuyEnvItems* item = ref.get();
+            if (!item || game::BuyingManager::IsBought(item->buyIndex) || item->diamondAmt > diamonds || !item->diamondBtn) continue;
+            if (!cheapest || item->diamondAmt < cheapest->diamondAmt) cheapest = item;
+        }
+        if (cheapest) return TapInShop(rt, 1, cheapest->diamondBtn->gameObject());
     }
     return false;
 }

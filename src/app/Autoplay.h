@@ -46,7 +46,7 @@ private:
     bool TapInList(engine::Runtime& rt, const engine::GameObject& button);
     // Taps a button of the shop, opening the shop on its tab first.
     bool TapInShop(engine::Runtime& rt, int tab, const engine::GameObject& button);
-    // Spends diamonds on a look the shop offers for them.
+    // Spends diamonds on a look the shop offers for them, or else on a decoration.
     bool BuyLooks(engine::Runtime& rt);
 
     Tapper tapper_;

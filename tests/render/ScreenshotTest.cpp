@@ -247,10 +247,10 @@ TEST_F(ScreenshotRun, TaskCardsOneDoneWithItsClaimButton) {
     EXPECT_GT(im.Count(330, 895, 460, 925, light), 100) << "the second card's progress text";
 }
 
-// The looks bought in the shop stand in the scene: a new game and a game with the petrol
-// pump, the price sign and the station shop restyled differ where those stand, and only a
-// little elsewhere.
-TEST_F(ScreenshotRun, BoughtLooksChangeTheSceneWhereTheyStand) {
+// What the shop sells stands in the scene: a new game and a game with the petrol pump, the
+// price sign and the station shop restyled and benches and lamps bought differ where those
+// stand, and only a little elsewhere.
+TEST_F(ScreenshotRun, BoughtLooksAndItemsChangeTheSceneWhereTheyStand) {
     Shot fresh = Run(400);
     if (fresh.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
     ASSERT_EQ(fresh.exitCode, 0) << fresh.log;
@@ -260,6 +260,7 @@ TEST_F(ScreenshotRun, BoughtLooksChangeTheSceneWhereTheyStand) {
     save.stationVanityDeatils.resize(5);
     save.stationVanityDeatils[0] = {0, 3, 100, 9, 15};  // the pump's third look
     save.envVanityDeatils = {{0, 2, 100, 6, 10}, {0, 0, 100, 5, 0}, {0, 3, 100, 9, 15}};  // sign and shop
+    save.buyItemIndex = {1, 2};  // the benches and the lamps
     Import(save);
     Shot dressed = Run(400);
     ASSERT_EQ(dressed.exitCode, 0) << dressed.log;
@@ -277,5 +278,7 @@ TEST_F(ScreenshotRun, BoughtLooksChangeTheSceneWhereTheyStand) {
     EXPECT_GT(differs(290, 405, 460, 465), 20) << "the pump's canopy";
     EXPECT_GT(differs(190, 440, 280, 525), 20) << "the station shop";
     EXPECT_GT(differs(70, 585, 190, 680), 10) << "the price sign";
+    EXPECT_GT(differs(190, 630, 380, 665), 10) << "the benches";
+    EXPECT_GT(differs(120, 300, 170, 380), 5) << "a lamp";
     EXPECT_LT(differs(300, 180, 440, 300), 5) << "the car wash lot is as it was";
 }

@@ -7,6 +7,7 @@
 #include "engine/rendering/Mesh.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "game/scene/Content.h"
+#include "game/scene/ContentParts.h"
 #include "game/scene/Props.h"
 #include "game/scene/Scenes.h"
 #include "game/scene/UiBuilder.h"
@@ -23,18 +24,6 @@ namespace colors = ui::colors;
 
 constexpr glm::vec2 kCardSize{860, 240};
 
-engine::MeshKind KindOf(const std::string& name, bool& known) {
-    for (int k = 0; k < static_cast<int>(engine::MeshKind::Count); ++k) {
-        auto kind = static_cast<engine::MeshKind>(k);
-        if (engine::MeshLibrary::Name(kind) == name) {
-            known = true;
-            return kind;
-        }
-    }
-    known = false;
-    return engine::MeshKind::Box;
-}
-
 // One set of parts (mesh, at, size, yaw, color, glow) under `parent`, once at each place the
 // item stands (its "copies": a row of trees is one tree, placed four times).
 void Model(engine::Scene& scene, const std::string& name, const json& parts, const json& copies, engine::Transform& parent) {
@@ -42,16 +31,7 @@ void Model(engine::Scene& scene, const std::string& name, const json& parts, con
         engine::GameObject& copy = scene.CreateObject(name, &parent);
         copy.transform.localPosition = Vec3(copies[c], "at", glm::vec3(0.0f));
         copy.transform.SetLocalEulerAngles({0, copies[c].value("yaw", 0.0f), 0});
-        for (const json& p : parts) {
-            bool known = false;
-            const std::string mesh = p.value("mesh", std::string("Box"));
-            engine::MeshKind kind = KindOf(mesh, known);
-            if (!known) platform::WriteLog("envitems.json: " + name + " names no mesh \"" + mesh + "\"; drawn as a box");
-            const glm::vec4 color = Color(p, "color", {1, 1, 1, 1});
-            const engine::Material look = p.value("glow", false) ? props::Glow(color) : props::M(color, p.value("gloss", 0.0f));
-            props::Prop(scene, "Part", kind, Vec3(p, "at", glm::vec3(0.0f)), Vec3(p, "size", glm::vec3(1.0f)),
-                        p.value("yaw", 0.0f), {look}, &copy.transform);
-        }
+        BuildParts(scene, parts, copy.transform, "envitems.json: " + name);
     }
 }
 

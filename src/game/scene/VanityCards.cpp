@@ -9,6 +9,7 @@
 #include "engine/rendering/MeshRenderer.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "game/scene/Content.h"
+#include "game/scene/ContentParts.h"
 #include "game/scene/Palette.h"
 #include "game/scene/Props.h"
 #include "game/scene/Scenes.h"
@@ -34,29 +35,10 @@ T* FindInScene(engine::Scene& scene) {
     return nullptr;
 }
 
-std::optional<engine::MeshKind> MeshNamed(const std::string& name) {
-    static const std::pair<const char*, engine::MeshKind> kinds[] = {
-        {"Box", engine::MeshKind::Box},       {"Cylinder", engine::MeshKind::Cylinder}, {"Wedge", engine::MeshKind::Wedge},
-        {"Sphere", engine::MeshKind::Sphere}, {"Cone", engine::MeshKind::Cone},         {"Plane", engine::MeshKind::Plane},
-    };
-    for (auto [n, k] : kinds) {
-        if (name == n) return k;
-    }
-    return std::nullopt;
-}
-
 // A look made of parts from content, under its own object.
 engine::GameObject& PartsLook(engine::Scene& scene, const std::string& name, const json& parts) {
     engine::GameObject& look = scene.CreateObject(name);
-    for (const json& p : parts) {
-        const auto mesh = MeshNamed(p.value("mesh", std::string("Box")));
-        if (!mesh) continue;
-        const glm::vec4 c = Color(p, "color", glm::vec4(1.0f));
-        engine::GameObject& part = props::Prop(scene, "Part", *mesh, Vec3(p, "at", {0, 0, 0}), Vec3(p, "size", {1, 1, 1}),
-                                               p.value("yaw", 0.0f), {p.value("glow", false) ? props::Glow(c) : props::M(c)},
-                                               &look.transform);
-        part.transform.SetLocalEulerAngles(Vec3(p, "rotation", {0, p.value("yaw", 0.0f), 0}));
-    }
+    BuildParts(scene, parts, look.transform, "vanity.json: " + name);
     return look;
 }
 

@@ -14,7 +14,6 @@
 namespace game {
 
 BuyingManager* BuyingManager::instance = nullptr;
-int BuyEnvItems::itemsBought = 0;
 
 namespace {
 
@@ -119,7 +118,6 @@ void BuyEnvItems::OnClickBuyItem() {
     engine::SetActive(buyItem, true);
     engine::SetActive(disableItem, false);
     if (CameraMovement::instance) CameraMovement::instance->transform().SetPosition(moveCamPosTo);
-    ++itemsBought;
     if (BuyingManager* manager = BuyingManager::instance) {
         // On the manager: this card is hidden at the end of the sequence and the shop
         // closes now, either of which would end a sequence of its own.

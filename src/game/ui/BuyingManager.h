@@ -57,9 +57,6 @@ public:
     std::vector<engine::Ref<engine::GameObject>> fx;
     glm::vec3 moveCamPosTo{0.0f};
 
-    // Run statistics for the headless summary; not saved.
-    static int itemsBought;
-
     void OnClickBuyItem();
     void CheckBuyBtn();
 

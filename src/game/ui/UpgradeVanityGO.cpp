@@ -10,8 +10,6 @@
 
 namespace game {
 
-int UpgradeVanityGO::coinStepsTaken = 0;
-int UpgradeVanityGO::looksBought = 0;
 
 namespace {
 
@@ -84,7 +82,6 @@ void UpgradeVanityGO::OnClickUpgradeBtn() {
         if (coint_T) coint_T->color = glm::vec4(1.0f);
         coinAmt *= coinMultiplier;
         SetText(coint_T, CoinManager::ConvertCoins(coinAmt));
-        ++coinStepsTaken;
     } else {
         ShowCurrency(false);
         SetText(coint_T, CoinManager::ConvertCoins(diamondAmt));
@@ -111,7 +108,6 @@ void UpgradeVanityGO::OnClickUpgradeBtn() {
             SetText(upgdCount_T, Count(0));
             engine::SetActive(upgdCountGo, false);
             currItemIndex += 1;
-            ++looksBought;
             ShowTyreLogo();
             ShowIcon(currItemIndex < static_cast<int>(iconsList.size()) ? currItemIndex : currItemIndex - 1);
             if (Maxed()) {

@@ -55,10 +55,6 @@ public:
     int diamondMultipler = 2;
     engine::Ref<StationManager> stationManager;
 
-    // Run statistics for the headless summary; not saved.
-    static int coinStepsTaken;
-    static int looksBought;
-
     void OnClickUpgradeBtn();
     void UpdateCoinBtn();
     void UpdateDiamondBtn();
