@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "game/scene/Content.h"
+#include "game/state/SaveHelper.h"
 #include "platform/Logs.h"
+#include "platform/SqliteStore.h"
 
 #ifdef ROADSIDE_HAS_FRONTEND
 #include "render/GlWindow.h"
@@ -19,7 +25,8 @@
 
 namespace {
 
-void BM_RenderGameScene(benchmark::State& state) {
+// The frame of a game opened from the store at `storePath`.
+void RenderScene(benchmark::State& state, const std::string& storePath) {
 #ifndef ROADSIDE_HAS_FRONTEND
     state.SkipWithError("built without the window front end");
     for (auto _ : state) {
@@ -39,7 +46,7 @@ void BM_RenderGameScene(benchmark::State& state) {
         return;
     }
     app::Options options;
-    options.storePath = ":memory:";
+    options.storePath = storePath;
     platform::MemoryLog log;
     app::Game game(options, &log);
     engine::Runtime& rt = game.runtime();
@@ -71,6 +78,34 @@ void BM_RenderGameScene(benchmark::State& state) {
 #endif
 }
 
+void BM_RenderGameScene(benchmark::State& state) { RenderScene(state, ":memory:"); }
+
+// Every station working, every look and every decoration of the shop bought: the most the
+// scene ever holds.
+void BM_RenderDressedScene(benchmark::State& state) {
+    std::string dir = (std::filesystem::temp_directory_path() / "roadside-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+        state.SkipWithError("no temporary folder");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const std::string path = dir + "/save.db";
+    {
+        game::SaveState save;
+        save.stationsUnlocked = {0, 1, 2, 3, 4};
+        save.starCount = 8;
+        save.stationVanityDeatils.assign(5, {0, 3, 100, 9, 15});
+        save.envVanityDeatils.assign(3, {0, 3, 100, 9, 15});
+        for (int i = 0; i < 6; ++i) save.buyItemIndex.push_back(i);
+        platform::SqliteStore store(path);
+        store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
+    }
+    RenderScene(state, path);
+    std::filesystem::remove_all(dir);
+}
+
 BENCHMARK(BM_RenderGameScene)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderDressedScene)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
