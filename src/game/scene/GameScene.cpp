@@ -16,6 +16,7 @@ void BuildGameScene(engine::Scene& scene) {
     BuildWorld(scene, layout);
     BuildSite(scene, layout);
     BuildTraffic(scene, layout);
+    BuildAmbient(scene, layout);
     BuildHud(scene);
     BuildTaskCards(scene);
 }

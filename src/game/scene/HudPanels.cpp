@@ -285,6 +285,7 @@ void BuildHudPanels(engine::Scene& scene, engine::GameObject& hudCanvas) {
     UpgradeListPanel(scene, panels, *hud, texts);
     RenovatePanel(panels, *hud, texts);
     ShopPanel(scene, panels, *hud, texts);
+    BuildSettingsPanel(scene, hudCanvas, panels);
     Banner(panels, *hud);
 
     auto& diamond = ui::AddImage(panels, "FlyingDiamond", Place::At({0.5f, 0.5f}, {0, 0}, {96, 96}), {0.35f, 0.85f, 1, 1}, "diamond");

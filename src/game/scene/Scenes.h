@@ -38,6 +38,12 @@ void BuildVanityCards(engine::Scene& scene, engine::GameObject& stationCards, en
 // list), and the scene objects they add and replace.
 void BuildEnvShop(engine::Scene& scene, engine::GameObject& cards);
 
+// The pedestrians and the staff figures walking the site (content/ambient.json).
+void BuildAmbient(engine::Scene& scene, const nlohmann::json& layout);
+// The settings panel with its switches, the tutorial, and the HUD button that opens the
+// settings, on the HUD's canvases.
+void BuildSettingsPanel(engine::Scene& scene, engine::GameObject& hudCanvas, engine::GameObject& panelsCanvas);
+
 // The task cards and their catalogue, on a canvas under the HUD's panels.
 void BuildTaskCards(engine::Scene& scene);
 
