@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/conference/ConferenceRoom.h"
 #include "game/economy/CoinManager.h"
 #include "game/events/EventsManager.h"
 #include "game/state/SaveManager.h"
@@ -114,6 +115,8 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
         --waitFrames_;
         return;
     }
+    // The interview's camera is not the main one: the conference comes first.
+    if (Conference(rt)) return;
     if (!engine::Camera::main() || !game::SaveManager::Instance || !game::GasStationManager::instance) return;
     if (rt.time.frameCount % 10 == 0 && ReleaseJams(rt)) return;
     // The panel and the boost buttons are looked up by name: a few times a second is enough.
@@ -145,6 +148,21 @@ bool AutoplayBot::TapButtonNamed(engine::Runtime& rt, const char* name) {
 }
 
 bool AutoplayBot::CollectOffline(engine::Runtime& rt) { return TapButtonNamed(rt, "CollectButton"); }
+
+// The press conference, whenever it asks: accept, answer, claim; nothing else meanwhile.
+bool AutoplayBot::Conference(engine::Runtime& rt) {
+    const game::ConferenceRoom* room = game::ConferenceRoom::instance;
+    const game::InGameGUI* hud = game::InGameGUI::instance;
+    if (!room || !hud) return false;
+    if (Shown(hud->conferencePanel)) return TapUi(rt, FindShown(*hud->conferencePanel, "AcceptButton", 3));
+    if (Shown(room->rewardPanel)) {
+        if (room->conferenceActive) TapUi(rt, FindShown(*room->rewardPanel, "ConferenceClaim", 3));
+        return true;
+    }
+    if (!room->conferenceActive) return false;
+    if (Shown(room->questionPanel)) TapUi(rt, FindShown(*room->questionPanel, "Answer1", 2));
+    return true;
+}
 
 // A finished task card's reward, through its claim button, with any panel over it closed.
 bool AutoplayBot::ClaimTasks(engine::Runtime& rt) {

@@ -13,7 +13,8 @@ namespace app {
 
 // A player for headless runs. It acts only through the pointer, as a player's finger
 // would: it collects what the station earned while it was away, waves on jammed cars once
-// they can be released, claims every finished task card, spends diamonds on the shop's
+// they can be released, goes to every press conference it is invited to, claims every
+// finished task card, spends diamonds on the shop's
 // looks and then on boosts once it has enough for one, and spends its coins on what raises
 // its income most per coin among what it can afford now (a station for sale first, then an
 // upgrade-list entry, a station level or a step towards a look), opening the panels it
@@ -33,6 +34,7 @@ private:
     };
     bool ReleaseJams(engine::Runtime& rt);
     bool CollectOffline(engine::Runtime& rt);
+    bool Conference(engine::Runtime& rt);
     bool ClaimTasks(engine::Runtime& rt);
     bool UseBoosts(engine::Runtime& rt);
     bool TapButtonNamed(engine::Runtime& rt, const char* name);

@@ -11,6 +11,7 @@
 #include "app/FrameTimes.h"
 #include "app/Game.h"
 #include "app/PurchaseWatcher.h"
+#include "game/conference/ConferenceRoom.h"
 #include "game/economy/CoinManager.h"
 #include "game/events/EventsManager.h"
 #include "game/offline/OfflineEarningsCalculations.h"
@@ -165,6 +166,11 @@ int RunHeadless(const Options& options, std::ostream& out) {
         }
     }
     j["tasks"] = tasks;
+    auto quizzes = nlohmann::json::array();
+    if (const game::ConferenceRoom* room = game::ConferenceRoom::instance) {
+        for (const auto& r : room->rewards) quizzes.push_back({{"t", r.t}, {"coins", r.coins}, {"diamonds", r.diamonds}});
+    }
+    j["quizzes"] = quizzes;
     j["vanity"] = {{"coinSteps", ledger.vanitySteps()}, {"looks", ledger.looksBought()}, {"items", ledger.itemsBought()}};
     auto percent = nlohmann::json::array();
     if (auto* registry = game::GasStationManager::instance; registry && game::SaveManager::Instance) {

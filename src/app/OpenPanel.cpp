@@ -6,6 +6,7 @@
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
 #include "game/stations/UpgradeArrow.h"
+#include "game/conference/ConferenceRoom.h"
 #include "game/ui/InGameGUI.h"
 #include "game/ui/TabsManager.h"
 
@@ -51,6 +52,21 @@ void ShopOpener::BeforeFrame(engine::Runtime& rt) {
         return;
     }
     std::optional<glm::vec2> p = target ? UiPoint(rt, *target) : std::nullopt;
+    if (!p) return;
+    tapper_.Tap(*p);
+    tapper_.BeforeFrame(rt);
+    waitFrames_ = 10;
+}
+
+void ConferenceOpener::BeforeFrame(engine::Runtime& rt) {
+    if (tapper_.busy()) {
+        tapper_.BeforeFrame(rt);
+        return;
+    }
+    const game::InGameGUI* hud = game::InGameGUI::instance;
+    if (waitFrames_-- > 0 || !hud || !hud->conferencePanel || !hud->conferencePanel->activeInHierarchy()) return;
+    const engine::GameObject* accept = FindShown(*hud->conferencePanel, "AcceptButton", 3);
+    std::optional<glm::vec2> p = accept ? UiPoint(rt, *accept) : std::nullopt;
     if (!p) return;
     tapper_.Tap(*p);
     tapper_.BeforeFrame(rt);

@@ -36,4 +36,14 @@ private:
     Tapper tapper_;
 };
 
+// Accepts the press conference's invitation as soon as it comes, by tapping it.
+class ConferenceOpener {
+public:
+    void BeforeFrame(engine::Runtime& rt);
+
+private:
+    Tapper tapper_;
+    int waitFrames_ = 0;
+};
+
 }  // namespace app

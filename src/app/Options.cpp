@@ -94,6 +94,8 @@ Options ParseOptions(int argc, char** argv) {
                 o.openPanel = -1;
                 fail(Bad(a, v, "a station number, 0 or more"));
             }
+        } else if (a == "--open-conference") {
+            o.openConference = true;
         } else if (a == "--open-shop") {
             if (value(v) && (!ParseNumber(v, o.openShop) || o.openShop < 0)) {
                 o.openShop = -1;
@@ -137,6 +139,7 @@ const char* UsageText() {
            "  --frames N         with --screenshot: frames before the shot (default 120)\n"
            "  --open-panel N     with --screenshot: open station N's upgrade panel (0 = first station) before the shot\n"
            "  --open-shop N      with --screenshot: open the shop on tab N (0 = stations, 1 = surroundings) before the shot\n"
+           "  --open-conference  with --screenshot: accept the press conference's invitation when it comes\n"
            "  --size WxH         window size in pixels (default 540x960)\n"
            "  -h, --help         print this help and exit\n"
            "  --version          print the version and exit\n"

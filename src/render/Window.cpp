@@ -154,12 +154,14 @@ int RunWindow(const app::Options& options) {
             bool open = true;
             app::PanelOpener opener(options.openPanel);
             app::ShopOpener shop(options.openShop);
+            app::ConferenceOpener conference;
             for (int i = 0; i < frames && open; ++i) {
                 open = session.Pump(false);
                 session.SyncScreen();
                 // The last second before the shot opens the asked-for panel by tapping.
                 if (options.openPanel >= 0 && game.inGameScene() && i + 60 >= frames) opener.BeforeFrame(rt);
                 if (options.openShop >= 0 && game.inGameScene() && i + 60 >= frames) shop.BeforeFrame(rt);
+                if (options.openConference && game.inGameScene()) conference.BeforeFrame(rt);
                 game.Frame(options.frameStep);
                 if (i + 1 < frames) win.Swap();
             }

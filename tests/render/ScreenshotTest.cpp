@@ -282,3 +282,21 @@ TEST_F(ScreenshotRun, BoughtLooksAndItemsChangeTheSceneWhereTheyStand) {
     EXPECT_GT(differs(120, 300, 170, 380), 5) << "a lamp";
     EXPECT_LT(differs(300, 180, 440, 300), 5) << "the car wash lot is as it was";
 }
+
+// The press conference mid-interview: accepted as it came (within two minutes of play after
+// the first star), the room behind a question and its three answers.
+TEST_F(ScreenshotRun, ThePressConferenceAsksItsQuestions) {
+    game::SaveState save;
+    save.starCount = 1;
+    save.stationsUnlocked = {0};
+    Import(save);
+    Shot s = Run(470, "--frame-step 0.3 --open-conference");
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    const Image& im = s.image;
+    ASSERT_EQ(im.w, 540);
+    const auto blue = [](int r, int g, int b) { return b > 200 && r < 100 && g > 110 && g < 170; };
+    const auto accent = [](int r, int g, int b) { return r > 220 && g > 170 && b < 110; };
+    EXPECT_GT(im.Count(45, 675, 495, 925, blue), 40000) << "three answer buttons";
+    EXPECT_GT(im.Count(60, 575, 480, 620, accent), 800) << "the question";
+}

@@ -19,6 +19,7 @@ void BuildGameScene(engine::Scene& scene) {
     BuildAmbient(scene, layout);
     BuildHud(scene);
     BuildTaskCards(scene);
+    BuildConference(scene, layout);
 }
 
 }  // namespace game

@@ -44,6 +44,9 @@ void BuildAmbient(engine::Scene& scene, const nlohmann::json& layout);
 // settings, on the HUD's canvases.
 void BuildSettingsPanel(engine::Scene& scene, engine::GameObject& hudCanvas, engine::GameObject& panelsCanvas);
 
+// The press conference: its room, the interview's interface, the invitation and the reward.
+void BuildConference(engine::Scene& scene, const nlohmann::json& layout);
+
 // The task cards and their catalogue, on a canvas under the HUD's panels.
 void BuildTaskCards(engine::Scene& scene);
 

@@ -6,6 +6,7 @@
 
 #include "engine/NumberFormat.h"
 #include "engine/Runtime.h"
+#include "game/conference/ConferenceRoom.h"
 #include "game/economy/CoinManager.h"
 #include "game/events/TaskProgress.h"
 #include "game/state/SaveManager.h"
@@ -163,8 +164,7 @@ void UpgradeStations::SetTextData() {
         r.stepIndex += 1;
         r.earnAmt *= 2;
         StartRoutine(ResetFillerCo());
-        // The first star of the game prepares the conference room's first invitation
-        // (ConferenceRoom: invite_T, icon, currPanelOpenTime, conferenceActive).
+        if (State().starCount == 1 && ConferenceRoom::instance) ConferenceRoom::instance->FirstStar();
     }
 
     // The texts and working values from the record, a completed star included.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Runtime.h"
+#include "game/conference/ConferenceRoom.h"
 #include "game/economy/CoinManager.h"
 #include "game/events/TaskProgress.h"
 #include "game/state/SaveManager.h"
@@ -78,7 +79,7 @@ void InGameGUI::Start() {
     engine::SetActive(redDot, false);
     engine::SetActive(conferencePanel, false);
     engine::SetActive(vanityPanel, false);
-    // The conference room's camera is shown here once the quiz exists (ConferenceRoom.mainCam).
+    if (ConferenceRoom* room = ConferenceRoom::instance; room && room->mainCam) room->mainCam->gameObject().SetActive(true);
     if (level_T) level_T->text = LevelText(State().starCount);
     CheckLevelUp();
     for (size_t j = 0; j < upgradeList.size(); ++j) {

@@ -243,11 +243,12 @@ TEST_F(TaskCardsTest, TheRewardIsPaidOnceHoweverFastTheButtonIsTapped) {
 TEST_F(TaskCardsTest, CoinRewardsAreMultipliedByTheBoostInForceAtTheClaim) {
     OpenGame();
     Run(0.4);
+    // The reward is rolled at completion: complete the card again until it offers coins.
+    Finish(1);
     for (int i = 0; i < 20 && card(1).chooseReward != 0; ++i) {
         card(1).eventComplted = false;
         Finish(1);
     }
-    if (!card(1).eventComplted) Finish(1);
     ASSERT_EQ(card(1).chooseReward, 0) << "a coin reward within 20 rolls";
     game::CoinManager::instance->coinMultiplier = 2;
     const double reward = card(1).rewardAmtToGive, old = state().lastDoubleCoin;
