@@ -117,6 +117,7 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
     }
     // The interview's camera is not the main one: the conference comes first.
     if (Conference(rt)) return;
+    if (rt.time.frameCount % 10 == 0 && Tutorial(rt)) return;
     if (!engine::Camera::main() || !game::SaveManager::Instance || !game::GasStationManager::instance) return;
     if (rt.time.frameCount % 10 == 0 && ReleaseJams(rt)) return;
     // The panel and the boost buttons are looked up by name: a few times a second is enough.
@@ -148,6 +149,14 @@ bool AutoplayBot::TapButtonNamed(engine::Runtime& rt, const char* name) {
 }
 
 bool AutoplayBot::CollectOffline(engine::Runtime& rt) { return TapButtonNamed(rt, "CollectButton"); }
+
+// The tutorial of the first launch: read through to its end, page by page.
+bool AutoplayBot::Tutorial(engine::Runtime& rt) {
+    for (const char* name : {"TutorialNext", "TutorialDone"}) {
+        if (TapButtonNamed(rt, name)) return true;
+    }
+    return false;
+}
 
 // The press conference, whenever it asks: accept, answer, claim; nothing else meanwhile.
 bool AutoplayBot::Conference(engine::Runtime& rt) {

@@ -12,7 +12,8 @@ class CarMovement;
 namespace app {
 
 // A player for headless runs. It acts only through the pointer, as a player's finger
-// would: it collects what the station earned while it was away, waves on jammed cars once
+// would: it reads the first launch's tutorial through, collects what the station earned
+// while it was away, waves on jammed cars once
 // they can be released, goes to every press conference it is invited to, claims every
 // finished task card, spends diamonds on the shop's
 // looks and then on boosts once it has enough for one, and spends its coins on what raises
@@ -35,6 +36,7 @@ private:
     bool ReleaseJams(engine::Runtime& rt);
     bool CollectOffline(engine::Runtime& rt);
     bool Conference(engine::Runtime& rt);
+    bool Tutorial(engine::Runtime& rt);
     bool ClaimTasks(engine::Runtime& rt);
     bool UseBoosts(engine::Runtime& rt);
     bool TapButtonNamed(engine::Runtime& rt, const char* name);

@@ -73,4 +73,18 @@ void ConferenceOpener::BeforeFrame(engine::Runtime& rt) {
     waitFrames_ = 10;
 }
 
+void ButtonOpener::BeforeFrame(engine::Runtime& rt) {
+    if (tapper_.busy()) {
+        tapper_.BeforeFrame(rt);
+        return;
+    }
+    if (done_) return;
+    const engine::GameObject* button = rt.Find(name_);
+    std::optional<glm::vec2> p = button ? UiPoint(rt, *button) : std::nullopt;
+    if (!p) return;
+    tapper_.Tap(*p);
+    tapper_.BeforeFrame(rt);
+    done_ = true;
+}
+
 }  // namespace app

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "app/Taps.h"
 
 namespace engine {
@@ -44,6 +46,18 @@ public:
 private:
     Tapper tapper_;
     int waitFrames_ = 0;
+};
+
+// Taps one named button once it can be tapped (the settings' gear for a screenshot).
+class ButtonOpener {
+public:
+    explicit ButtonOpener(std::string name) : name_(std::move(name)) {}
+    void BeforeFrame(engine::Runtime& rt);
+
+private:
+    std::string name_;
+    bool done_ = false;
+    Tapper tapper_;
 };
 
 }  // namespace app

@@ -94,6 +94,8 @@ Options ParseOptions(int argc, char** argv) {
                 o.openPanel = -1;
                 fail(Bad(a, v, "a station number, 0 or more"));
             }
+        } else if (a == "--open-settings") {
+            o.openSettings = true;
         } else if (a == "--open-conference") {
             o.openConference = true;
         } else if (a == "--open-shop") {
@@ -140,6 +142,7 @@ const char* UsageText() {
            "  --open-panel N     with --screenshot: open station N's upgrade panel (0 = first station) before the shot\n"
            "  --open-shop N      with --screenshot: open the shop on tab N (0 = stations, 1 = surroundings) before the shot\n"
            "  --open-conference  with --screenshot: accept the press conference's invitation when it comes\n"
+           "  --open-settings    with --screenshot: open the settings panel before the shot\n"
            "  --size WxH         window size in pixels (default 540x960)\n"
            "  -h, --help         print this help and exit\n"
            "  --version          print the version and exit\n"

@@ -18,6 +18,7 @@ struct Options {
     int width = 540, height = 960;
     bool autoplay = false;
     double clockOffsetSeconds = 0;     // shifts the wall clock the game reads (time away, boosts)
+    bool openSettings = false;         // the screenshot shows the settings panel
     bool openConference = false;       // the screenshot goes to the press conference when invited
     int openShop = -1;                 // shop tab the screenshot shows open; -1: none
     int openPanel = -1;                // station whose upgrade panel the screenshot shows; -1: none

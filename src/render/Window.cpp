@@ -155,6 +155,7 @@ int RunWindow(const app::Options& options) {
             app::PanelOpener opener(options.openPanel);
             app::ShopOpener shop(options.openShop);
             app::ConferenceOpener conference;
+            app::ButtonOpener settings("SettingsButton");
             for (int i = 0; i < frames && open; ++i) {
                 open = session.Pump(false);
                 session.SyncScreen();
@@ -162,6 +163,7 @@ int RunWindow(const app::Options& options) {
                 if (options.openPanel >= 0 && game.inGameScene() && i + 60 >= frames) opener.BeforeFrame(rt);
                 if (options.openShop >= 0 && game.inGameScene() && i + 60 >= frames) shop.BeforeFrame(rt);
                 if (options.openConference && game.inGameScene()) conference.BeforeFrame(rt);
+                if (options.openSettings && game.inGameScene() && i + 60 >= frames) settings.BeforeFrame(rt);
                 game.Frame(options.frameStep);
                 if (i + 1 < frames) win.Swap();
             }

@@ -89,6 +89,7 @@ TEST(OptionsTest, ReadsEveryOptionAndCommand) {
         {{"--open-panel", "3"}, [](auto& o) { return o.openPanel == 3; }, "fourth station's panel"},
         {{"--open-shop", "1"}, [](auto& o) { return o.openShop == 1; }, "the shop's second tab"},
         {{"--open-conference"}, [](auto& o) { return o.openConference; }, "the press conference"},
+        {{"--open-settings"}, [](auto& o) { return o.openSettings; }, "the settings panel"},
         {{"--seed", "1", "--seed", "9"}, [](auto& o) { return o.seed == 9; }, "the last of a repeat wins"},
         {{"save", "export", "--store", "x.db"},
          [](auto& o) { return o.command == std::vector<std::string>{"save", "export"} && o.storePath == "x.db"; },

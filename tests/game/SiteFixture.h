@@ -8,6 +8,7 @@
 #include "game/scene/Scenes.h"
 #include "game/state/SaveHelper.h"
 #include "game/state/SaveManager.h"
+#include "game/ui/SettingsGUI.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/GasStationSlots.h"
 #include "game/stations/StationManager.h"
@@ -22,6 +23,7 @@ struct SiteFixture : GameFixture {
     // Runs before the scene opens, to shape the saved game it starts from.
     std::function<void(game::SaveState&)> savedGame;
     int madeByTest = 0;
+    bool skipTutorial = true;
 
     void OpenGame() {
         if (savedGame) {
@@ -33,6 +35,8 @@ struct SiteFixture : GameFixture {
         rt->RegisterScene(game::kGameSceneIndex, "Game", game::BuildGameScene);
         rt->LoadScene(game::kGameSceneIndex);
         Frame();
+        // A first launch opens the tutorial over everything; tests of other things put it away.
+        if (skipTutorial && game::SettingsGUI::instance) engine::SetActive(game::SettingsGUI::instance->tutorialPanel, false);
     }
     game::SaveState& state() { return game::SaveManager::Instance->state; }
     game::CarSpawner& spawner() { return *game::CarSpawner::Insatnce; }

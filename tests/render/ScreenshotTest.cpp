@@ -77,8 +77,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Stores a saved game as a player restoring a backup would.
-    void Import(const game::SaveState& save) {
+    // Stores a saved game as a player restoring a backup would; a player who has read the
+    // tutorial, unless told otherwise.
+    void Import(game::SaveState save, bool tutorialRead = true) {
+        if (tutorialRead) save.isGameStarted = true;
         fs::path xml = dir / "backup.xml";
         std::ofstream(xml) << game::SaveHelper::Serialize(save);
         std::string import = std::string("'") + ROADSIDE_BINARY + "' save import '" + xml.string() + "' --store '" +
@@ -110,7 +112,15 @@ protected:
 }  // namespace
 
 // 400 fixed frames of 1/60 s pass the start-up (kit ready after 0.5 s, scene 3 s later).
+// A new game's station with one pump, as a returning player sees it.
+game::SaveState NewGame() {
+    game::SaveState save;
+    save.stationsUnlocked = {0};
+    return save;
+}
+
 TEST_F(ScreenshotRun, GameSceneIsDrawnWithReadableHud) {
+    Import(NewGame());
     Shot s = Run(400);
     if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
     ASSERT_EQ(s.exitCode, 0) << s.log;
@@ -251,6 +261,7 @@ TEST_F(ScreenshotRun, TaskCardsOneDoneWithItsClaimButton) {
 // price sign and the station shop restyled and benches and lamps bought differ where those
 // stand, and only a little elsewhere.
 TEST_F(ScreenshotRun, BoughtLooksAndItemsChangeTheSceneWhereTheyStand) {
+    Import(NewGame());
     Shot fresh = Run(400);
     if (fresh.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
     ASSERT_EQ(fresh.exitCode, 0) << fresh.log;
@@ -299,4 +310,30 @@ TEST_F(ScreenshotRun, ThePressConferenceAsksItsQuestions) {
     const auto accent = [](int r, int g, int b) { return r > 220 && g > 170 && b < 110; };
     EXPECT_GT(im.Count(45, 675, 495, 925, blue), 40000) << "three answer buttons";
     EXPECT_GT(im.Count(60, 575, 480, 620, accent), 800) << "the question";
+}
+
+// The first launch opens the tutorial: a page with its picture, the presenter and the text
+// typed out in a bubble, over the dimmed station.
+TEST_F(ScreenshotRun, TheFirstLaunchOpensTheTutorial) {
+    Shot s = Run(500);
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    const Image& im = s.image;
+    const auto light = [](int r, int g, int b) { return r + g + b > 660; };
+    const auto green = [](int r, int g, int b) { return g > 170 && r < 120 && b < 140; };
+    EXPECT_GT(im.Count(0, 0, im.w, im.h, light), 3000) << "the page's text and bubble";
+    EXPECT_GT(im.Count(0, im.h / 2, im.w, im.h, green), 3000) << "the NEXT button";
+}
+
+// The settings panel opened from its HUD button: three switches and the tutorial button.
+TEST_F(ScreenshotRun, TheSettingsPanelShowsItsSwitches) {
+    Import(NewGame());
+    Shot s = Run(420, "--open-settings");
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    const Image& im = s.image;
+    const auto green = [](int r, int g, int b) { return g > 170 && r < 120 && b < 140; };
+    const auto panel = [](int r, int g, int b) { return r < 40 && g < 45 && b > 35 && b < 70; };
+    EXPECT_GT(im.Count(0, 0, im.w, im.h, panel), 60000) << "the panel";
+    EXPECT_GT(im.Count(0, 0, im.w, im.h, green), 1500) << "switches that are on";
 }

@@ -43,6 +43,7 @@ struct TutorialAtFirstLaunch {
 
 struct SettingsTest : ProgressionFixture {
     TutorialAtFirstLaunch content;
+    SettingsTest() { skipTutorial = false; }
     SettingsGUI& gui() { return *SettingsGUI::instance; }
     engine::AudioSource& music() { return *hud().bgMusic; }
     engine::AudioSource& tapSource() { return *hud().tap; }
