@@ -1,0 +1,116 @@
+// One frame of game logic with the whole site alive: every station bought and busy, twenty
+// cars on the road, the full crowd of pedestrians out and every station's staff at work.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/ambient/GeneratePedestrians.h"
+#include "game/ambient/NpcCharacters.h"
+#include "game/ambient/PedestrianMovement.h"
+#include "game/scene/Scenes.h"
+#include "game/state/SaveHelper.h"
+#include "game/stations/GasStationManager.h"
+#include "game/stations/GasStationSlots.h"
+#include "game/state/SaveManager.h"
+#include "game/traffic/CarMovement.h"
+#include "game/traffic/CarSpawner.h"
+#include "platform/LocalDevice.h"
+#include "platform/Logs.h"
+
+namespace {
+
+std::string TempStore(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / ("roadside-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = dir / name;
+    std::filesystem::remove(path);
+    return path.string();
+}
+
+constexpr int kCars = 20;
+
+struct LivelySite {
+    platform::MemoryLog log;
+    platform::LocalDevice device;
+    engine::Runtime rt;
+
+    LivelySite(const std::string& store, uint64_t seed) : device(Options(store, seed, &log)) {
+        device.Install();
+        game::SaveState s;
+        s.isGameStarted = true;
+        s.stationsUnlocked = {0, 1, 2, 3, 4};
+        s.starCount = 5;
+        s.CarsToSpawn = kCars;
+        // Services that never end, so every slot stays busy and the queue stays long.
+        for (int i = 0; i < 5; ++i) s.gasStationDetails.push_back({false, 1, 1, 0, 1e6f, 10, 40});
+        device.store.Set("RoadsideSave", game::SaveHelper::Serialize(s));
+        rt.RegisterScene(game::kGameSceneIndex, "Game", game::BuildGameScene);
+        rt.LoadScene(game::kGameSceneIndex);
+    }
+    ~LivelySite() { platform::Services::Install(nullptr); }
+    static platform::LocalDeviceOptions Options(const std::string& store, uint64_t seed, platform::Log* log) {
+        platform::LocalDeviceOptions o;
+        o.storePath = store;
+        o.seed = seed;
+        o.log = log;
+        return o;
+    }
+    void Frame(float dt = 1.0f / 60) {
+        device.queue.Advance(dt);
+        rt.Step(dt);
+    }
+    int BusySlots() const {
+        int n = 0;
+        if (!game::GasStationManager::instance) return 0;
+        for (const auto& s : game::GasStationManager::instance->unlockedSlots) n += s && s->carSlotBusy;
+        return n;
+    }
+    int Pedestrians() const { return static_cast<int>(game::PedestrianMovement::Walking().size()); }
+};
+
+void BM_FrameWithPeopleOfTheSite(benchmark::State& st) {
+    // Services never end, so a car bound for a full station waits at the decision point
+    // and holds up the road behind it; whether every slot fills first is down to the
+    // draws. Take the first seed whose site fills every slot.
+    std::unique_ptr<LivelySite> site;
+    uint64_t seed = 1;
+    for (; seed <= 16; ++seed) {
+        site.reset();
+        site = std::make_unique<LivelySite>(TempStore("lively.db"), seed);
+        site->Frame();  // opens the scene
+        // The save allows fewer cars than this; the rest join the road without being saved.
+        game::CarSpawner::Insatnce->SpawnCar(kCars - game::SaveManager::Instance->state.CarsToSpawn);
+        for (int i = 0; i < 60 * 240 && site->BusySlots() < 9; ++i) site->Frame();
+        if (site->BusySlots() == 9) break;
+    }
+    LivelySite& g = *site;
+    const int crowd = game::GeneratePedestrians::instance->maxPedestrians;
+    // Then until the whole crowd is out, a few minutes of game time.
+    for (int i = 0; i < 60 * 600 && g.Pedestrians() < crowd; ++i) g.Frame();
+    for (int i = 0; i < 60 * 20; ++i) g.Frame();
+    std::vector<double> micros;
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        g.Frame();
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    st.counters["p50_us"] = micros[micros.size() / 2];
+    st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    st.counters["cars"] = static_cast<double>(game::CarMovement::InPlay().size());
+    st.counters["pedestrians"] = g.Pedestrians();
+    st.counters["staff"] = static_cast<double>(game::NpcCharacters::Working().size());
+    st.counters["busySlots"] = g.BusySlots();
+    st.counters["seed"] = static_cast<double>(seed);
+    st.counters["colliders"] = static_cast<double>(g.rt.physics().colliderCount());
+}
+BENCHMARK(BM_FrameWithPeopleOfTheSite)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+}  // namespace

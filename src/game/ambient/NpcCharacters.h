@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+
+namespace game {
+
+class NpcWaypoints;
+
+// A staff figure: walks its loop of waypoints at a constant pace, for ever.
+class NpcCharacters : public engine::Behaviour<NpcCharacters> {
+public:
+    float npcSpeed = 4;     // units per second of game time
+    int wayPointIndex = 0;  // the waypoint it heads for
+    engine::Ref<engine::GameObject> nextWayPoint;
+    // The loop it walks. Each station's staff keep to their own; empty means the scene's
+    // one loop, NpcWaypoints::instance.
+    engine::Ref<NpcWaypoints> npcWaypoints;
+
+    // Every staff figure at work (stations not yet bought keep theirs hidden).
+    static const std::vector<NpcCharacters*>& Working();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void RemapRefs(const engine::RefMap& m) override;
+
+    NpcWaypoints* Loop() const;
+};
+
+}  // namespace game

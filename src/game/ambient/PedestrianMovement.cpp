@@ -1,0 +1,54 @@
+#include "game/ambient/PedestrianMovement.h"
+
+#include <algorithm>
+
+#include "engine/physics/Rigidbody.h"
+#include "platform/Services.h"
+
+namespace game {
+
+bool IsPedestrian(const engine::GameObject& go) { return go.name.find("Pedestrian_") != std::string::npos; }
+
+namespace {
+std::vector<PedestrianMovement*> g_walking;
+
+// Figures stay upright: they turn about the vertical only.
+void FaceFlat(engine::Transform& t, const glm::vec3& target) {
+    glm::vec3 at = t.position();
+    glm::vec3 to{target.x, at.y, target.z};
+    glm::vec3 d = to - at;
+    if (d.x * d.x + d.z * d.z < 1e-8f) return;  // standing on it: keep the heading
+    t.LookAt(to);
+}
+}  // namespace
+
+const std::vector<PedestrianMovement*>& PedestrianMovement::Walking() { return g_walking; }
+
+void PedestrianMovement::Awake() {
+    if (!rb) rb = engine::Ref<engine::Rigidbody>(gameObject().GetComponent<engine::Rigidbody>());
+}
+
+void PedestrianMovement::OnEnable() { g_walking.push_back(this); }
+void PedestrianMovement::OnDisable() { std::erase(g_walking, this); }
+
+void PedestrianMovement::Start() { moveSpeed = platform::Services::Current().random->Range(1.0f, speed); }
+
+void PedestrianMovement::Update() {
+    engine::Rigidbody* body = rb.get();
+    if (!body) return;
+    engine::GameObject* target = nextPoint.get();
+    if (!target) {
+        // No point to head for (never given one, or it is gone): it stands still.
+        body->velocity = glm::vec3(0.0f);
+        return;
+    }
+    body->velocity = transform().forward() * moveSpeed;
+    FaceFlat(transform(), target->transform.position());
+}
+
+void PedestrianMovement::RemapRefs(const engine::RefMap& m) {
+    nextPoint.Remap(m);
+    rb.Remap(m);
+}
+
+}  // namespace game

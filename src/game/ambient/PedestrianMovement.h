@@ -1,0 +1,36 @@
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+
+namespace engine {
+class Rigidbody;
+}  // namespace engine
+
+namespace game {
+
+// A pedestrian walks forward at its own pace and turns to face the point it heads for;
+// the walkway's trigger points hand it the next one.
+class PedestrianMovement : public engine::Behaviour<PedestrianMovement> {
+public:
+    float moveSpeed = 0;  // units per second, drawn on the first frame
+    engine::Ref<engine::GameObject> nextPoint;
+    float speed = 2;  // the fastest pace it may draw
+    engine::Ref<engine::Rigidbody> rb;
+
+    // Every pedestrian out on the site, for whoever counts them.
+    static const std::vector<PedestrianMovement*>& Walking();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void RemapRefs(const engine::RefMap& m) override;
+};
+
+// True for the objects the walkways move: they are recognised by their names.
+bool IsPedestrian(const engine::GameObject& go);
+
+}  // namespace game
