@@ -25,6 +25,7 @@
 #include "game/traffic/CarStopByPointCol.h"
 #include "game/ui/BuyingManager.h"
 #include "game/ui/InGameGUI.h"
+#include "game/ui/SettingsGUI.h"
 #include "game/ui/TabsManager.h"
 #include "game/ui/UpgradeVanityGO.h"
 
@@ -117,7 +118,7 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
     }
     // The interview's camera is not the main one: the conference comes first.
     if (Conference(rt)) return;
-    if (rt.time.frameCount % 10 == 0 && Tutorial(rt)) return;
+    if (Tutorial(rt)) return;
     if (!engine::Camera::main() || !game::SaveManager::Instance || !game::GasStationManager::instance) return;
     if (rt.time.frameCount % 10 == 0 && ReleaseJams(rt)) return;
     // The panel and the boost buttons are looked up by name: a few times a second is enough.
@@ -152,10 +153,9 @@ bool AutoplayBot::CollectOffline(engine::Runtime& rt) { return TapButtonNamed(rt
 
 // The tutorial of the first launch: read through to its end, page by page.
 bool AutoplayBot::Tutorial(engine::Runtime& rt) {
-    for (const char* name : {"TutorialNext", "TutorialDone"}) {
-        if (TapButtonNamed(rt, name)) return true;
-    }
-    return false;
+    const game::SettingsGUI* settings = game::SettingsGUI::instance;
+    if (!settings || !Shown(settings->tutorialPanel)) return false;
+    return TapUi(rt, FindShown(*settings->tutorialPanel, "TutorialNext", 4));
 }
 
 // The press conference, whenever it asks: accept, answer, claim; nothing else meanwhile.

@@ -11,6 +11,8 @@
 #include "app/FrameTimes.h"
 #include "app/Game.h"
 #include "app/PurchaseWatcher.h"
+#include "game/ambient/GeneratePedestrians.h"
+#include "game/ambient/NpcCharacters.h"
 #include "game/conference/ConferenceRoom.h"
 #include "game/economy/CoinManager.h"
 #include "game/events/EventsManager.h"
@@ -171,6 +173,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
         for (const auto& r : room->rewards) quizzes.push_back({{"t", r.t}, {"coins", r.coins}, {"diamonds", r.diamonds}});
     }
     j["quizzes"] = quizzes;
+    const game::GeneratePedestrians* walkers = game::GeneratePedestrians::instance;
+    j["figures"] = {{"pedestrians", walkers ? walkers->mostWalking : 0},
+                    {"staff", static_cast<int>(game::NpcCharacters::Working().size())}};
     j["vanity"] = {{"coinSteps", ledger.vanitySteps()}, {"looks", ledger.looksBought()}, {"items", ledger.itemsBought()}};
     auto percent = nlohmann::json::array();
     if (auto* registry = game::GasStationManager::instance; registry && game::SaveManager::Instance) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <type_traits>
 #include <functional>
 #include <memory>
 
@@ -61,9 +63,15 @@ public:
     void CancelInvoke();
     bool IsInvoking() const;
 
+    // The per-frame steps a component's class has its own code for; the frame loop calls
+    // only those, since most components of a scene do nothing per frame.
+    enum Phase : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllPhases = 7 };
+    virtual uint8_t Phases() const { return kAllPhases; }
+
 private:
     friend class GameObject;
     friend class Runtime;
+    uint8_t phases_ = kAllPhases;  // Phases(), read once when the runtime takes it in
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -79,6 +87,13 @@ public:
     using Base::Base;
     std::shared_ptr<Component> Clone() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A step not declared below Component names Component's own, empty one.
+    uint8_t Phases() const override {
+        using Empty = void (Component::*)();
+        return (std::is_same_v<decltype(&Derived::FixedUpdate), Empty> ? 0 : Component::kFixedUpdate) |
+               (std::is_same_v<decltype(&Derived::Update), Empty> ? 0 : Component::kUpdate) |
+               (std::is_same_v<decltype(&Derived::LateUpdate), Empty> ? 0 : Component::kLateUpdate);
     }
 };
 

@@ -64,7 +64,9 @@ void Runtime::DontDestroyOnLoad(GameObject& go) {
 }
 
 void Runtime::Register(Component* c) {
+    c->phases_ = c->Phases();
     components_.push_back(c);
+    phaseListsDirty_ = true;
     if (building_ > 0) {
         pendingAwake_.push_back(c);
     } else {
@@ -81,6 +83,7 @@ void Runtime::Activate(Component* c) {
     }
     if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy()) {
         c->live_ = true;
+        phaseListsDirty_ = true;
         c->OnEnable();
     }
 }
@@ -88,6 +91,7 @@ void Runtime::Activate(Component* c) {
 void Runtime::Deactivate(Component* c) {
     if (c->live_) {
         c->live_ = false;
+        phaseListsDirty_ = true;
         c->OnDisable();
     }
     routines.StopAll(c);
@@ -112,6 +116,7 @@ void Runtime::DestroyNow(GameObject& root) {
     }
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
     std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
+    for (auto& list : phaseLists_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
     root.transform.SetParent(nullptr, false);
     // Release children before parents so no transform points at a freed parent.
     std::vector<std::shared_ptr<GameObject>> keep;
@@ -231,6 +236,27 @@ void Runtime::ForEachLive(F&& f) {
     }
 }
 
+void Runtime::RebuildPhaseLists() {
+    for (auto& list : phaseLists_) list.clear();
+    for (Component* c : components_) {
+        if (!c->live_) continue;
+        for (int p = 0; p < 3; ++p) {
+            if (c->phases_ & (1 << p)) phaseLists_[p].push_back(c);
+        }
+    }
+    phaseListsDirty_ = false;
+}
+
+template <class F>
+void Runtime::ForEachInPhase(int phase, F&& f) {
+    if (phaseListsDirty_) RebuildPhaseLists();
+    // A copy: a step may switch components on or off, which rebuilds the lists.
+    const std::vector<Component*> list = phaseLists_[phase];
+    for (Component* c : list) {
+        if (c->live_ && !c->destroyed_ && c->started_) f(*c);
+    }
+}
+
 void Runtime::PointerEvents() {
     ui_->Layout(screen);
     if (pickObject) {
@@ -286,23 +312,17 @@ void Runtime::Step(float realDeltaSeconds) {
         time.fixedTime += time.fixedDeltaTime;
         time.inFixedStep = true;
         time.deltaTime = time.fixedDeltaTime;
-        ForEachLive([](Component& c) {
-            if (c.started_) c.FixedUpdate();
-        });
+        ForEachInPhase(0, [](Component& c) { c.FixedUpdate(); });
         physics_->Step(time.fixedDeltaTime);
         time.inFixedStep = false;
         time.deltaTime = frameDelta;
     }
 
     PointerEvents();
-    ForEachLive([](Component& c) {
-        if (c.started_) c.Update();
-    });
+    ForEachInPhase(1, [](Component& c) { c.Update(); });
     routines.Tick(time.frameCount, time.time);
     tweens.Tick(time.deltaTime);
-    ForEachLive([](Component& c) {
-        if (c.started_) c.LateUpdate();
-    });
+    ForEachInPhase(2, [](Component& c) { c.LateUpdate(); });
     if (render) render();
     input.EndFrame();
     FlushDestroys();

@@ -113,6 +113,13 @@ private:
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> components_;
     bool componentsDirty_ = false;
+    // The live components with code for a per-frame step, in registration order: most of a
+    // scene does nothing per frame, and walking it all three times a frame adds up.
+    std::vector<Component*> phaseLists_[3];
+    bool phaseListsDirty_ = true;
+    void RebuildPhaseLists();
+    template <class F>
+    void ForEachInPhase(int phase, F&& f);
     std::vector<Ref<GameObject>> destroyQueue_;
     Ref<GameObject> pressed_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -187,4 +188,35 @@ TEST_F(RuntimeFixture, PointerTapReachesTheObjectReleasedOver) {
     EXPECT_EQ(ta->downs, 2);
     EXPECT_EQ(ta->ups, 2);
     EXPECT_EQ(ta->taps, 1);
+}
+
+// The frame loop calls only the steps a class has code for, and a component switched off by
+// another one's step is not called later in that step.
+class Switcher : public Behaviour<Switcher> {
+public:
+    Ref<GameObject> target;
+    void Update() override {
+        g_log.push_back("switcher.Update");
+        if (target) target->SetActive(false);
+    }
+};
+class Still : public Behaviour<Still> {};
+
+TEST_F(RuntimeFixture, OnlyTheStepsAClassHasAreCalledAndSwitchingOffTakesEffectAtOnce) {
+    EXPECT_EQ(Still().Phases(), 0);
+    EXPECT_EQ(Probe().Phases(), Component::kUpdate | Component::kLateUpdate);
+    Scene& s = LoadEmpty();
+    GameObject& a = s.CreateObject("a");
+    GameObject& b = s.CreateObject("b");
+    a.AddComponent<Switcher>()->target = Ref<GameObject>(b);
+    b.AddComponent<Probe>()->id = "b";
+    b.AddComponent<Still>();
+    rt.Step(0.016f);  // starts both; the switcher turns b off before b's update
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "b.Update"), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "b.OnDisable"), 1);
+    g_log.clear();
+    a.GetComponent<Switcher>()->target = Ref<GameObject>();
+    b.SetActive(true);
+    rt.Step(0.016f);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "b.Update"), 1) << "back on: updated again";
 }
