@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BusySite.h"
 #include "engine/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/ambient/GeneratePedestrians.h"
@@ -26,52 +27,12 @@
 
 namespace {
 
-std::string TempStore(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("roadside-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    auto path = dir / name;
-    std::filesystem::remove(path);
-    return path.string();
-}
+using bench::TempStore;
 
 constexpr int kCars = 20;
 
-struct LivelySite {
-    platform::MemoryLog log;
-    platform::LocalDevice device;
-    engine::Runtime rt;
-
-    LivelySite(const std::string& store, uint64_t seed) : device(Options(store, seed, &log)) {
-        device.Install();
-        game::SaveState s;
-        s.isGameStarted = true;
-        s.stationsUnlocked = {0, 1, 2, 3, 4};
-        s.starCount = 5;
-        s.CarsToSpawn = kCars;
-        // Services that never end, so every slot stays busy and the queue stays long.
-        for (int i = 0; i < 5; ++i) s.gasStationDetails.push_back({false, 1, 1, 0, 1e6f, 10, 40});
-        device.store.Set("RoadsideSave", game::SaveHelper::Serialize(s));
-        rt.RegisterScene(game::kGameSceneIndex, "Game", game::BuildGameScene);
-        rt.LoadScene(game::kGameSceneIndex);
-    }
-    ~LivelySite() { platform::Services::Install(nullptr); }
-    static platform::LocalDeviceOptions Options(const std::string& store, uint64_t seed, platform::Log* log) {
-        platform::LocalDeviceOptions o;
-        o.storePath = store;
-        o.seed = seed;
-        o.log = log;
-        return o;
-    }
-    void Frame(float dt = 1.0f / 60) {
-        device.queue.Advance(dt);
-        rt.Step(dt);
-    }
-    int BusySlots() const {
-        int n = 0;
-        if (!game::GasStationManager::instance) return 0;
-        for (const auto& s : game::GasStationManager::instance->unlockedSlots) n += s && s->carSlotBusy;
-        return n;
-    }
+struct LivelySite : bench::BusySite {
+    LivelySite(const std::string& store, uint64_t seed) : BusySite(store, kCars, seed) {}
     int Pedestrians() const { return static_cast<int>(game::PedestrianMovement::Walking().size()); }
 };
 

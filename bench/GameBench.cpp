@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BusySite.h"
 #include "app/Autoplay.h"
 #include "engine/Runtime.h"
 #include "game/scene/Scenes.h"
@@ -20,52 +21,11 @@
 
 namespace {
 
-std::string TempStore(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("roadside-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    auto path = dir / name;
-    std::filesystem::remove(path);
-    return path.string();
-}
-
-struct BusyGame {
-    platform::MemoryLog log;
-    platform::LocalDevice device;
-    engine::Runtime rt;
-
-    explicit BusyGame(const std::string& store) : device(Options(store, &log)) {
-        device.Install();
-        game::SaveState s;
-        s.stationsUnlocked = {0, 1, 2, 3, 4};
-        s.starCount = 5;
-        s.CarsToSpawn = 16;  // more cars than slots: every slot busy, a queue waiting
-        // Services that never end, so every slot fills and stays busy while we measure.
-        for (int i = 0; i < 5; ++i) s.gasStationDetails.push_back({false, 1, 1, 0, 1e6f, 10, 40});
-        device.store.Set("RoadsideSave", game::SaveHelper::Serialize(s));
-        rt.RegisterScene(game::kGameSceneIndex, "Game", game::BuildGameScene);
-        rt.LoadScene(game::kGameSceneIndex);
-    }
-    ~BusyGame() { platform::Services::Install(nullptr); }
-    static platform::LocalDeviceOptions Options(const std::string& store, platform::Log* log) {
-        platform::LocalDeviceOptions o;
-        o.storePath = store;
-        o.log = log;
-        return o;
-    }
-    void Frame(float dt = 1.0f / 60) {
-        device.queue.Advance(dt);
-        rt.Step(dt);
-    }
-    int BusySlots() const {
-        int n = 0;
-        if (!game::GasStationManager::instance) return 0;
-        for (const auto& s : game::GasStationManager::instance->unlockedSlots) n += s && s->carSlotBusy;
-        return n;
-    }
-};
+using bench::BusySite;
+using bench::TempStore;
 
 void BM_FrameAllStationsBusy(benchmark::State& st) {
-    BusyGame g(TempStore("busy.db"));
+    BusySite g(TempStore("busy.db"), 16);  // more cars than slots: a queue waits
     for (int i = 0; i < 60 * 240 && g.BusySlots() < 9; ++i) g.Frame();  // until every slot has its car
     for (int i = 0; i < 60 * 20; ++i) g.Frame();  // and every car has driven in
     std::vector<double> micros;
