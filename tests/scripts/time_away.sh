@@ -32,8 +32,12 @@ assert field("left.xml", "offlineRewardCurrTime") > 0, "leaving stored no depart
 
 back = json.load(open(f"{work}/back.json"))
 away = back["offline"]["awaySeconds"]
-# The second session starts a wall second or two after the first ended.
-assert 7200 <= away <= 7230, f"time away counted as {away} s"
+# The first session's clock ran on its frames from the real time it started, so the second
+# one, started a moment after the first ended, finds as much more time away as the first
+# took in wall time (seconds in a normal build, a minute under the sanitizers).
+first = json.load(open(f"{work}/first.json"))
+slack = first["wallSeconds"] + 30
+assert 7200 <= away <= 7200 + slack, f"time away counted as {away} s (first session took {first['wallSeconds']:.0f} s)"
 expected = income / play * away * 15 / 100
 offered = back["offline"]["offered"]
 assert abs(offered - expected) <= 1e-12 * expected, f"offered {offered}, the rule gives {expected}"
