@@ -128,8 +128,7 @@ void Interview(engine::Scene& scene, ConferenceRoom& cr) {
     engine::Ref<ConferenceRoom> ref(cr);
     engine::GameObject& canvas = engine::CreateCanvas(scene, "InterviewCanvas", 25);
     // Catches every tap: the station behind is not there while the interview runs.
-    auto& hit = ui::AddImage(canvas, "Blocker", Place::Stretch(), {0, 0, 0, 0});
-    (void)hit;
+    ui::AddImage(canvas, "Blocker", Place::Stretch(), {0, 0, 0, 0});
     cr.interviewCanvas = engine::Ref<engine::GameObject>(canvas);
 
     auto& panel = ui::AddImage(canvas, "QuestionPanel", Place{{0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-60, 820}}, colors::panel);

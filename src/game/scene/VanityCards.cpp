@@ -18,6 +18,7 @@
 #include "game/stations/StationManager.h"
 #include "game/ui/InGameGUI.h"
 #include "game/ui/UpgradeVanityGO.h"
+#include "platform/Services.h"
 
 namespace game {
 
@@ -229,9 +230,17 @@ void SiteCard(engine::Scene& scene, engine::GameObject& list, const json& c, int
         // The pavement along the road is the default; each look recolours it, some with an edge.
         engine::GameObject* pavement = nullptr;
         for (const auto& go : scene.objects()) {
-            if (go->name == "Pavement") pavement = go.get();
+            if (go->name == "Pavement" && go->GetComponent<engine::MeshRenderer>()) {
+                pavement = go.get();
+                break;
+            }
         }
-        if (!pavement) return;
+        if (!pavement) {
+            // A site without its pavement has nothing for this card to dress.
+            platform::WriteLog("vanity.json: no pavement in the scene for the sidewalk card; the card is left out");
+            v.gameObject().SetActive(false);
+            return;
+        }
         v.defualtSet = engine::Ref<engine::GameObject>(*pavement);
         const glm::vec4 from = pavement->GetComponent<engine::MeshRenderer>()->materials[0].color;
         int k = 0;
