@@ -56,15 +56,7 @@ void BM_FrameWithPeopleOfTheSite(benchmark::State& st) {
     // Then until the whole crowd is out, a few minutes of game time.
     for (int i = 0; i < 60 * 600 && g.Pedestrians() < crowd; ++i) g.Frame();
     for (int i = 0; i < 60 * 20; ++i) g.Frame();
-    std::vector<double> micros;
-    for (auto _ : st) {
-        auto t0 = std::chrono::steady_clock::now();
-        g.Frame();
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(micros.begin(), micros.end());
-    st.counters["p50_us"] = micros[micros.size() / 2];
-    st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    bench::TimeFrames(st, g);
     st.counters["cars"] = static_cast<double>(game::CarMovement::InPlay().size());
     st.counters["pedestrians"] = g.Pedestrians();
     st.counters["staff"] = static_cast<double>(game::NpcCharacters::Working().size());

@@ -1,10 +1,15 @@
 #pragma once
 // The game scene with every station bought and services that never end, so that every slot
 // fills and stays busy while a benchmark measures frames.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/Runtime.h"
 #include "game/scene/Scenes.h"
@@ -61,5 +66,18 @@ struct BusySite {
         return n;
     }
 };
+
+// Times one frame of the site per iteration and reports the median and p99 in µs.
+inline void TimeFrames(benchmark::State& st, BusySite& site) {
+    std::vector<double> micros;
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        site.Frame();
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    st.counters["p50_us"] = micros[micros.size() / 2];
+    st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
 
 }  // namespace bench

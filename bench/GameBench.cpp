@@ -28,15 +28,7 @@ void BM_FrameAllStationsBusy(benchmark::State& st) {
     BusySite g(TempStore("busy.db"), 16);  // more cars than slots: a queue waits
     for (int i = 0; i < 60 * 240 && g.BusySlots() < 9; ++i) g.Frame();  // until every slot has its car
     for (int i = 0; i < 60 * 20; ++i) g.Frame();  // and every car has driven in
-    std::vector<double> micros;
-    for (auto _ : st) {
-        auto t0 = std::chrono::steady_clock::now();
-        g.Frame();
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(micros.begin(), micros.end());
-    st.counters["p50_us"] = micros[micros.size() / 2];
-    st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    bench::TimeFrames(st, g);
     st.counters["busySlots"] = g.BusySlots();
     st.counters["slots"] = static_cast<double>(game::GasStationManager::instance->unlockedSlots.size());
 }

@@ -270,11 +270,7 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
 }
 
 bool AutoplayBot::TapUi(engine::Runtime& rt, const engine::GameObject* element) {
-    if (!element) return false;
-    std::optional<glm::vec2> p = UiPoint(rt, *element);
-    if (!p) return false;
-    tapper_.Tap(*p);
-    tapper_.BeforeFrame(rt);
+    if (!TapUiElement(rt, tapper_, element)) return false;
     ++taps;
     waitFrames_ = kFramesBetweenTaps;
     return true;

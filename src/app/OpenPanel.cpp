@@ -51,11 +51,7 @@ void ShopOpener::BeforeFrame(engine::Runtime& rt) {
         done_ = true;
         return;
     }
-    std::optional<glm::vec2> p = target ? UiPoint(rt, *target) : std::nullopt;
-    if (!p) return;
-    tapper_.Tap(*p);
-    tapper_.BeforeFrame(rt);
-    waitFrames_ = 10;
+    if (TapUiElement(rt, tapper_, target)) waitFrames_ = 10;
 }
 
 void ConferenceOpener::BeforeFrame(engine::Runtime& rt) {
@@ -65,12 +61,7 @@ void ConferenceOpener::BeforeFrame(engine::Runtime& rt) {
     }
     const game::InGameGUI* hud = game::InGameGUI::instance;
     if (waitFrames_-- > 0 || !hud || !hud->conferencePanel || !hud->conferencePanel->activeInHierarchy()) return;
-    const engine::GameObject* accept = FindShown(*hud->conferencePanel, "AcceptButton", 3);
-    std::optional<glm::vec2> p = accept ? UiPoint(rt, *accept) : std::nullopt;
-    if (!p) return;
-    tapper_.Tap(*p);
-    tapper_.BeforeFrame(rt);
-    waitFrames_ = 10;
+    if (TapUiElement(rt, tapper_, FindShown(*hud->conferencePanel, "AcceptButton", 3))) waitFrames_ = 10;
 }
 
 void ButtonOpener::BeforeFrame(engine::Runtime& rt) {
@@ -78,13 +69,7 @@ void ButtonOpener::BeforeFrame(engine::Runtime& rt) {
         tapper_.BeforeFrame(rt);
         return;
     }
-    if (done_) return;
-    const engine::GameObject* button = rt.Find(name_);
-    std::optional<glm::vec2> p = button ? UiPoint(rt, *button) : std::nullopt;
-    if (!p) return;
-    tapper_.Tap(*p);
-    tapper_.BeforeFrame(rt);
-    done_ = true;
+    if (!done_) done_ = TapUiElement(rt, tapper_, rt.Find(name_));
 }
 
 }  // namespace app

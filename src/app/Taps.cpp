@@ -78,6 +78,14 @@ bool TapOrPan(engine::Runtime& rt, Tapper& tapper, const engine::Collider& targe
     return false;
 }
 
+bool TapUiElement(engine::Runtime& rt, Tapper& tapper, const engine::GameObject* element) {
+    std::optional<glm::vec2> p = element ? UiPoint(rt, *element) : std::nullopt;
+    if (!p) return false;
+    tapper.Tap(*p);
+    tapper.BeforeFrame(rt);
+    return true;
+}
+
 engine::GameObject* FindShown(const engine::GameObject& root, std::string_view name, int depth) {
     if (depth <= 0) return nullptr;
     for (engine::Transform* t : root.transform.children()) {

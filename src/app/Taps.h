@@ -28,6 +28,9 @@ class Tapper;
 // comes to the upper middle of the screen, clear of the bottom panels. True on a tap.
 bool TapOrPan(engine::Runtime& rt, Tapper& tapper, const engine::Collider& target, const glm::vec3& world);
 
+// Starts a tap on an interface element if a finger can reach it (see UiPoint); true if so.
+bool TapUiElement(engine::Runtime& rt, Tapper& tapper, const engine::GameObject* element);
+
 // The first shown object of that name under root, at most `depth` levels down (the HUD's
 // buttons, a panel's close button).
 engine::GameObject* FindShown(const engine::GameObject& root, std::string_view name, int depth = 2);

@@ -24,6 +24,15 @@ public:
     GameObject& CreateTemplate(std::string objectName);
 
     const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+    // The first component of that type on an object of this scene, woken or not: while a
+    // scene is built its components have not published themselves yet.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (const auto& go : objects_) {
+            if (T* c = go->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
 
 private:
     friend class Runtime;

@@ -41,4 +41,9 @@ public:
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// Sets a label's text through a handle that may be empty.
+inline void SetText(const Ref<Text>& label, const std::string& value) {
+    if (Text* t = label.get()) t->text = value;
+}
+
 }  // namespace engine

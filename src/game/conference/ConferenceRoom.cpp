@@ -28,9 +28,7 @@ int Draw(int count) { return Rng() ? Rng()->Range(0, count) : 0; }
 
 float Between(float lo, float hi) { return Rng() ? Rng()->Range(lo, hi) : lo; }
 
-void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->text = s;
-}
+using engine::SetText;
 
 void ShowCamera(const engine::Ref<engine::Camera>& cam, bool on) {
     if (cam) cam->gameObject().SetActive(on);

@@ -101,9 +101,7 @@ std::string Countdown(float seconds) {
     return text;
 }
 
-void SetText(const engine::Ref<engine::Text>& t, const std::string& value) {
-    if (engine::Text* text = t.get()) text->text = value;
-}
+using engine::SetText;
 
 }  // namespace
 

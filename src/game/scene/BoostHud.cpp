@@ -22,13 +22,6 @@ using ui::Place;
 namespace colors = ui::colors;
 
 
-CoinManager* FindCoinManager(engine::Scene& scene) {
-    for (const auto& go : scene.objects()) {
-        if (auto* c = go->GetComponent<CoinManager>()) return c;
-    }
-    return nullptr;
-}
-
 engine::Text& Outlined(engine::Text& t) {
     t.outlineColor = {0, 0, 0, 0.9f};
     return t;
@@ -63,15 +56,7 @@ engine::Text& CountdownPill(engine::GameObject& pill, engine::Image** bar) {
     auto& text = ui::AddText(pill, "Countdown", Place{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, bar ? 8.0f : 0.0f}, {-24, -20}}, "03:00",
                              48, colors::text);
     if (bar) {
-        auto& track = ui::AddImage(pill, "Bar", Place{{0, 0}, {1, 0}, {0.5f, 0}, {0, 12}, {-48, 16}}, colors::panelInset);
-        track.cornerRadius = 8;
-        track.raycastTarget = false;
-        auto& fill = ui::AddImage(track.gameObject(), "Fill", Place::Stretch(), colors::accent);
-        fill.cornerRadius = 8;
-        fill.raycastTarget = false;
-        fill.fillMethod = engine::FillMethod::Horizontal;
-        fill.fillAmount = 0;
-        *bar = &fill;
+        *bar = ui::AddBar(pill, "Bar", Place{{0, 0}, {1, 0}, {0.5f, 0}, {0, 12}, {-48, 16}}, colors::panelInset, colors::accent, 8).fill;
     }
     return text;
 }
@@ -109,7 +94,7 @@ void InfoPanel(engine::GameObject& canvas, CoinManager& cm, const json& texts) {
 }  // namespace
 
 void BuildBoostHud(engine::Scene& scene) {
-    CoinManager* cm = FindCoinManager(scene);
+    CoinManager* cm = scene.FindObjectOfType<CoinManager>();
     if (!cm) return;
     json c = LoadContent("hud").value("boosts", json::object());
     json texts = c.value("texts", json::object());

@@ -217,13 +217,12 @@ void Panels(engine::Scene& scene, ConferenceRoom& cr, InGameGUI& hud, const json
 }  // namespace
 
 void BuildConference(engine::Scene& scene, const nlohmann::json& layout) {
-    InGameGUI* hud = nullptr;
+    InGameGUI* hud = scene.FindObjectOfType<InGameGUI>();
+    if (!hud) return;
     engine::Camera* main = nullptr;
     for (const auto& go : scene.objects()) {
-        if (!hud) hud = go->GetComponent<InGameGUI>();
         if (auto* cam = go->GetComponent<engine::Camera>(); cam && go->CompareTag("MainCamera")) main = cam;
     }
-    if (!hud) return;
     const json c = LoadContent("conference");
     auto* cr = scene.CreateObject("ConferenceRoom").AddComponent<ConferenceRoom>();
     for (const json& q : c.value("questions", json::array())) {

@@ -80,15 +80,6 @@ UpgradeEffect EffectFromName(const std::string& name) {
     return UpgradeEffect::None;
 }
 
-// The station registry of the scene being built (its components wake only once the
-// scene is complete, so its instance slot is not set yet).
-GasStationManager* Registry(engine::Scene& scene) {
-    for (const auto& go : scene.objects()) {
-        if (auto* r = go->GetComponent<GasStationManager>()) return r;
-    }
-    return nullptr;
-}
-
 UpgradeList& ListEntry(engine::GameObject& content, const json& e, int index, GasStationManager* registry) {
     auto& bg = ui::AddImage(content, "Entry_" + std::to_string(index), Place::At({0.5f, 1}, {0, 0}, {960, 230}),
                             colors::panelInset);
@@ -162,7 +153,9 @@ void UpgradeListPanel(engine::Scene& scene, engine::GameObject& canvas, InGameGU
     engine::GameObject& content = scroll.content->gameObject();
     json list = LoadContent("upgrades").value("entries", json::array());
     int index = 0;
-    for (const json& e : list) hud.upgradeList.emplace_back(&ListEntry(content, e, index++, Registry(scene)));
+    // The registry's instance slot is not set while the scene is built.
+    GasStationManager* registry = scene.FindObjectOfType<GasStationManager>();
+    for (const json& e : list) hud.upgradeList.emplace_back(&ListEntry(content, e, index++, registry));
     auto& done = ui::AddText(Box(modal), "AllBought", Place::At({0.5f, 0}, {0, 60}, {900, 80}),
                              texts.value("listDone", std::string("Every upgrade bought!")), 48, colors::accent);
     hud.upgradeDoneT = engine::Ref<engine::GameObject>(done.gameObject());

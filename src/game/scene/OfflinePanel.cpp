@@ -40,15 +40,9 @@ void BuildOfflinePanel(engine::Scene& scene) {
     // Time away against the cap: a bar and its figure.
     ui::AddText(b, "TimeCaption", Place::At({0.5f, 1}, {0, -330}, {size.x - 120, 56}),
                 texts.value("timeCaption", std::string("TIME AWAY")), 40, colors::textDim);
-    auto& bar = ui::AddImage(b, "TimeBar", Place::At({0.5f, 1}, {0, -400}, {size.x - 140, 64}), colors::panelInset);
-    bar.cornerRadius = 32;
-    bar.raycastTarget = false;
-    auto& fill = ui::AddImage(bar.gameObject(), "Fill", Place::Stretch(), {0.3f, 0.8f, 0.36f, 1.0f});
-    fill.cornerRadius = 32;
-    fill.fillMethod = engine::FillMethod::Horizontal;
-    fill.fillAmount = 0;
-    fill.raycastTarget = false;
-    offline->filler = engine::Ref<engine::Image>(fill);
+    offline->filler = engine::Ref<engine::Image>(
+        ui::AddBar(b, "TimeBar", Place::At({0.5f, 1}, {0, -400}, {size.x - 140, 64}), colors::panelInset, {0.3f, 0.8f, 0.36f, 1.0f}, 32)
+            .fill);
     auto& time = ui::AddText(b, "OfflineTime", Place::At({0.5f, 1}, {0, -480}, {size.x - 140, 70}), "", 54, colors::text);
     offline->offlineTimeT = engine::Ref<engine::Text>(time);
 

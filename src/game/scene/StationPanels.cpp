@@ -115,15 +115,8 @@ void UpgradePanel(engine::GameObject& canvas, StationManager& station, UpgradeSt
     up.diamondPos = engine::Ref<engine::GameObject>(diamond);
 
     // Progress towards the next star.
-    auto& bar = ui::AddImage(sheet, "StepBar", Place::At({0.5f, 1}, {0, -262}, {860, 44}), colors::panelInset);
-    bar.cornerRadius = 22;
-    bar.raycastTarget = false;
-    auto& fill = ui::AddImage(bar.gameObject(), "Fill", Place::Stretch(), colors::accent);
-    fill.cornerRadius = 22;
-    fill.fillMethod = engine::FillMethod::Horizontal;
-    fill.fillAmount = 0;
-    fill.raycastTarget = false;
-    up.levelFiller = engine::Ref<engine::Image>(fill);
+    up.levelFiller = engine::Ref<engine::Image>(
+        ui::AddBar(sheet, "StepBar", Place::At({0.5f, 1}, {0, -262}, {860, 44}), colors::panelInset, colors::accent, 22).fill);
 
     // What the next level improves.
     ui::AddText(sheet, "EarnCaption", Place::At({0.5f, 1}, {-240, -322}, {420, 50}), "COINS PER CAR", 34, colors::textDim);

@@ -67,16 +67,9 @@ EventDetails& Card(engine::GameObject& canvas, int i, const json& c, const json&
         card, "TaskText", Place{{0, 1}, {1, 1}, {0, 1}, {140, -14}, {-160, 150}}, "", 38, colors::text, engine::TextAnchor::MiddleLeft));
 
     const float inner = size.x - 48;
-    auto& track = ui::AddImage(card, "Progress", Place::At({0.5f, 0}, {0, 30}, {inner, 76}), colors::panelInset);
-    track.cornerRadius = 38;
-    track.raycastTarget = false;
-    auto& fill = ui::AddImage(track.gameObject(), "Fill", Place::Stretch(), kFillColor);
-    fill.cornerRadius = 38;
-    fill.raycastTarget = false;
-    fill.fillMethod = engine::FillMethod::Horizontal;
-    fill.fillAmount = 0;
-    details->filler = engine::Ref<engine::Image>(fill);
-    auto& progress = ui::AddText(track.gameObject(), "ProgressText", Place::Stretch(), "", 40, colors::text);
+    const ui::BarParts bar = ui::AddBar(card, "Progress", Place::At({0.5f, 0}, {0, 30}, {inner, 76}), colors::panelInset, kFillColor, 38);
+    details->filler = engine::Ref<engine::Image>(bar.fill);
+    auto& progress = ui::AddText(bar.track->gameObject(), "ProgressText", Place::Stretch(), "", 40, colors::text);
     progress.outlineColor = {0, 0, 0, 0.9f};
     details->fillerValueT = engine::Ref<engine::Text>(progress);
 

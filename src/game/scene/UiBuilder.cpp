@@ -46,4 +46,17 @@ ButtonParts AddButton(engine::GameObject& parent, std::string name, const Place&
     return {button, &img, text};
 }
 
+BarParts AddBar(engine::GameObject& parent, std::string name, const Place& place, glm::vec4 trackColor, glm::vec4 fillColor,
+                float cornerRadius) {
+    engine::Image& track = AddImage(parent, std::move(name), place, trackColor);
+    track.cornerRadius = cornerRadius;
+    track.raycastTarget = false;
+    engine::Image& fill = AddImage(track.gameObject(), "Fill", Place::Stretch(), fillColor);
+    fill.cornerRadius = cornerRadius;
+    fill.fillMethod = engine::FillMethod::Horizontal;
+    fill.fillAmount = 0;
+    fill.raycastTarget = false;
+    return {&track, &fill};
+}
+
 }  // namespace game::ui

@@ -44,6 +44,15 @@ constexpr glm::vec4 coin{1.0f, 0.78f, 0.15f, 1.0f};     // coin pictures
 constexpr glm::vec4 diamond{0.35f, 0.85f, 1.0f, 1.0f};  // diamond pictures
 }  // namespace colors
 
+// A progress bar: a rounded track and its fill, which grows from the left from empty.
+// Neither takes taps.
+struct BarParts {
+    engine::Image* track;
+    engine::Image* fill;
+};
+BarParts AddBar(engine::GameObject& parent, std::string name, const Place& place, glm::vec4 trackColor, glm::vec4 fillColor,
+                float cornerRadius);
+
 // The smallest side of anything a finger taps, in canvas units (48 dp on a phone).
 constexpr float kMinTouch = 132.0f;
 

@@ -28,14 +28,6 @@ using json = nlohmann::json;
 using ui::Place;
 namespace colors = ui::colors;
 
-template <class T>
-T* FindInScene(engine::Scene& scene) {
-    for (const auto& go : scene.objects()) {
-        if (auto* c = go->GetComponent<T>()) return c;
-    }
-    return nullptr;
-}
-
 // A look made of parts from content, under its own object.
 engine::GameObject& PartsLook(engine::Scene& scene, const std::string& name, const json& parts) {
     engine::GameObject& look = scene.CreateObject(name);
@@ -115,16 +107,8 @@ UpgradeVanityGO& Card(engine::GameObject& list, const std::string& title, const 
     v->income_T = engine::Ref<engine::Text>(income);
 
     // Steps of the series: a bar with its count.
-    auto& track = ui::AddImage(card, "Steps", Place::At({0, 0}, {260, 40}, {300, 44}), colors::panel);
-    track.rectTransform().pivot = {0, 0};
-    track.cornerRadius = 22;
-    track.raycastTarget = false;
-    auto& fill = ui::AddImage(track.gameObject(), "Fill", Place::Stretch(), colors::accent);
-    fill.cornerRadius = 22;
-    fill.fillMethod = engine::FillMethod::Horizontal;
-    fill.fillAmount = 0;
-    fill.raycastTarget = false;
-    v->filler = engine::Ref<engine::Image>(fill);
+    const ui::BarParts steps = ui::AddBar(card, "Steps", Place::At({0, 0}, {260, 40}, {300, 44}), colors::panel, colors::accent, 22);
+    v->filler = engine::Ref<engine::Image>(steps.fill);
     auto& count = ui::AddImage(card, "Count", Place::At({0, 0}, {570, 34}, {120, 56}), colors::panel, "pill");
     count.rectTransform().pivot = {0, 0};
     count.raycastTarget = false;
@@ -306,8 +290,8 @@ void SiteCard(engine::Scene& scene, engine::GameObject& list, const json& c, int
 }  // namespace
 
 void BuildVanityCards(engine::Scene& scene, engine::GameObject& stationCards, engine::GameObject& siteCards) {
-    InGameGUI* hud = FindInScene<InGameGUI>(scene);
-    GasStationManager* registry = FindInScene<GasStationManager>(scene);
+    InGameGUI* hud = scene.FindObjectOfType<InGameGUI>();
+    GasStationManager* registry = scene.FindObjectOfType<GasStationManager>();
     if (!hud) return;
     const json c = LoadContent("vanity");
     const json t = c.value("texts", json::object());

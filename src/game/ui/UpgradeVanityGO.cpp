@@ -15,9 +15,7 @@ namespace {
 
 SaveState& State() { return SaveManager::Instance->state; }
 
-void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->text = s;
-}
+using engine::SetText;
 
 void SetSprite(const engine::Ref<engine::Image>& img, const std::string& sprite) {
     if (img) img->sprite = sprite;
