@@ -318,16 +318,17 @@ Mesh MakePump() {
 Mesh MakeCanopy() {
     Builder b("Canopy");
     // Paint: a deep fascia round the roof, standing proud of it so it frames the roof seen
-    // from above, and a broad stripe along the top.
+    // from above.
     const float fy = 4.62f, fh = 0.4f, ft = 0.16f;
     b.Box({0, fy, 3.5f - ft}, {5.0f, fh, ft});
     b.Box({0, fy, -3.5f + ft}, {5.0f, fh, ft});
     b.Box({5.0f - ft, fy, 0}, {ft, fh, 3.5f - 2 * ft});
     b.Box({-5.0f + ft, fy, 0}, {ft, fh, 3.5f - 2 * ft});
-    b.Box({0, 4.93f, 0}, {3.6f, 0.04f, 0.7f});
     b.Sub();
-    // Roof slab, columns and their footings.
-    b.Box({0, 4.6f, 0}, {5.0f - 2 * ft, 0.3f, 3.5f - 2 * ft});
+    // The roof panel on its own, so it can be made see-through over the cars below.
+    b.Box({0, 4.6f, 0}, {5.0f - 2 * ft, 0.08f, 3.5f - 2 * ft});
+    b.Sub();
+    // Columns and their footings.
     for (float x : {-3.6f, 3.6f}) {
         for (float z : {-2.2f, 2.2f}) {
             b.Place({x, 2.16f, z}, {0.36f, 4.32f, 0.36f});

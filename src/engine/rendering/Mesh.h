@@ -47,7 +47,7 @@ struct Mesh {
 //              (dirt: give it a see-through colour, alpha 0 hides it)
 //   RoadPiece: 0 asphalt, 1 lane markings, 2 kerbs
 //   Pump:      0 body paint, 1 trim, 2 display
-//   Canopy:    0 fascia paint, 1 roof and columns
+//   Canopy:    0 fascia paint, 1 roof panel, 2 columns
 //   others:    one submesh
 class MeshLibrary {
 public:

@@ -17,6 +17,7 @@ GameObject& CreateCanvas(Scene& scene, std::string name, int sortingOrder) {
     auto* rect = go.AddComponent<RectTransform>();
     auto* canvas = go.AddComponent<Canvas>();
     canvas->sortingOrder = sortingOrder;
+    canvas->shrinkToFit = true;
     rect->isRoot = true;
     rect->rootSize = canvas->referenceResolution;
     return go;

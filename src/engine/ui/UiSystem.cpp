@@ -70,7 +70,8 @@ void UiSystem::Layout(const Screen& screen) {
         glm::vec2 ref = canvas->referenceResolution;
         float logW = std::log2(screen.width / ref.x);
         float logH = std::log2(screen.height / ref.y);
-        float s = std::exp2(logW + (logH - logW) * canvas->matchWidthOrHeight);
+        float s = canvas->shrinkToFit ? std::exp2(std::min(logW, logH))
+                                      : std::exp2(logW + (logH - logW) * canvas->matchWidthOrHeight);
         canvas->scaleFactor = s;
         rootRect->isRoot = true;
         rootRect->pivot = glm::vec2(0.5f);

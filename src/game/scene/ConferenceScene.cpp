@@ -202,7 +202,7 @@ void Panels(engine::Scene& scene, ConferenceRoom& cr, InGameGUI& hud, const json
     row("Diamonds", -460, "diamond", colors::diamond, cr.diamond_T);
     ui::AddButton(r, "ConferenceClaim", Place::At({0.5f, 0}, {0, 70}, {600, 180}), "button_green", texts.value("claim", std::string("CLAIM")), 64,
                   [ref] {
-                      if (auto* c = ref.get()) c->OnClickClaimBtn();
+                      if (auto* room = ref.get()) room->OnClickClaimBtn();
                   });
     reward.SetActive(false);
     cr.rewardPanel = engine::Ref<engine::GameObject>(reward);

@@ -32,5 +32,13 @@ constexpr glm::vec4 lot{0.62f, 0.60f, 0.56f, 1};
 constexpr glm::vec4 cone{1.0f, 0.50f, 0.12f, 1};
 constexpr glm::vec4 tyre{0.12f, 0.12f, 0.13f, 1};
 constexpr glm::vec4 brush{0.30f, 0.55f, 0.95f, 1};
+constexpr float kRoofGlassAlpha = 0.32f;  // roofs over served cars
+constexpr glm::vec4 wallMint{0.80f, 0.93f, 0.84f, 1};
+constexpr glm::vec4 roofGrey{0.45f, 0.47f, 0.52f, 1};
+constexpr glm::vec4 barnRed{0.78f, 0.27f, 0.22f, 1};
+constexpr glm::vec4 soil{0.58f, 0.42f, 0.28f, 1};
+constexpr glm::vec4 crop{0.36f, 0.62f, 0.22f, 1};
+constexpr glm::vec4 wheat{0.93f, 0.80f, 0.40f, 1};
+constexpr glm::vec4 hay{0.95f, 0.85f, 0.50f, 1};
 
 }  // namespace game::palette

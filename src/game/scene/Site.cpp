@@ -36,6 +36,8 @@ using json = nlohmann::json;
 // Road volumes reach only the lower half of a car, so a tap from above meets the car's
 // roof before any volume it stands in.
 constexpr float kVolumeY = 0.5f, kVolumeHeight = 1.0f;
+// A car entering a slot's line stops with its centre this far before it.
+constexpr float kCarToStop = 2.6f;
 
 struct Site {
     float laneX[2] = {-5.25f, -1.75f};
@@ -46,7 +48,16 @@ struct Site {
     float exitTurnX = 17.2f, exitHeading = 0, exitFromZ = -10, exitToZ = 70;
     float exitRoadX = 18.6f, exitEndZ = 84;
     float startZ = -60, endZ = 72, decisionZ = -13;
+    float drawFromZ = -160, drawToZ = 220;
     float stationX = 8;  // where a station's own objects are laid out from
+
+    // A station's lot, in its own frame: from a little past the main road to just short of
+    // the exit road, so that nothing of it lies on a road the cars drive.
+    float LotCentre() const { return 0.5f * (roadX + 6.5f + exitRoadX - 3.2f) - stationX; }
+    float LotWidth() const { return exitRoadX - 3.2f - (roadX + 6.5f); }
+    // Its driving lanes join the two roads' kerbs.
+    float LaneCentre() const { return 0.5f * (roadX + 3.8f + exitRoadX - 2.9f) - stationX; }
+    float LaneLength() const { return exitRoadX - 2.9f - (roadX + 3.8f); }
 };
 
 Site ReadSite(const json& c) {
@@ -59,6 +70,8 @@ Site ReadSite(const json& c) {
     s.roadX = 0.5f * (s.laneX[0] + s.laneX[1]);
     s.startZ = road.value("startZ", s.startZ);
     s.endZ = road.value("endZ", s.endZ);
+    s.drawFromZ = road.value("drawFromZ", s.drawFromZ);
+    s.drawToZ = road.value("drawToZ", s.drawToZ);
     s.decisionZ = c.value("decisionPoint", json::object()).value("z", s.decisionZ);
     s.rowOffset = c.value("slotRowOffset", s.rowOffset);
     json turn = c.value("turnIn", json::object());
@@ -93,12 +106,12 @@ CarRoute& RoutePoint(engine::Scene& scene, std::string name, glm::vec3 at, glm::
 
 void Roads(engine::Scene& scene, const Site& s) {
     engine::GameObject& road = scene.CreateObject("Road");
-    for (float z = s.startZ + 5; z < s.endZ; z += 10) {
+    for (float z = s.drawFromZ + 5; z < s.drawToZ; z += 10) {
         Prop(scene, "RoadPiece", MeshKind::RoadPiece, {s.roadX, 0, z}, glm::vec3(1), 0,
              {M(palette::asphalt), M(palette::marking), M(palette::kerb)}, &road.transform);
     }
     engine::GameObject& exit = scene.CreateObject("ExitRoad");
-    for (float z = s.exitFromZ - 5; z < s.exitEndZ + 6; z += 10) {
+    for (float z = s.exitFromZ - 5; z < s.drawToZ; z += 10) {
         Prop(scene, "RoadPiece", MeshKind::RoadPiece, {s.exitRoadX, 0, z}, {0.75f, 1, 1}, 0,
              {M(palette::asphalt), M(palette::asphalt), M(palette::kerb)}, &exit.transform);
     }
@@ -119,6 +132,9 @@ void Routing(engine::Scene& scene, const Site& s) {
     far.gameObject().tag = "Destroy";
 }
 
+// A roof over served cars: the station's colour, see-through.
+glm::vec4 Glass(glm::vec4 color) { return {glm::vec3(color), palette::kRoofGlassAlpha}; }
+
 engine::GameObject& WorldLabel(engine::GameObject& canvas, std::string name, engine::GameObject& target,
                                glm::vec3 offset, glm::vec2 size) {
     engine::GameObject& go = ui::Element(canvas, std::move(name), ui::Place::At({0.5f, 0.5f}, {0, 0}, size));
@@ -132,16 +148,18 @@ void StationModel(engine::Scene& scene, Stations kind, glm::vec4 color, const st
                   const Site& s, float zc, engine::Transform* parent) {
     // Local frame: x from the road edge, z from the station's centre row.
     float x0 = s.stopX - s.stationX;
-    Prop(scene, "Forecourt", MeshKind::Box, {x0 - 3.5f, 0.02f, 0}, {15, 0.04f, 12}, 0, {M(palette::concrete)}, parent);
+    Prop(scene, "Forecourt", MeshKind::Box, {s.LotCentre(), 0.02f, 0}, {s.LotWidth(), 0.04f, 12}, 0, {M(palette::concrete)}, parent);
     for (float row : rows) {
-        Prop(scene, "Lane", MeshKind::Box, {x0 - 6, 0.03f, row - zc}, {20, 0.04f, 2.6f}, 0, {M(palette::asphalt)}, parent);
+        Prop(scene, "Lane", MeshKind::Box, {s.LaneCentre(), 0.03f, row - zc}, {s.LaneLength(), 0.04f, 2.6f}, 0, {M(palette::asphalt)},
+             parent);
     }
     switch (kind) {
         case Stations::petrolPump:
         case Stations::Diesel:
-            // A narrow roof over the pump island only, so the cars being served stay in view.
-            Prop(scene, "Canopy", MeshKind::Canopy, {x0 - 3, 0, 0}, {0.75f, 1, 0.38f}, 0, {M(color), M(palette::white)},
-                 parent);
+            // Seen from the camera the roof falls over the back row, so its panel is
+            // tinted glass: the cars being served stay in view under it.
+            Prop(scene, "Canopy", MeshKind::Canopy, {x0 - 3, 0, 0}, {0.75f, 1, 0.38f}, 0,
+                 {M(color), M(Glass(color), 0.6f), M(palette::white)}, parent);
             for (float dx : {-4.5f, -1.5f}) {
                 Prop(scene, "Island", MeshKind::Box, {x0 + dx, 0.1f, 0}, {1.4f, 0.2f, 1.4f}, 0, {M(palette::white)}, parent);
                 Prop(scene, "Pump", MeshKind::Pump, {x0 + dx, 0.2f, 0}, glm::vec3(0.9f), 0,
@@ -154,7 +172,8 @@ void StationModel(engine::Scene& scene, Stations kind, glm::vec4 color, const st
                 Prop(scene, "Brush", MeshKind::Cylinder, {x0 - 2.2f, 1.2f, side * 1.6f}, {0.8f, 2.2f, 0.8f}, 0,
                      {M(palette::brush)}, parent);
             }
-            Prop(scene, "WashRoof", MeshKind::Box, {x0 - 3, 3.35f, 0}, {7.4f, 0.3f, 5.2f}, 0, {M(palette::white)}, parent);
+            // A glass roof, so the car inside shows through the brushes' foam.
+            Prop(scene, "WashRoof", MeshKind::Box, {x0 - 3, 3.35f, 0}, {7.4f, 0.3f, 5.2f}, 0, {M(Glass(color), 0.6f)}, parent);
             Prop(scene, "WashSign", MeshKind::Box, {x0 - 6.6f, 3.9f, 0}, {0.3f, 1.0f, 3.6f}, 0, {Glow(color)}, parent);
             break;
         case Stations::tyre:
@@ -170,18 +189,21 @@ void StationModel(engine::Scene& scene, Stations kind, glm::vec4 color, const st
     }
 }
 
-void LockedModel(engine::Scene& scene, float x0, glm::vec4 color, engine::Transform* parent) {
-    Prop(scene, "Lot", MeshKind::Box, {x0 - 3.5f, 0.03f, 0}, {15, 0.06f, 12}, 0, {M(palette::lot)}, parent);
+void LockedModel(engine::Scene& scene, const Site& s, glm::vec4 color, engine::Transform* parent) {
+    float x0 = s.stopX - s.stationX;
+    Prop(scene, "Lot", MeshKind::Box, {s.LotCentre(), 0.03f, 0}, {s.LotWidth(), 0.06f, 12}, 0, {M(palette::lot)}, parent);
     Prop(scene, "SalePole", MeshKind::Cylinder, {x0 - 8.5f, 1.5f, 0}, {0.2f, 3, 0.2f}, 0, {M(palette::trim)}, parent);
     Prop(scene, "SaleBoard", MeshKind::Box, {x0 - 8.5f, 3.2f, 0}, {0.25f, 1.6f, 3.0f}, 0, {M(color)}, parent);
 }
 
-engine::GameObject& LockSet(engine::Scene& scene, glm::vec3 at, float x0) {
+engine::GameObject& LockSet(engine::Scene& scene, glm::vec3 at, const Site& s) {
+    float x0 = s.stopX - s.stationX;
     engine::GameObject& set = scene.CreateObject("LockSet");
     set.transform.localPosition = at;
-    Prop(scene, "Lot", MeshKind::Box, {x0 - 3.5f, 0.03f, 0}, {15, 0.06f, 12}, 0, {M(palette::lot)}, &set.transform);
+    Prop(scene, "Lot", MeshKind::Box, {s.LotCentre(), 0.03f, 0}, {s.LotWidth(), 0.06f, 12}, 0, {M(palette::lot)}, &set.transform);
     for (float z : {-5.5f, 5.5f}) {
-        Prop(scene, "Fence", MeshKind::Box, {x0 - 3.5f, 0.5f, z}, {15, 0.8f, 0.15f}, 0, {M(palette::barrier)}, &set.transform);
+        Prop(scene, "Fence", MeshKind::Box, {s.LotCentre(), 0.5f, z}, {s.LotWidth(), 0.8f, 0.15f}, 0, {M(palette::barrier)},
+             &set.transform);
     }
     for (int i = 0; i < 4; ++i) {
         Prop(scene, "Cone", MeshKind::Cone, {x0 - 9.5f + 3.4f * static_cast<float>(i), 0.45f, -4}, {0.6f, 0.9f, 0.6f}, 0,
@@ -204,7 +226,9 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
     slot->parentStation = engine::Ref<StationManager>(station);
 
     // Each label is anchored itself, so while it is hidden its anchor costs nothing.
-    engine::GameObject& progress = WorldLabel(canvas, "SlotProgress", go, {-3.0f, 3.6f, 0}, {96, 96});
+    // Ring and amount sit on the served car (its centre stops kCarToStop short of the line),
+    // just over its roof, so they read as the car's and never as the roof's above it.
+    engine::GameObject& progress = WorldLabel(canvas, "SlotProgress", go, {-kCarToStop, 2.3f, 0}, {96, 96});
     auto* bg = progress.AddComponent<engine::Image>();
     bg->color = {0.1f, 0.12f, 0.16f, 0.8f};
     bg->sprite = "circle";
@@ -217,7 +241,7 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
     slot->filler_BG = engine::Ref<engine::GameObject>(progress);
     slot->filler = engine::Ref<engine::Image>(fill);
 
-    engine::GameObject& label = WorldLabel(canvas, "EarnCoin", go, {-3.0f, 5.2f, 0}, {320, 90});
+    engine::GameObject& label = WorldLabel(canvas, "EarnCoin", go, {-kCarToStop, 3.3f, 0}, {320, 90});
     auto* text = label.AddComponent<engine::Text>();
     text->fontSize = 64;
     text->color = {1.0f, 0.85f, 0.2f, 1};
@@ -307,11 +331,10 @@ void BuildSite(engine::Scene& scene, const json& layout) {
         station->unlockedGo = engine::Ref<engine::AudioSource>(unlockSound);
 
         engine::GameObject& locked = scene.CreateObject("Locked", &go.transform);
-        LockedModel(scene, s.stopX - s.stationX, color, &locked.transform);
+        LockedModel(scene, s, color, &locked.transform);
         station->lockedGo = engine::Ref<engine::GameObject>(locked);
 
-        float x0 = s.stopX - s.stationX;
-        BuildStationControls(scene, panels, *station, st, StationFootprint{{x0 - 3.5f, 2.0f, 0}, {15, 4, 11}});
+        BuildStationControls(scene, panels, *station, st, StationFootprint{{s.LotCentre(), 2.0f, 0}, {s.LotWidth(), 4, 11}});
 
         for (size_t k = 0; k < slotNames.size(); ++k) {
             StationCount position = StationCountFromName(slotNames[k]).value_or(StationCount::p1);
@@ -329,7 +352,7 @@ void BuildSite(engine::Scene& scene, const json& layout) {
         if (index == 0) {
             registry->stationLockSets.emplace_back();
         } else {
-            registry->stationLockSets.emplace_back(&LockSet(scene, {s.stationX, 0, zc}, s.stopX - s.stationX));
+            registry->stationLockSets.emplace_back(&LockSet(scene, {s.stationX, 0, zc}, s));
         }
         ++index;
     }

@@ -47,8 +47,9 @@ void Recoloured(engine::Scene& scene, const engine::GameObject& piece, engine::T
     std::vector<engine::Material> materials = mesh->materials;
     for (engine::Material& m : materials) {
         for (const auto& [from, to] : swaps) {
-            if (m.color == from) {
-                m.color = to;
+            // A see-through piece in a look's colour keeps its own transparency.
+            if (glm::vec3(m.color) == glm::vec3(from)) {
+                m.color = glm::vec4(glm::vec3(to), m.color.w < 1.0f ? m.color.w : to.w);
                 break;
             }
         }

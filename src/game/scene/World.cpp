@@ -1,5 +1,7 @@
 // The surroundings of the station site: ground, trees and buildings around it, the sun,
 // and the camera rig with its pan bounds (content/layout.json, "camera").
+#include <algorithm>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <string>
@@ -13,6 +15,7 @@
 #include "game/scene/Props.h"
 #include "game/scene/Scenes.h"
 #include "engine/physics/Collider.h"
+#include "game/ui/CameraFit.h"
 #include "game/ui/CameraMovement.h"
 #include "game/ui/DisableAllPanels.h"
 #include "game/ui/CameraShake.h"
@@ -66,11 +69,17 @@ void StreetLamp(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, f
     Prop(scene, "Head", MeshKind::Box, {0, 4.25f, 1.0f}, {0.4f, 0.14f, 0.6f}, 0, {Glow(palette::lampLight)}, &lamp.transform);
 }
 
-// Road and exit road run north (+z) at these x; the stations lie between them.
+// Road and exit road run north (+z) at these x; the stations lie between them. The
+// scenery fills what the camera can see from anywhere inside its bounds, on any portrait
+// screen, and the roads run on past that so cars come and go out of sight.
 struct Lay {
     float roadWest = -7.3f;  // outer kerb of the main road
+    float roadEast = 0.3f;   // inner kerb of the main road
+    float exitWest = 15.7f;  // inner kerb of the exit road
     float exitEast = 21.4f;  // outer kerb of the exit road
-    float south = -60, north = 84;
+    float south = -160, north = 220;  // where the roads are drawn
+    float lastStation = 6;            // north edge of the last lot
+    glm::vec2 seenX{-22, 36}, seenZ{-60, 132};  // the ground the camera can show
 };
 
 Lay ReadLay(const nlohmann::json& layout) {
@@ -79,11 +88,21 @@ Lay ReadLay(const nlohmann::json& layout) {
     if (road.contains("laneX") && road["laneX"].size() == 2) {
         float centre = 0.5f * (road["laneX"][0].get<float>() + road["laneX"][1].get<float>());
         l.roadWest = centre - 3.8f;
+        l.roadEast = centre + 3.8f;
     }
-    l.south = road.value("startZ", l.south);
+    l.south = road.value("drawFromZ", l.south);
+    l.north = road.value("drawToZ", l.north);
     nlohmann::json exitRoad = layout.value("exitRoad", nlohmann::json::object());
-    l.exitEast = exitRoad.value("x", 18.6f) + 2.8f;
-    l.north = exitRoad.value("endZ", l.north);
+    float exitX = exitRoad.value("x", 18.6f);
+    l.exitWest = exitX - 2.9f;
+    l.exitEast = exitX + 2.8f;
+    nlohmann::json c = layout.value("camera", nlohmann::json::object());
+    // Half the width and the depth of ground a 9:21 screen shows past its rig position.
+    l.seenX = {c.value("minX", 2.0f) - 24, c.value("maxX", 12.0f) + 24};
+    l.seenZ = {c.value("minZ", -34.0f) - 4, c.value("maxZ", 40.0f) + 92};
+    for (const nlohmann::json& st : LoadContent("stations").value("stations", nlohmann::json::array())) {
+        l.lastStation = std::max(l.lastStation, st.value("z", 0.0f) + 6);
+    }
     return l;
 }
 
@@ -93,45 +112,95 @@ void Ground(engine::Scene& scene, const Lay& l) {
     // it meets no car, sensor or route volume, and every other tap target is hit first.
     auto* slab = g.AddComponent<engine::BoxCollider>();
     slab->center = {6, -0.6f, 10};
-    slab->size = {400, 0.2f, 400};
+    slab->size = {600, 0.2f, 600};
     g.AddComponent<DisableAllPanels>();
-    Prop(scene, "Grass", MeshKind::Plane, {6, 0, 10}, {320, 1, 320}, 0, {M(palette::grass)}, &g.transform);
+    Prop(scene, "Grass", MeshKind::Plane, {6, 0, 30}, {520, 1, 520}, 0, {M(palette::grass)}, &g.transform);
     // Darker meadows break up the flat green.
     Prop(scene, "Meadow", MeshKind::Plane, {l.roadWest - 16, 0.005f, 12}, {14, 1, 22}, 12, {M(palette::grassDark)}, &g.transform);
     Prop(scene, "Meadow", MeshKind::Plane, {l.exitEast + 14, 0.005f, -6}, {16, 1, 18}, -10, {M(palette::grassDark)}, &g.transform);
-    Prop(scene, "Meadow", MeshKind::Plane, {l.exitEast + 12, 0.005f, 40}, {14, 1, 16}, 20, {M(palette::grassDark)}, &g.transform);
     // A pavement along the west side of the main road, with lamps facing it.
     float length = l.north - l.south;
     Prop(scene, "Pavement", MeshKind::Box, {l.roadWest - 1.0f, 0.06f, l.south + length * 0.5f}, {2.0f, 0.12f, length}, 0,
          {M(palette::sidewalk)}, &g.transform);
-    for (float z = l.south + 6; z < l.north; z += 14) StreetLamp(scene, g.transform, {l.roadWest - 1.4f, 0, z}, 90);
+    for (float z = -60 + 6; z < l.seenZ.y; z += 14) StreetLamp(scene, g.transform, {l.roadWest - 1.4f, 0, z}, 90);
+}
+
+// A field of crop rows: soil between rows of one crop.
+void Field(engine::Scene& scene, engine::Transform& parent, glm::vec2 from, glm::vec2 to, glm::vec4 crop) {
+    glm::vec2 size = to - from, mid = (from + to) * 0.5f;
+    Prop(scene, "Soil", MeshKind::Box, {mid.x, 0.02f, mid.y}, {size.x, 0.04f, size.y}, 0, {M(palette::soil)}, &parent);
+    for (float x = from.x + 0.9f; x < to.x - 0.5f; x += 1.6f) {
+        Prop(scene, "CropRow", MeshKind::Box, {x, 0.2f, mid.y}, {0.9f, 0.36f, size.y - 1.0f}, 0, {M(crop)}, &parent);
+    }
+}
+
+void Barn(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float yaw) {
+    engine::GameObject& b = scene.CreateObject("Barn", &parent);
+    b.transform.localPosition = at;
+    b.transform.SetLocalEulerAngles({0, yaw, 0});
+    Prop(scene, "Walls", MeshKind::Box, {0, 2.2f, 0}, {8, 4.4f, 6}, 0, {M(palette::barnRed)}, &b.transform);
+    Prop(scene, "Roof", MeshKind::Wedge, {0, 5.3f, -1.6f}, {8.6f, 1.8f, 3.4f}, 180, {M(palette::roofGrey)}, &b.transform);
+    Prop(scene, "Roof", MeshKind::Wedge, {0, 5.3f, 1.6f}, {8.6f, 1.8f, 3.4f}, 0, {M(palette::roofGrey)}, &b.transform);
+    Prop(scene, "Door", MeshKind::Box, {0, 1.5f, -3.03f}, {2.6f, 3.0f, 0.08f}, 0, {M(palette::fence)}, &b.transform);
+    Prop(scene, "Silo", MeshKind::Cylinder, {5.6f, 3.5f, 1}, {2.6f, 7, 2.6f}, 0, {M(palette::kerb)}, &b.transform);
+    Prop(scene, "SiloCap", MeshKind::Sphere, {5.6f, 7, 1}, {2.6f, 1.6f, 2.6f}, 0, {M(palette::roofGrey)}, &b.transform);
+    for (int i = 0; i < 3; ++i) {
+        Prop(scene, "HayBale", MeshKind::Cylinder, {-5.6f, 0.6f, -2.0f + 1.6f * static_cast<float>(i)}, {1.3f, 1.2f, 1.3f}, 0,
+             {M(palette::hay)}, &b.transform);
+    }
+}
+
+// A clump of trees, a few to a cluster, spread so that no two stand in one spot.
+void Woods(engine::Scene& scene, engine::Transform& parent, glm::vec2 from, glm::vec2 to, float spacing, int& n) {
+    for (float z = from.y; z < to.y; z += spacing) {
+        int row = static_cast<int>((z - from.y) / spacing);
+        for (float x = from.x + (row % 2 ? spacing * 0.5f : 0); x < to.x; x += spacing) {
+            float jx = static_cast<float>((n * 37) % 11) / 11.0f - 0.5f, jz = static_cast<float>((n * 53) % 13) / 13.0f - 0.5f;
+            Tree(scene, parent, {x + jx * spacing * 0.6f, 0, z + jz * spacing * 0.6f}, 0.9f + 0.06f * static_cast<float>(n % 5), n);
+            ++n;
+        }
+    }
 }
 
 void Scenery(engine::Scene& scene, const Lay& l) {
     engine::GameObject& s = scene.CreateObject("Scenery");
-    // West of the road: a row of houses behind a fence, trees in between.
+    int n = 0;
+    // West of the road: a street of houses behind a fence, trees in the gardens.
     float wx = l.roadWest - 9.0f;
-    House(scene, s.transform, {wx, 0, -14}, 90, palette::wallCream, palette::roofTeal);
-    House(scene, s.transform, {wx - 1, 0, 8}, 90, palette::wallPeach, palette::roofRed);
-    House(scene, s.transform, {wx, 0, 32}, 90, palette::wallCream, palette::roofRed);
-    House(scene, s.transform, {wx - 1, 0, 54}, 90, palette::wallPeach, palette::roofTeal);
-    for (float z = l.south + 10; z < l.north; z += 2.5f) {
+    const glm::vec4 walls[] = {palette::wallCream, palette::wallPeach, palette::wallMint, palette::wallCream, palette::wallPeach};
+    const glm::vec4 roofs[] = {palette::roofTeal, palette::roofRed, palette::roofGrey, palette::roofRed, palette::roofTeal};
+    int h = 0;
+    for (float z = l.seenZ.x + 4; z < l.seenZ.y; z += 11, ++h) {
+        House(scene, s.transform, {wx - static_cast<float>(h % 2), 0, z}, 90, walls[h % 5], roofs[(h * 3) % 5]);
+        Tree(scene, s.transform, {wx + 3.2f, 0, z + 5.5f}, 0.8f + 0.1f * static_cast<float>(h % 3), n++);
+        Tree(scene, s.transform, {wx - 8.0f, 0, z + 2.0f}, 1.1f, n++);
+    }
+    float fenceFrom = l.seenZ.x, fenceTo = l.seenZ.y;
+    for (float z = fenceFrom; z < fenceTo; z += 2.5f) {
         Prop(scene, "FencePost", MeshKind::Box, {l.roadWest - 3.2f, 0.45f, z}, {0.14f, 0.9f, 0.14f}, 0, {M(palette::fence)}, &s.transform);
     }
-    Prop(scene, "FenceRail", MeshKind::Box, {l.roadWest - 3.2f, 0.7f, (l.south + 10 + l.north) * 0.5f},
-         {0.08f, 0.1f, l.north - l.south - 10}, 0, {M(palette::fence)}, &s.transform);
+    Prop(scene, "FenceRail", MeshKind::Box, {l.roadWest - 3.2f, 0.7f, (fenceFrom + fenceTo) * 0.5f}, {0.08f, 0.1f, fenceTo - fenceFrom},
+         0, {M(palette::fence)}, &s.transform);
 
-    const glm::vec4 west[] = {{-3, 0, -26, 1.1f}, {1, 0, -3, 0.95f}, {-2, 0, 20, 1.15f}, {2, 0, 43, 1.0f},
-                              {-4, 0, 66, 1.1f},  {-9, 0, -36, 1.2f}, {-10, 0, 0, 1.0f}, {-11, 0, 24, 1.1f},
-                              {-9, 0, 46, 1.25f}, {-12, 0, 70, 1.0f}};
-    int n = 0;
-    for (const glm::vec4& t : west) Tree(scene, s.transform, {wx + t.x, 0, t.z}, t.w, n++);
-    // East of the exit road: an orchard-like scatter.
-    const glm::vec4 east[] = {{3, 0, -30, 1.0f}, {6, 0, -18, 1.2f}, {3, 0, -4, 0.9f},  {8, 0, 6, 1.1f},
-                              {4, 0, 18, 1.0f},  {9, 0, 29, 1.2f},  {3, 0, 40, 0.95f}, {7, 0, 52, 1.1f},
-                              {4, 0, 64, 1.0f},  {12, 0, -8, 1.0f}, {14, 0, 16, 1.1f}, {13, 0, 44, 1.0f}};
-    for (const glm::vec4& t : east) Tree(scene, s.transform, {l.exitEast + t.x, 0, t.z}, t.w, n++);
-    // South of the stations, by the road: a flower bed and bushes greet the cars.
+    // East of the exit road: an orchard in rows, then fields and a farm to the north.
+    for (float z = l.seenZ.x + 2; z < l.lastStation + 8; z += 7) {
+        for (float dx : {3.5f, 9.5f, 15.5f}) {
+            Tree(scene, s.transform, {l.exitEast + dx + (static_cast<int>(z) % 2 ? 1.0f : -1.0f), 0, z}, 0.85f, 3 * n++);
+        }
+    }
+    Field(scene, s.transform, {l.exitEast + 2, l.lastStation + 10}, {l.exitEast + 12, l.lastStation + 40}, palette::wheat);
+    Field(scene, s.transform, {l.exitEast + 14, l.lastStation + 10}, {l.seenX.y, l.lastStation + 40}, palette::crop);
+    Woods(scene, s.transform, {l.exitEast + 3, l.lastStation + 46}, {l.seenX.y, l.seenZ.y}, 6.5f, n);
+
+    // North of the last lot, between the roads: the farm that sells the station its hay.
+    float midX = 0.5f * (l.roadEast + l.exitWest);
+    Field(scene, s.transform, {l.roadEast + 1.5f, l.lastStation + 3}, {l.exitWest - 1.5f, l.lastStation + 17}, palette::crop);
+    Barn(scene, s.transform, {midX - 1.5f, 0, l.lastStation + 26}, 0);
+    Field(scene, s.transform, {l.roadEast + 1.5f, l.lastStation + 36}, {l.exitWest - 1.5f, l.lastStation + 54}, palette::wheat);
+    Woods(scene, s.transform, {l.roadEast + 2, l.lastStation + 60}, {l.exitWest - 1, l.seenZ.y}, 5.5f, n);
+
+    // South of the stations, by the road: a flower bed and bushes greet the cars, and a
+    // hedge closes the end of the exit road.
     for (int i = 0; i < 7; ++i) {
         float x = 2.5f + 2.2f * static_cast<float>(i);
         Prop(scene, "Bush", MeshKind::Sphere, {x, 0.45f, -9.5f}, {1.5f, 1.0f, 1.5f}, static_cast<float>(i) * 40,
@@ -139,9 +208,10 @@ void Scenery(engine::Scene& scene, const Lay& l) {
         Prop(scene, "Flowers", MeshKind::Sphere, {x + 1.1f, 0.3f, -10.6f}, {0.6f, 0.45f, 0.6f}, 0,
              {M(i % 2 ? palette::flowerPink : palette::flowerYellow)}, &s.transform);
     }
-    // Low hills close the view far away.
-    Prop(scene, "Hill", MeshKind::Sphere, {-40, -10, 110}, {80, 30, 40}, 0, {M(palette::grassDark)}, &s.transform);
-    Prop(scene, "Hill", MeshKind::Sphere, {40, -12, 120}, {90, 34, 44}, 30, {M(palette::grassDark)}, &s.transform);
+    Prop(scene, "Hedge", MeshKind::Box, {0.5f * (l.exitWest + l.exitEast), 0.6f, -15.6f}, {l.exitEast - l.exitWest, 1.2f, 1.2f}, 0,
+         {M(palette::pine)}, &s.transform);
+    // The park's far side: a row of trees, woods beyond the lamps and benches.
+    Woods(scene, s.transform, {l.roadEast + 2, l.seenZ.x}, {l.exitEast + 18, -30}, 5.0f, n);
 }
 
 void Sun(engine::Scene& scene) {
@@ -180,6 +250,9 @@ void CameraRig(engine::Scene& scene, const nlohmann::json& layout) {
     cam.transform.SetLocalEulerAngles({c.value("pitch", 55.0f), 0, 0});
     auto* camera = cam.AddComponent<engine::Camera>();
     camera->fieldOfView = c.value("fov", 52.0f);
+    auto* fit = cam.AddComponent<CameraFit>();
+    fit->designFov = camera->fieldOfView;
+    fit->designAspect = c.value("designAspect", fit->designAspect);
     camera->nearClip = 1.0f;
     camera->farClip = 400.0f;
     camera->backgroundColor = {0.58f, 0.80f, 0.94f, 1.0f};

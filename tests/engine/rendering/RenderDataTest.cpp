@@ -79,7 +79,7 @@ TEST(RenderMeshLibrary, PlacedMeshesStandOnTheGroundWithTheirMaterialSlots) {
         size_t slots;
     };
     for (Case c : {Case{MeshKind::CarBody, 4}, Case{MeshKind::RoadPiece, 3}, Case{MeshKind::Pump, 3},
-                   Case{MeshKind::Canopy, 2}}) {
+                   Case{MeshKind::Canopy, 3}}) {
         const Mesh& m = MeshLibrary::Get(c.kind);
         SCOPED_TRACE(m.name);
         EXPECT_EQ(m.submeshes.size(), c.slots);
