@@ -3,7 +3,11 @@
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/physics/Collider.h"
+#include <algorithm>
+#include <cmath>
+
 #include "game/stations/GasStationManager.h"
+#include "game/stations/GasStationSlots.h"
 #include "game/stations/StationManager.h"
 #include "game/stations/UpgradeArrow.h"
 #include "game/conference/ConferenceRoom.h"
@@ -70,6 +74,33 @@ void ButtonOpener::BeforeFrame(engine::Runtime& rt) {
         return;
     }
     if (!done_) done_ = TapUiElement(rt, tapper_, rt.Find(name_));
+}
+
+void ViewDragger::BeforeFrame(engine::Runtime& rt) {
+    if (tapper_.busy()) {
+        tapper_.BeforeFrame(rt);
+        return;
+    }
+    if (done_) return;
+    glm::vec2 screen(static_cast<float>(rt.screen.width), static_cast<float>(rt.screen.height));
+    glm::vec2 stroke = glm::clamp(left_, -screen / 3.0f, screen / 3.0f);
+    if (std::abs(stroke.x) < 1.0f && std::abs(stroke.y) < 1.0f) {
+        done_ = true;
+        return;
+    }
+    left_ -= stroke;
+    glm::vec2 from = screen * 0.5f - stroke * 0.5f;
+    tapper_.Drag(from, from + stroke);
+    tapper_.BeforeFrame(rt);
+}
+
+bool CarBeingServed() {
+    const auto* registry = game::GasStationManager::instance;
+    if (!registry) return false;
+    return std::any_of(registry->unlockedSlots.begin(), registry->unlockedSlots.end(), [](const auto& slot) {
+        return slot && slot->carClone && slot->filler_BG && slot->filler_BG->activeSelf() && slot->filler &&
+               slot->filler->fillAmount > 0.3f;
+    });
 }
 
 }  // namespace app

@@ -60,4 +60,22 @@ private:
     Tapper tapper_;
 };
 
+// Drags the view by a distance in window pixels (x right, y down, as a finger moves), one
+// stroke of at most a third of the screen at a time from its middle; the camera stops at
+// its bounds, so a long drag shows the view there.
+class ViewDragger {
+public:
+    ViewDragger(float dx, float dy) : left_(dx, -dy) {}
+    void BeforeFrame(engine::Runtime& rt);
+    bool done() const { return done_; }
+
+private:
+    glm::vec2 left_;  // still to drag, screen pixels with y up
+    bool done_ = false;
+    Tapper tapper_;
+};
+
+// True while a car stands in a slot with its service under way.
+bool CarBeingServed();
+
 }  // namespace app

@@ -103,6 +103,17 @@ Options ParseOptions(int argc, char** argv) {
                 o.openShop = -1;
                 fail(Bad(a, v, "a tab number, 0 or more"));
             }
+        } else if (a == "--wait-for-car") {
+            o.waitForCar = true;
+        } else if (a == "--drag") {
+            if (value(v)) {
+                auto comma = v.find(',');
+                if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), o.dragX) ||
+                    !ParseNumber(v.substr(comma + 1), o.dragY) || !std::isfinite(o.dragX) || !std::isfinite(o.dragY)) {
+                    o.dragX = o.dragY = 0;
+                    fail(Bad(a, v, "DX,DY in pixels"));
+                }
+            }
         } else if (a == "--size") {
             if (value(v)) {
                 auto x = v.find('x');
@@ -143,6 +154,8 @@ const char* UsageText() {
            "  --open-shop N      with --screenshot: open the shop on tab N (0 = stations, 1 = surroundings) before the shot\n"
            "  --open-conference  with --screenshot: accept the press conference's invitation when it comes\n"
            "  --open-settings    with --screenshot: open the settings panel before the shot\n"
+           "  --drag DX,DY       with --screenshot: drag the view by DX,DY pixels (right and down), as a finger would\n"
+           "  --wait-for-car     with --screenshot: after --frames, go on until a car is being served (at most a minute)\n"
            "  --size WxH         window size in pixels (default 540x960)\n"
            "  -h, --help         print this help and exit\n"
            "  --version          print the version and exit\n"

@@ -22,6 +22,8 @@ struct Options {
     bool openConference = false;       // the screenshot goes to the press conference when invited
     int openShop = -1;                 // shop tab the screenshot shows open; -1: none
     int openPanel = -1;                // station whose upgrade panel the screenshot shows; -1: none
+    float dragX = 0, dragY = 0;        // the screenshot's view dragged by this many pixels
+    bool waitForCar = false;           // the screenshot waits for a car being served
     bool help = false;                 // --help / -h: print UsageText() and stop
     bool version = false;              // --version: print VersionText() and stop
     std::vector<std::string> command;  // e.g. {"save", "export"}

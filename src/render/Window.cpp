@@ -156,6 +156,8 @@ int RunWindow(const app::Options& options) {
             app::ShopOpener shop(options.openShop);
             app::ConferenceOpener conference;
             app::ButtonOpener settings("SettingsButton");
+            app::ViewDragger drag(options.dragX, options.dragY);
+            const bool dragging = options.dragX != 0 || options.dragY != 0;
             for (int i = 0; i < frames && open; ++i) {
                 open = session.Pump(false);
                 session.SyncScreen();
@@ -164,8 +166,15 @@ int RunWindow(const app::Options& options) {
                 if (options.openShop >= 0 && game.inGameScene() && i + 60 >= frames) shop.BeforeFrame(rt);
                 if (options.openConference && game.inGameScene()) conference.BeforeFrame(rt);
                 if (options.openSettings && game.inGameScene() && i + 60 >= frames) settings.BeforeFrame(rt);
+                if (dragging && game.inGameScene() && i + 90 >= frames) drag.BeforeFrame(rt);
                 game.Frame(options.frameStep);
                 if (i + 1 < frames) win.Swap();
+            }
+            // A minute more at most, until a car stands at a pump with its ring filling.
+            for (int extra = 0; options.waitForCar && open && extra < 3600 && !app::CarBeingServed(); ++extra) {
+                win.Swap();
+                open = session.Pump(false);
+                game.Frame(options.frameStep);
             }
             glm::ivec2 d = win.drawableSize();
             std::vector<uint8_t> px = ReadFrame(d.x, d.y);

@@ -90,6 +90,8 @@ TEST(OptionsTest, ReadsEveryOptionAndCommand) {
         {{"--open-shop", "1"}, [](auto& o) { return o.openShop == 1; }, "the shop's second tab"},
         {{"--open-conference"}, [](auto& o) { return o.openConference; }, "the press conference"},
         {{"--open-settings"}, [](auto& o) { return o.openSettings; }, "the settings panel"},
+        {{"--drag", "-4000,250.5"}, [](auto& o) { return o.dragX == -4000 && o.dragY == 250.5f; }, "a drag of the view"},
+        {{"--wait-for-car"}, [](auto& o) { return o.waitForCar; }, "a car being served"},
         {{"--seed", "1", "--seed", "9"}, [](auto& o) { return o.seed == 9; }, "the last of a repeat wins"},
         {{"save", "export", "--store", "x.db"},
          [](auto& o) { return o.command == std::vector<std::string>{"save", "export"} && o.storePath == "x.db"; },
@@ -130,6 +132,8 @@ TEST(OptionsTest, RefusesBadInputWithOneLineSayingWhatIsWrong) {
         {{"--open-panel", "1.5"}, "bad --open-panel '1.5': expected a station number, 0 or more"},
         {{"--open-panel", ""}, "bad --open-panel '': expected a station number, 0 or more"},
         {{"--size", "720"}, "bad --size '720': expected WxH"},
+        {{"--drag", "40"}, "bad --drag '40': expected DX,DY in pixels"},
+        {{"--drag", "1,inf"}, "bad --drag '1,inf': expected DX,DY in pixels"},
         {{"--clock-offset", "2h"}, "bad --clock-offset '2h': expected seconds, negative allowed, within a century"},
         {{"--clock-offset", "1e12"}, "bad --clock-offset '1e12': expected seconds, negative allowed, within a century"},
         {{"--clock-offset", "nan"}, "bad --clock-offset 'nan': expected seconds, negative allowed, within a century"},
@@ -159,7 +163,7 @@ TEST(OptionsTest, HelpListsEveryOptionAndCommandAndExitsZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* item : {"--headless", "--autoplay", "--game-seconds", "--frame-step", "--seed", "--store",
-                             "--screenshot", "--frames", "--size", "--open-panel", "--help", "--version", "--clock-offset", "save export",
+                             "--screenshot", "--frames", "--size", "--open-panel", "--drag", "--wait-for-car", "--help", "--version", "--clock-offset", "save export",
                              "save import FILE", "save show"}) {
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }

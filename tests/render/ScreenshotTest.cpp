@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/state/SaveHelper.h"
 #include "platform/SystemClock.h"
 #include "platform/WallClock.h"
@@ -41,6 +43,35 @@ struct Image {
             }
         }
         return n;
+    }
+    const unsigned char* At(int x, int y) const {
+        return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
+    }
+    // The longest band of rows that are mostly plain lawn, as a share of the height. The
+    // lawn is the commonest green of the picture; a row is lawn when over half its pixels
+    // lie within a few levels of it.
+    double LawnBand() const {
+        std::vector<int> counts(32 * 32 * 32);
+        for (int y = 0; y < h; y += 2) {
+            for (int x = 0; x < w; x += 2) {
+                const unsigned char* p = At(x, y);
+                if (p[1] > p[0] + 20 && p[1] > p[2] + 40) ++counts[(p[0] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[2] >> 3)];
+            }
+        }
+        size_t mode = static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        const int lawn[3] = {static_cast<int>(mode / 1024) * 8 + 4, static_cast<int>(mode / 32 % 32) * 8 + 4,
+                             static_cast<int>(mode % 32) * 8 + 4};
+        int run = 0, longest = 0;
+        for (int y = 0; y < h; ++y) {
+            int n = 0;
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = At(x, y);
+                if (std::abs(p[0] - lawn[0]) <= 12 && std::abs(p[1] - lawn[1]) <= 12 && std::abs(p[2] - lawn[2]) <= 12) ++n;
+            }
+            run = 2 * n > w ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return static_cast<double>(longest) / h;
     }
     // Distinct colours in a box, each channel cut to 32 levels.
     size_t Colours(int x0, int y0, int x1, int y1) const {
@@ -88,12 +119,12 @@ protected:
         ASSERT_EQ(std::system(import.c_str()), 0);
     }
 
-    Shot Run(int frames, const std::string& extra = "") {
+    Shot Run(int frames, const std::string& extra = "", const std::string& env = "") {
         Shot s;
         fs::path png = dir / "shot.png", log = dir / "log.txt";
         std::ostringstream cmd;
         // No display and no sound card: the offscreen video driver and the null audio output.
-        cmd << "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" << ROADSIDE_BINARY << "' --screenshot '" << png.string()
+        cmd << env << " SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" << ROADSIDE_BINARY << "' --screenshot '" << png.string()
             << "' --frames " << frames << " --store '" << (dir / "save.db").string() << "' " << extra << " > '" << log.string()
             << "' 2>&1";
         int status = std::system(cmd.str().c_str());
@@ -338,3 +369,56 @@ TEST_F(ScreenshotRun, TheSettingsPanelShowsItsSwitches) {
     EXPECT_GT(im.Count(0, 0, im.w, im.h, panel), 60000) << "the panel";
     EXPECT_GT(im.Count(0, 0, im.w, im.h, green), 1500) << "switches that are on";
 }
+
+// The site as a player sees it on a phone: at the start, and with the view dragged to
+// each corner of its bounds, on the shortest and the tallest portrait screens. Wherever
+// the camera goes, there is something to look at, not a field of plain lawn.
+struct View {
+    const char* name;
+    const char* size;
+    const char* drag;  // empty: the start view
+    friend void PrintTo(const View& v, std::ostream* os) { *os << v.name; }
+};
+
+class SiteViews : public ScreenshotRun, public ::testing::WithParamInterface<View> {};
+
+TEST_P(SiteViews, NoBandOfPlainLawnOverAThirdOfTheScreen) {
+    const View& v = GetParam();
+    Import(NewGame());
+    std::string extra = std::string("--size ") + v.size;
+    if (*v.drag) extra += std::string(" --drag ") + v.drag;
+    Shot s = Run(400, extra);
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    EXPECT_LT(s.image.LawnBand(), 1.0 / 3.0);
+    EXPECT_GT(s.image.Colours(0, s.image.h / 10, s.image.w, s.image.h), 40u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SiteViews,
+                         ::testing::Values(View{"Start540", "540x960", ""}, View{"Start1080", "1080x1920", ""},
+                                           View{"NorthEast", "540x960", "-4000,4000"}, View{"SouthWest", "540x960", "4000,-4000"},
+                                           View{"NorthEastTall", "540x1260", "-4000,4000"},
+                                           View{"SouthWestTall", "540x1260", "4000,-4000"}),
+                         [](const ::testing::TestParamInfo<View>& i) { return i.param.name; });
+
+// A car being served stays in view under the pump's roof: with every car painted one
+// colour that nothing else in the scene has, that colour shows on the station's forecourt
+// while the service ring fills.
+TEST_F(ScreenshotRun, ACarAtABusyPumpIsInView) {
+    fs::path content = dir / "content";
+    fs::copy(ROADSIDE_CONTENT_DIR, content, fs::copy_options::recursive);
+    std::ifstream in(content / "cars.json");
+    nlohmann::json cars = nlohmann::json::parse(in);
+    in.close();
+    cars["paints"] = nlohmann::json::array({nlohmann::json::array({1.0, 0.0, 1.0, 1.0})});
+    std::ofstream(content / "cars.json") << cars.dump();
+
+    Import(NewGame());
+    Shot s = Run(400, "--wait-for-car", "ROADSIDE_CONTENT='" + content.string() + "'");
+    if (s.frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+    ASSERT_EQ(s.exitCode, 0) << s.log;
+    auto magenta = [](int r, int g, int b) { return r > 110 && b > 110 && g * 2 < std::min(r, b); };
+    // The first station's forecourt in the start view, east of the main road.
+    EXPECT_GT(s.image.Count(250, 380, 500, 600, magenta), 300);
+}
+
