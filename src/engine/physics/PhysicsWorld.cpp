@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/PressSquash.h"
 #include "engine/Runtime.h"
 
 namespace engine {
@@ -264,6 +265,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, bool hitTriggers) const {
+    PressSquash::AtRest still;  // a tap finds what the finger pressed, not its squash
     float len = glm::length(ray.direction);
     if (!(len > 0.0f) || !(maxDistance >= 0.0f)) return false;
     glm::vec3 dir = ray.direction / len;

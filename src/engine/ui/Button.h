@@ -15,6 +15,8 @@ public:
     glm::vec4 normalColor{1.0f};
     glm::vec4 pressedColor{0.8f, 0.8f, 0.8f, 1.0f};
     glm::vec4 disabledColor{0.6f, 0.6f, 0.6f, 0.6f};
+    // How far it shrinks under the finger (a PressSquash, added on its first press); 1: not.
+    float pressedScale = 0.9f;
 
     void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
     bool IsInteractable() const;

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/PressSquash.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -57,6 +58,7 @@ void UiSystem::Layout(const Screen& screen) {
     if (screen.width == layoutWidth_ && screen.height == layoutHeight_) return;
     layoutWidth_ = screen.width;
     layoutHeight_ = screen.height;
+    PressSquash::AtRest still;  // lay out what a squash would move back to
     for (Canvas* canvas : canvases_) {
         GameObject& root = canvas->gameObject();
         auto* rootRect = root.GetComponent<RectTransform>();
@@ -113,6 +115,7 @@ bool OnLiveCanvas(const Graphic& g) {
 }  // namespace
 
 std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 p) const {
+    PressSquash::AtRest still;
     std::vector<GameObject*> hits;
     for (Canvas* canvas : SortedCanvases()) {
         if (!canvas->isActiveAndEnabled()) continue;
@@ -128,9 +131,30 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 p) const {
 
 // Asked every frame, so it walks the live graphics without building the hit list.
 bool UiSystem::IsPointerOver(glm::vec2 p) const {
+    PressSquash::AtRest still;
     return std::any_of(graphics_.begin(), graphics_.end(),
                        [&](const Graphic* g) { return TakesHit(*g, p) && OnLiveCanvas(*g); });
 }
+
+namespace {
+
+// The squash of a pressed button, made on its first press; none when it keeps its size.
+PressSquash* SquashOf(Button& b) {
+    if (b.pressedScale >= 1.0f) return nullptr;
+    GameObject& go = b.gameObject();
+    auto* s = go.GetComponent<PressSquash>();
+    if (!s) s = go.AddComponent<PressSquash>();
+    s->pressedScale = glm::vec3(b.pressedScale, b.pressedScale, 1.0f);
+    // About the middle of the button, wherever its pivot is.
+    if (auto* rect = go.GetComponent<RectTransform>()) s->pivot = glm::vec3((glm::vec2(0.5f) - rect->pivot) * rect->size(), 0.0f);
+    return s;
+}
+
+void LetGo(Button& b) {
+    if (auto* s = b.gameObject().GetComponent<PressSquash>()) s->Release();
+}
+
+}  // namespace
 
 void UiSystem::ProcessPointer(const Input& input) {
     glm::vec2 pos = input.mousePosition;
@@ -145,6 +169,7 @@ void UiSystem::ProcessPointer(const Input& input) {
             if (b && b->isActiveAndEnabled() && b->IsInteractable()) {
                 pressed_ = Ref<Button>(b);
                 b->pressed_ = true;
+                if (PressSquash* squash = SquashOf(*b)) squash->Press();
             }
             ScrollRect* s = hits.front()->GetComponentInParent<ScrollRect>();
             if (s && s->isActiveAndEnabled()) dragging_ = Ref<ScrollRect>(s);
@@ -156,7 +181,10 @@ void UiSystem::ProcessPointer(const Input& input) {
                 float scale = 1.0f;
                 if (auto* canvas = s->gameObject().GetComponentInParent<Canvas>()) scale = canvas->scaleFactor;
                 s->ScrollBy((pos.y - lastPointer_.y) / scale);
-                if (Button* b = pressed_.get()) b->pressed_ = false;
+                if (Button* b = pressed_.get()) {
+                    b->pressed_ = false;
+                    LetGo(*b);
+                }
                 pressed_.reset();  // a drag is not a click
             }
         }
@@ -164,8 +192,9 @@ void UiSystem::ProcessPointer(const Input& input) {
     }
     if (input.GetMouseButtonUp()) {
         if (Button* b = pressed_.get()) {
+            auto hits = RaycastAll(pos);  // where it was pressed, not where it has shrunk to
             b->pressed_ = false;
-            auto hits = RaycastAll(pos);
+            LetGo(*b);
             Button* over = hits.empty() ? nullptr : hits.front()->GetComponentInParent<Button>();
             if (over == b && b->isActiveAndEnabled() && b->IsInteractable()) b->Click();
         }

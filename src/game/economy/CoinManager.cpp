@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/NumberFormat.h"
 #include "engine/Runtime.h"
+#include "game/economy/CoinFlyer.h"
 #include "game/events/EventsManager.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
@@ -327,31 +328,61 @@ void CoinManager::AddCheatDiamonds() {
     UpdateMultiplier();
 }
 
-void CoinManager::LerpCoins(double _oldCoins) {
+void CoinManager::LerpCoins(double _oldCoins) { StartCount(State().totalCoins - _oldCoins); }
+
+void CoinManager::StartCount(double change) {
     if (coinsCo) {
         // The interrupted count-up's refresh runs now, so none is lost.
         StopRoutine(coinsCo);
+        countLeft_ = 0;
         UpdateCoinT();
         coinsCo = {};
     }
-    coinsCo = StartRoutine(LerpCoinsCo(_oldCoins));
+    coinsCo = StartRoutine(LerpCoinsCo(State().totalCoins - change));
 }
 
 engine::Routine CoinManager::LerpCoinsCo(double _oldCoins) {
+    // Counts the change in over half a second, from below what the counter is heading
+    // for; coins landing meanwhile still tick it up.
+    const double change = State().totalCoins - _oldCoins;
     float t = 0.0f;
     while (t < kCountUpSeconds) {
         float f = std::clamp(t / kCountUpSeconds, 0.0f, 1.0f);
-        float from = static_cast<float>(_oldCoins);
-        float to = static_cast<float>(State().totalCoins);
-        if (coinT) coinT->text = ConvertCoins(from + (to - from) * f);
+        countLeft_ = change * (1.0 - f);
+        ShowCoins();
         t += engine::Runtime::Current().time.deltaTime;
         co_await engine::NextFrame();
     }
+    countLeft_ = 0;
     UpdateCoinT();
 }
 
+double CoinManager::ShownCoins() const { return State().totalCoins - coinsInFlight; }
+
+void CoinManager::ShowCoins() {
+    if (coinT) coinT->text = ConvertCoins(ShownCoins() - countLeft_);
+}
+
+void CoinManager::EarnedAt(const glm::vec3& paidAt, double _oldCoins) {
+    const double earned = State().totalCoins - _oldCoins;
+    CoinFlyer* flyer = coinFlyer.get();
+    if (!flyer || !flyer->Launch(paidAt, earned)) {
+        LerpCoins(_oldCoins);
+        return;
+    }
+    coinsInFlight += earned;
+    // Nothing of its own to count: the flight carries the change. It still refreshes what
+    // the new total affords when it ends, as any count-up does.
+    StartCount(0);
+}
+
+void CoinManager::CoinsLanded(double share, bool allLanded) {
+    coinsInFlight = allLanded ? 0.0 : std::max(0.0, coinsInFlight - share);
+    ShowCoins();
+}
+
 void CoinManager::UpdateCoinT() {
-    if (coinT) coinT->text = ConvertCoins(State().totalCoins);
+    if (coinT) coinT->text = ConvertCoins(ShownCoins());
     if (GasStationManager* registry = GasStationManager::instance) {
         for (size_t i = 0; i < registry->stations.size(); ++i) {
             StationManager* s = registry->stations[i].get();
@@ -451,6 +482,7 @@ void CoinManager::RemapRefs(const engine::RefMap& m) {
     pileOfDiamonds.Remap(m);
     coinIcon.Remap(m);
     diamondIcon.Remap(m);
+    coinFlyer.Remap(m);
     x2_Go.Remap(m);
     x2.Remap(m);
     doubleBtn.Remap(m);

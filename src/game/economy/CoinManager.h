@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "engine/ui/RectTransform.h"
 
 namespace game {
+
+class CoinFlyer;
 
 // The coin and diamond totals on screen: the one number formatting, the counters with
 // their count-up, the refresh after money changes, and the reward-pile flights. Also the
@@ -54,6 +57,10 @@ public:
     std::vector<glm::quat> initialDiamondsRotation;
     engine::Ref<engine::RectTransform> coinIcon;
     engine::Ref<engine::RectTransform> diamondIcon;
+    // Coins a car paid that are still flying up to the counter (see CoinFlyer): already in
+    // the bank, not yet on the counter. Only the display waits for them; never saved.
+    engine::Ref<CoinFlyer> coinFlyer;
+    double coinsInFlight = 0;
 
     static constexpr float kCountUpSeconds = 0.5f;
     static constexpr double kBoostPrice = 10;
@@ -75,6 +82,13 @@ public:
     void LerpCoins(double _oldCoins);
     engine::Routine LerpCoinsCo(double _oldCoins);
     void UpdateCoinT();
+    // A car's payment, made at a point in the world: its coins fly from there to the
+    // counter, or (out of view) the counter counts up as for any other change.
+    void EarnedAt(const glm::vec3& paidAt, double _oldCoins);
+    // A flying share of them reached the counter; `allLanded` when none is left in the air.
+    void CoinsLanded(double share, bool allLanded);
+    // What the counter shows once every count-up has ended.
+    double ShownCoins() const;
     void AddDiamonds(double _diamondToAdd);
     void RemoveDiamond(double _diamondToRemove);
     void CountCoins();
@@ -98,6 +112,9 @@ public:
     void RemapRefs(const engine::RefMap& m) override;
 
 private:
+    void ShowCoins();
+    void StartCount(double change);
+    double countLeft_ = 0;  // of the running count-up, not yet on the counter
     void PileFlight(engine::AudioSource* pile, engine::RectTransform* icon);
     void UpdateDiamondT();
     void DebugKeys();

@@ -1,8 +1,11 @@
 #include <cmath>
+#include <string>
 
 #include "engine/Audio.h"
+#include "engine/PressSquash.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
+#include "game/economy/CoinFlyer.h"
 #include "game/economy/CoinManager.h"
 #include "game/scene/Content.h"
 #include "game/scene/Scenes.h"
@@ -55,6 +58,27 @@ engine::AudioSource& MakePile(engine::GameObject& canvas, const char* name, cons
     return *audio;
 }
 
+// The pool of coin pictures a car's payment sends up to the counter, over the top bar.
+CoinFlyer& MakeCoinFlights(engine::GameObject& canvas, const nlohmann::json& c, engine::RectTransform* icon, glm::vec4 color) {
+    engine::GameObject& go = ui::Element(canvas, "CoinFlights", ui::Place::Stretch());
+    auto* flyer = go.AddComponent<CoinFlyer>();
+    flyer->perPayment = c.value("perPayment", flyer->perPayment);
+    flyer->flightSeconds = c.value("seconds", flyer->flightSeconds);
+    flyer->stagger = c.value("stagger", flyer->stagger);
+    const float size = c.value("size", 72.0f);
+    const int n = c.value("pictures", 18);
+    for (int i = 0; i < n; ++i) {
+        auto& img = ui::AddImage(go, "FlyingCoin_" + std::to_string(i), ui::Place::At({0.5f, 0.5f}, {0, 0}, {size, size}),
+                                 color, "coin");
+        img.raycastTarget = false;
+        img.gameObject().SetActive(false);
+        flyer->pool.emplace_back(&img);
+    }
+    flyer->counter = engine::Ref<engine::RectTransform>(icon);
+    flyer->pulse = engine::Ref<engine::PressSquash>(icon->gameObject().AddComponent<engine::PressSquash>());
+    return *flyer;
+}
+
 }  // namespace
 
 void BuildHud(engine::Scene& scene) {
@@ -81,6 +105,8 @@ void BuildHud(engine::Scene& scene) {
                                  Color(diamondsC, "iconColor", {0.35f, 0.85f, 1, 1}), sounds.value("diamonds", std::string("unlock")));
 
     auto* cm = scene.CreateObject("CoinManager").AddComponent<CoinManager>();
+    cm->coinFlyer = engine::Ref<CoinFlyer>(MakeCoinFlights(canvas, c.value("coinFlight", nlohmann::json::object()), coins.icon,
+                                                           Color(coinsC, "iconColor", {1, 0.78f, 0.15f, 1})));
     cm->coinT = engine::Ref<engine::Text>(coins.text);
     cm->diamond_T = engine::Ref<engine::Text>(diamonds.text);
     cm->coinIcon = engine::Ref<engine::RectTransform>(coins.icon);

@@ -1,6 +1,7 @@
 // The HUD's own panels and controls: the level badge, the side buttons with their dots,
 // the upgrade list, the renovate panel, the shop with its tabs, the bought banner, the
-// flying diamond and star, the hand cursor and the shared sounds.
+// flying diamond and star, the hand cursor, the shared sounds, and the music and ambient
+// loops.
 #include <string>
 
 #include "engine/Animator.h"
@@ -17,6 +18,7 @@
 #include "game/stations/StationManager.h"
 #include "game/stations/UpgradeList.h"
 #include "game/ui/InGameGUI.h"
+#include "game/ui/Soundscape.h"
 #include "game/ui/TabsManager.h"
 
 namespace game {
@@ -29,6 +31,23 @@ namespace colors = ui::colors;
 
 std::shared_ptr<engine::AudioClip> Clip(const std::string& name, float length) {
     return std::make_shared<engine::AudioClip>(engine::AudioClip{name, length});
+}
+
+// The two loops under the game, quiet beside the effects, on an object of their own so
+// that hiding the HUD (the press conference) leaves them playing.
+Soundscape& SoundBed(engine::Scene& scene, const json& c) {
+    auto* bed = scene.CreateObject("Soundscape").AddComponent<Soundscape>();
+    auto loop = [&](const char* name, const char* clip, float seconds, float volume) {
+        engine::GameObject& go = scene.CreateObject(name, &bed->gameObject().transform);
+        auto* source = go.AddComponent<engine::AudioSource>();
+        source->clip = Clip(clip, seconds);
+        source->loop = true;
+        source->volume = volume;
+        return engine::Ref<engine::AudioSource>(source);
+    };
+    bed->music = loop("Music", "music", 24.0f, c.value("musicVolume", 0.25f));
+    bed->ambient = loop("Ambient", "ambient", 20.0f, c.value("ambientVolume", 0.15f));
+    return *bed;
 }
 
 engine::GameObject& Dot(engine::GameObject& parent) {
@@ -251,12 +270,7 @@ void BuildHudPanels(engine::Scene& scene, engine::GameObject& hudCanvas) {
     hud->tap = engine::Ref<engine::AudioSource>(tap);
     hud->tapAudio = Clip("tap", 0.15f);
     hud->clickAudio = Clip("click", 0.1f);
-    engine::GameObject& music = scene.CreateObject("Music", &hud->gameObject().transform);
-    auto* bg = music.AddComponent<engine::AudioSource>();
-    bg->clip = Clip("music", 16.0f);
-    bg->loop = true;
-    bg->volume = c.value("musicVolume", 0.35f);
-    hud->bgMusic = engine::Ref<engine::AudioSource>(bg);
+    hud->bgMusic = engine::Ref<engine::AudioSource>(SoundBed(scene, c).music);
 
     LevelBadge(hudCanvas, *hud);
     engine::Ref<InGameGUI> ref(*hud);

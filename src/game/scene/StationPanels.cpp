@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Animator.h"
+#include "engine/PressSquash.h"
 #include "engine/Runtime.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/SpriteRenderer.h"
@@ -41,11 +42,15 @@ engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, con
     return go;
 }
 
-// Taps land on the model's own object, where its tap component lives.
+// Taps land on the model's own object, where its tap component lives; the model gives a
+// little under the finger, squashed down onto its base.
 void TapTarget(engine::GameObject& model, const StationFootprint& footprint) {
     auto* box = model.AddComponent<engine::BoxCollider>();
     box->center = footprint.centre;
     box->size = footprint.size;
+    auto* squash = model.AddComponent<engine::PressSquash>();
+    squash->pressedScale = engine::PressSquash::kModel;
+    squash->pivot = footprint.centre - glm::vec3(0, footprint.size.y * 0.5f, 0);
 }
 
 engine::ParticleSystem& Burst(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec3 at) {

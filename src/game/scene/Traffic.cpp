@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/PressSquash.h"
 #include "engine/Runtime.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/rendering/ParticleSystem.h"
@@ -51,6 +52,10 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
                                              props::M({0.45f, 0.33f, 0.2f, 0.0f})},
                                             &car.transform);
     move->mesh = engine::Ref<engine::MeshRenderer>(model.GetComponent<engine::MeshRenderer>());
+    // A car under the finger squats on its wheels; its body volume keeps its size.
+    auto* squash = car.AddComponent<engine::PressSquash>();
+    squash->target = engine::Ref<engine::GameObject>(model);
+    squash->pressedScale = engine::PressSquash::kModel;
 
     // The front sensor carries its own body, so its contacts are its own and not the car's.
     engine::BoxCollider& sensorBox = props::Volume(scene, "Sensor", {0, 0.9f, kBody.z * scale.z * 0.5f + 0.9f},

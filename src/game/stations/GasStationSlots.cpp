@@ -129,7 +129,7 @@ void GasStationSlots::MoveCarOut() {
     if (earnCoin_T) earnCoin_T->text = CoinManager::ConvertCoins(earned * m);
     engine::SetActive(earnCoin, true);
     StartRoutine(HideLabelCo());
-    if (coins) coins->LerpCoins(old);
+    if (coins) coins->EarnedAt(coinFX ? coinFX->transform().position() : transform().position(), old);
     SaveManager::Instance->UpdateState();
     SetNewCar();
 }

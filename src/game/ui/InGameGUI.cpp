@@ -92,7 +92,6 @@ void InGameGUI::Start() {
     if (State().addedUpgradeIndex.size() == upgradeList.size()) engine::SetActive(upgradeDoneT, true);
     EnvVantiesDetials();
     StationVanitiesDetails();
-    if (bgMusic && State().isMusicOn) bgMusic->Play();
 }
 
 void InGameGUI::Update() {

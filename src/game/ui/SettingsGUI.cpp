@@ -3,6 +3,7 @@
 #include "engine/Audio.h"
 #include "game/state/SaveManager.h"
 #include "game/ui/InGameGUI.h"
+#include "game/ui/Soundscape.h"
 #include "game/ui/TextWriterEffect.h"
 
 namespace game {
@@ -17,11 +18,9 @@ void Save() {
     if (SaveManager::Instance) SaveManager::Instance->UpdateState();
 }
 
-engine::AudioSource* Music() { return InGameGUI::instance ? InGameGUI::instance->bgMusic.get() : nullptr; }
-
-void StartMusic() {
-    // The HUD may have started it already this frame; a second Play would restart it.
-    if (engine::AudioSource* m = Music(); m && !m->isPlaying()) m->Play();
+// The loops under the game follow the switches in this very frame.
+void ApplySoundscape() {
+    if (Soundscape::instance) Soundscape::instance->Apply();
 }
 
 void SetPicture(const engine::Ref<engine::Image>& image, const std::string& picture) {
@@ -51,7 +50,6 @@ void SettingsGUI::Start() {
     } else {
         OnClickTutorial(true);
     }
-    if (State().isMusicOn) StartMusic();
 }
 
 void SettingsGUI::ShowSwitches() {
@@ -72,13 +70,7 @@ void SettingsGUI::OnClickMusic() {
     bool on = !State().isMusicOn;
     State().isMusicOn = on;
     SetPicture(music, on ? musicON : musicOFF);
-    if (engine::AudioSource* m = Music()) {
-        if (on) {
-            StartMusic();
-        } else {
-            m->Stop();
-        }
-    }
+    ApplySoundscape();
     Save();
 }
 
@@ -88,6 +80,7 @@ void SettingsGUI::OnClickSound() {
     bool on = !State().isSoundOn;
     State().isSoundOn = on;
     SetPicture(sound, on ? soundON : soundOFF);
+    ApplySoundscape();
     Save();
 }
 

@@ -149,28 +149,217 @@ std::vector<int16_t> Unlock() {
     return Finish(b, 0.65f);
 }
 
-// Four bars, C - Am - F - G at 80 beats a minute: a soft pad, a round bass and a plucked
-// pentatonic melody. Every tail wraps round so the loop has no seam.
+// Writes v(t) for t in [0, length) from `start` on, running round to the start of the
+// buffer past its end, so what rings over the end of a loop is heard at its beginning.
+template <class F>
+void Wrapped(Buffer& b, float start, float length, F&& v) {
+    const size_t n = static_cast<size_t>(length * kRate);
+    const float loop = static_cast<float>(b.s.size()) / kRate;
+    float from = std::fmod(start, loop);
+    if (from < 0) from += loop;  // a note leaning in before the start sounds at the end
+    const size_t first = b.At(from);
+    for (size_t i = 0; i < n; ++i) b.s[(first + i) % b.s.size()] += v(static_cast<float>(i) / kRate);
+}
+
+// A fade-in over `attack` and a cosine fade-out over the last `release` of `length`.
+float Envelope(float t, float length, float attack, float release) {
+    float in = std::min(1.0f, t / attack);
+    float left = length - t;
+    float out = left >= release ? 1.0f : 0.5f - 0.5f * std::cos(3.14159265f * std::max(left, 0.0f) / release);
+    return in * in * (3.0f - 2.0f * in) * out;
+}
+
+// A sine by rotation, sin and cos together: the loops' hundreds of long notes would spend
+// most of their making in std::sin.
+struct Osc {
+    double s = 0, c = 1, ws, wc;
+    explicit Osc(float hz) : ws(std::sin(kTau * hz / kRate)), wc(std::cos(kTau * hz / kRate)) {}
+    void Next() {
+        const double ns = s * wc + c * ws;
+        c = c * wc - s * ws;
+        s = ns;
+    }
+    float Sin() const { return static_cast<float>(s); }
+    float Sin2() const { return static_cast<float>(2 * s * c); }
+    float Sin3() const { return static_cast<float>(s * (3 - 4 * s * s)); }
+};
+
+// A warm pad note: two sines a few cents apart (a slow beating chorus) and a soft octave.
+void Pad(Buffer& b, float start, float length, float hz, float gain) {
+    Osc a(hz), d(hz * std::pow(2.0f, 4.0f / 1200.0f));
+    Wrapped(b, start, length, [&](float t) {
+        a.Next();
+        d.Next();
+        float v = 0.5f * a.Sin() + 0.5f * d.Sin() + 0.12f * a.Sin2();
+        return v * Envelope(t, length, 0.6f, 1.0f) * gain;
+    });
+}
+
+// A plucked, bell-like note: fast attack, a brighter start that mellows as it rings.
+void Pluck(Buffer& b, float start, float length, float hz, float gain, float decay) {
+    Osc o(hz);
+    const float fall = std::exp(-decay / kRate), mellow = std::exp(-decay * 2.5f / kRate);
+    float level = 1, bright = 1;
+    Wrapped(b, start, length, [&](float t) {
+        o.Next();
+        float v = o.Sin() + 0.35f * bright * o.Sin2() + 0.12f * bright * o.Sin3();
+        float out = v * level * Envelope(t, length, 0.004f, 0.2f) * gain;
+        level *= fall;
+        bright *= mellow;
+        return out;
+    });
+}
+
+// A one-pole low pass run round the loop twice, so that its end flows into its start.
+void LowPassLoop(Buffer& b, float cutoffHz) {
+    const float a = 1.0f - std::exp(-kTau * cutoffHz / kRate);
+    float y = 0;
+    for (float v : b.s) y += (v - y) * a;
+    for (float& v : b.s) v = y += (v - y) * a;
+}
+
+// A feedback echo over a loop: what would ring past the end comes round at the start.
+void EchoLoop(Buffer& b, float delaySeconds, float feedback, float mix) {
+    const size_t d = b.At(delaySeconds);
+    const size_t n = b.s.size();
+    if (d == 0 || d >= n) return;
+    std::vector<float> wet(n, 0.0f);
+    for (int pass = 0; pass < 3; ++pass) {  // settles the echoes that run round the seam
+        for (size_t i = 0; i < n; ++i) {
+            size_t j = (i + n - d) % n;
+            wet[i] = (b.s[j] + wet[j]) * feedback;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) b.s[i] += wet[i] * mix;
+}
+
+// Eight bars at 80 beats a minute, Cmaj7 Am7 Fmaj7 G6 | Cmaj7 Em7 Fmaj7 G7: a slow pad,
+// a round bass walking root and fifth, a soft shaker and a sparse pentatonic bell tune
+// with a gentle echo. Everything that rings past the end comes round to the start, so
+// the loop has no seam.
 std::vector<int16_t> Music() {
     const float beat = 60.0f / 80.0f;
     const float bar = beat * 4;
-    Buffer b(bar * 4);
-    const int chords[4][3] = {{-9, -5, -2}, {-12, -9, -5}, {-16, -12, -9}, {-14, -10, -7}};  // C4 E4 G4 etc.
-    const int bass[4] = {-21, -24, -28, -26};
-    for (int c = 0; c < 4; ++c) {
-        float t0 = bar * static_cast<float>(c);
-        for (int n : chords[c]) Tone(b, t0, bar * 1.1f, NoteHz(n), 0.12f, 0.6f, 0.15f, 0.35f, true);
-        Tone(b, t0, beat * 1.8f, NoteHz(bass[c]), 0.3f, 1.6f, 0.2f, 0.01f, true);
-        Tone(b, t0 + beat * 2, beat * 1.8f, NoteHz(bass[c] + 7), 0.22f, 1.6f, 0.2f, 0.01f, true);
+    Buffer b(bar * 8);
+    const int chords[8][4] = {{-9, -5, -2, 2},    {-12, -9, -5, -2}, {-16, -12, -9, -5}, {-14, -10, -7, -5},
+                              {-9, -5, -2, 2},    {-17, -14, -10, -7}, {-16, -12, -9, -5}, {-14, -10, -7, -4}};
+    const int bass[8] = {-33, -36, -40, -38, -33, -41, -40, -38};  // C2 A1 F1 G1 C2 E1 F1 G1
+    for (int c = 0; c < 8; ++c) {
+        const float t0 = bar * static_cast<float>(c);
+        for (int n : chords[c]) Pad(b, t0 - 0.15f, bar + 0.9f, NoteHz(n + 12), 0.09f);
+        Tone(b, t0, beat * 2.2f, NoteHz(bass[c] + 12), 0.34f, 1.1f, 0.25f, 0.02f, true);
+        Tone(b, t0 + beat * 2.5f, beat * 1.5f, NoteHz(bass[c] + 19), 0.2f, 1.6f, 0.2f, 0.02f, true);
     }
-    const int pent[] = {3, 5, 7, 10, 12, 15, 17};  // C D E G A C D
-    const int melody[] = {2, -1, 3, 4, 3, -1, 2, 1, 0, -1, 1, 2, 4, -1, 3, 2,
-                          1, -1, 2, 3, 5, -1, 4, 3, 2, -1, 1, 0, 1, -1, -1, -1};
-    for (int i = 0; i < 32; ++i) {
+
+    // Shaker: high noise on the eighths, leaning on the off-beats.
+    Noise n{0x5eed1234u};
+    const float accents[8] = {0.35f, 0.7f, 0.3f, 1.0f, 0.35f, 0.7f, 0.3f, 0.9f};
+    for (int e = 0; e < 64; ++e) {
+        float g = 0.035f * accents[e % 8];
+        float lp = 0;
+        Wrapped(b, beat * 0.5f * static_cast<float>(e), 0.09f, [&](float t) {
+            float x = n.Next();
+            lp += (x - lp) * 0.35f;
+            return (x - lp) * std::exp(-t * 45.0f) * Envelope(t, 0.09f, 0.002f, 0.02f) * g;
+        });
+    }
+
+    // The tune, on C D E G A over two octaves; -1 rests.
+    const int pent[] = {3, 5, 7, 10, 12, 15, 17, 19};
+    const int melody[64] = {2, 3, -1, 4, 3, -1, 2, -1,  0, -1, 2, -1, 1, 0, -1, -1,
+                            4, -1, 3, -1, 2, -1, 3, 4,  3, -1, -1, -1, 1, -1, 2, -1,
+                            2, 3, 4, 5, -1, 4, 3, -1,   3, -1, 2, -1, 1, -1, 2, -1,
+                            0, -1, 1, 2, -1, 3, -1, 4,  3, -1, -1, -1, -1, -1, -1, -1};
+    Buffer tune(bar * 8);
+    for (int i = 0; i < 64; ++i) {
         if (melody[i] < 0) continue;
-        Tone(b, beat * 0.5f * static_cast<float>(i), beat * 1.5f, NoteHz(pent[melody[i]]), 0.16f, 3.5f, 0.35f, 0.005f, true);
+        Pluck(tune, beat * 0.5f * static_cast<float>(i), 1.6f, NoteHz(pent[melody[i]]), 0.17f, 2.6f);
     }
-    return Finish(b, 0.45f);
+    EchoLoop(tune, beat * 0.75f, 0.35f, 0.6f);
+    for (size_t i = 0; i < b.s.size(); ++i) b.s[i] += tune.s[i];
+    LowPassLoop(b, 5200.0f);
+    return Finish(b, 0.5f);
+}
+
+// The bed under everything: distant traffic (a low rumble that swells as cars go by on
+// the far road) and now and then a bird. The noise is made a second longer than the loop
+// and its tail faded into its head, so the loop has no seam; the rest wraps round.
+std::vector<int16_t> Ambient() {
+    const float seconds = 20.0f;
+    const float fade = 1.0f;
+    Buffer raw(seconds + fade);
+    Noise n{0xa3b1e7u};
+    float lo1 = 0, lo2 = 0, mid1 = 0, mid2 = 0;
+    const float aLo = 1.0f - std::exp(-kTau * 160.0f / kRate);
+    const float aMid = 1.0f - std::exp(-kTau * 700.0f / kRate);
+    std::vector<float> mid(raw.s.size());
+    for (size_t i = 0; i < raw.s.size(); ++i) {
+        float x = n.Next();
+        lo1 += (x - lo1) * aLo;
+        lo2 += (lo1 - lo2) * aLo;
+        mid1 += (x - mid1) * aMid;
+        mid2 += (mid1 - mid2) * aMid;
+        raw.s[i] = lo2 * 9.0f;
+        mid[i] = (mid2 - lo2) * 1.4f;
+    }
+    Buffer b(seconds);
+    const size_t len = b.s.size();
+    const size_t f = b.At(fade);
+    // Cars going by: swells of the brighter band, each a few seconds long.
+    const float passAt[] = {1.5f, 6.0f, 9.5f, 14.0f, 17.5f};
+    const float passLen[] = {5.0f, 4.0f, 6.0f, 4.5f, 5.0f};
+    auto swell = [&](float t) {
+        float s = 0;
+        for (int k = 0; k < 5; ++k) {
+            float d = t - passAt[k];
+            d -= seconds * std::round(d / seconds);  // round the loop
+            float w = passLen[k] * 0.35f;
+            s += std::exp(-d * d / (2 * w * w));
+        }
+        return s;
+    };
+    float sw = 0;
+    for (size_t i = 0; i < len; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        if (i % 32 == 0) sw = swell(t);  // seconds long: a step every 32 samples is inaudible
+        // Slow breathing of the rumble, whole cycles per loop.
+        float breathe = 0.8f + 0.12f * std::sin(kTau * 2.0f * t / seconds) + 0.08f * std::sin(kTau * 5.0f * t / seconds + 1.3f);
+        float hum = raw.s[i] * breathe, hiss = mid[i];
+        if (i < f) {
+            // Equal-power crossfade of the extra second over the first.
+            float u = static_cast<float>(i) / static_cast<float>(f);
+            float in = std::sin(1.5707963f * u), out = std::cos(1.5707963f * u);
+            hum = hum * in + raw.s[len + i] * breathe * out;
+            hiss = hiss * in + mid[len + i] * out;
+        }
+        b.s[i] = hum * (0.7f + 0.5f * sw) + hiss * 0.5f * sw;
+    }
+
+    // Birds: short falling and rising whistles in little runs, far off.
+    struct Call {
+        float at, hz, step;
+        int chirps;
+        float gain;
+    };
+    const Call calls[] = {{0.8f, 3600, 0.11f, 3, 0.08f}, {4.3f, 4200, 0.09f, 4, 0.06f}, {7.9f, 3100, 0.16f, 2, 0.08f},
+                          {11.2f, 3900, 0.1f, 5, 0.05f}, {15.1f, 3400, 0.13f, 3, 0.07f}, {18.6f, 4500, 0.08f, 2, 0.05f}};
+    for (const Call& c : calls) {
+        for (int k = 0; k < c.chirps; ++k) {
+            const float len1 = 0.07f + 0.02f * static_cast<float>(k % 2);
+            const float top = c.hz * (1.0f + 0.06f * static_cast<float>((k * 3) % 4));
+            const bool rising = k % 2 == 1;
+            float phase = 0;
+            Wrapped(b, c.at + c.step * static_cast<float>(k), len1, [&](float t) {
+                float u = t / len1;
+                float hz = rising ? top * (0.75f + 0.25f * u) : top * (1.0f - 0.3f * u);
+                hz *= 1.0f + 0.03f * std::sin(kTau * 38.0f * t);  // a warble
+                phase += kTau * hz / kRate;
+                float env = std::sin(3.14159265f * u);
+                return std::sin(phase) * env * env * c.gain;
+            });
+        }
+    }
+    return Finish(b, 0.5f);
 }
 
 }  // namespace
@@ -185,6 +374,7 @@ std::vector<int16_t> SynthesizeClip(std::string_view name, bool* known) {
     if (name == "levelup") return LevelUp();
     if (name == "unlock") return Unlock();
     if (name == "music") return Music();
+    if (name == "ambient") return Ambient();
     if (known) *known = false;
     return Tap();
 }

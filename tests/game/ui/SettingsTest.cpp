@@ -9,6 +9,7 @@
 #include "game/scene/Content.h"
 #include "game/state/SaveHelper.h"
 #include "game/ui/SettingsGUI.h"
+#include "game/ui/Soundscape.h"
 #include "game/ui/TextWriterEffect.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct SettingsTest : ProgressionFixture {
     SettingsTest() { skipTutorial = false; }
     SettingsGUI& gui() { return *SettingsGUI::instance; }
     engine::AudioSource& music() { return *hud().bgMusic; }
+    engine::AudioSource& ambient() { return *game::Soundscape::instance->ambient; }
     engine::AudioSource& tapSource() { return *hud().tap; }
     engine::Text& pageText() { return *gui().tutorialStrT; }
 
@@ -72,11 +74,11 @@ struct SettingsTest : ProgressionFixture {
     }
     bool TapInSettings(const char* name) { return TapUi(InPanel(gui().settingsPanel, name)); }
     bool TapInTutorial(const char* name) { return TapUi(InPanel(gui().tutorialPanel, name)); }
-    // Plays of every sound but the music and the taps: coins, horns, fanfares.
+    // Plays of every sound but the loops and the taps: coins, horns, fanfares.
     int OtherPlays() {
         int n = 0;
         for (engine::AudioSource* s : rt->FindObjectsOfType<engine::AudioSource>()) {
-            if (s != &music() && s != &tapSource()) n += s->playCount();
+            if (s != &music() && s != &tapSource() && s != &ambient()) n += s->playCount();
         }
         return n;
     }
@@ -103,6 +105,7 @@ struct SwitchCase {
     bool SaveState::*field;
     engine::Ref<engine::Image> SettingsGUI::*picture;
     bool musicPlays, effectsPlay, vibrates;
+    bool ambientPlays;  // the traffic and birds go with the effects
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.button; }
@@ -113,6 +116,7 @@ TEST_P(SwitchTest, TurnedOffIsSavedAtOnceAndStillOffAfterARestart) {
     const SwitchCase& c = GetParam();
     OpenReturning();
     ASSERT_TRUE(music().isPlaying()) << "music plays from the start";
+    ASSERT_TRUE(ambient().isPlaying()) << "and so does the ambient bed";
     ASSERT_TRUE(TapUi(HudButton("SettingsButton")));
     ASSERT_TRUE(Shown(gui().settingsPanel));
     ASSERT_TRUE(TapInSettings(c.button));
@@ -124,6 +128,7 @@ TEST_P(SwitchTest, TurnedOffIsSavedAtOnceAndStillOffAfterARestart) {
     EXPECT_TRUE(app::FindShown(picture().gameObject(), "switch_off", 1));
     EXPECT_FALSE(app::FindShown(picture().gameObject(), "switch_on", 1));
     EXPECT_EQ(music().isPlaying(), c.musicPlays) << "the music switch stops the music at once";
+    EXPECT_EQ(ambient().isPlaying(), c.ambientPlays) << "the sound switch stops the ambient bed at once";
 
     Restart();
     EXPECT_FALSE(state().*c.field);
@@ -132,6 +137,8 @@ TEST_P(SwitchTest, TurnedOffIsSavedAtOnceAndStillOffAfterARestart) {
     Play();
     EXPECT_EQ(music().isPlaying(), c.musicPlays);
     EXPECT_EQ(music().playCount() > 0, c.musicPlays) << "switched off, the music never starts";
+    EXPECT_EQ(ambient().isPlaying(), c.ambientPlays);
+    EXPECT_EQ(ambient().playCount() > 0, c.ambientPlays);
     EXPECT_GT(state().gameIncome, 0) << "cars were served, each with its coin sound";
     EXPECT_EQ(tapSource().playCount() > 0, c.effectsPlay);
     EXPECT_EQ(OtherPlays() > 0, c.effectsPlay);
@@ -143,10 +150,37 @@ TEST_P(SwitchTest, TurnedOffIsSavedAtOnceAndStillOffAfterARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, SwitchTest,
-                         ::testing::Values(SwitchCase{"MusicSwitch", &SaveState::isMusicOn, &SettingsGUI::music, false, true, true},
-                                           SwitchCase{"SoundSwitch", &SaveState::isSoundOn, &SettingsGUI::sound, true, false, true},
-                                           SwitchCase{"VibrationSwitch", &SaveState::isVibrationOn, &SettingsGUI::vibration, true, true, false}),
+                         ::testing::Values(SwitchCase{"MusicSwitch", &SaveState::isMusicOn, &SettingsGUI::music, false, true, true, true},
+                                           SwitchCase{"SoundSwitch", &SaveState::isSoundOn, &SettingsGUI::sound, true, false, true, false},
+                                           SwitchCase{"VibrationSwitch", &SaveState::isVibrationOn, &SettingsGUI::vibration, true, true, false, true}),
                          [](const auto& param) { return std::string(param.param.button); });
+
+// Each loop starts once when its switch goes on and stops in the same frame it goes off;
+// nothing starts it again behind the switch's back.
+TEST_F(SettingsTest, TheLoopsFollowTheirSwitchesBothWaysAndStartOnlyOnce) {
+    OpenReturning();
+    ASSERT_TRUE(TapUi(HudButton("SettingsButton")));
+    struct Loop {
+        const char* button;
+        engine::AudioSource* source;
+    };
+    for (Loop loop : {Loop{"MusicSwitch", &music()}, Loop{"SoundSwitch", &ambient()}}) {
+        SCOPED_TRACE(loop.button);
+        ASSERT_TRUE(loop.source->isPlaying());
+        const int plays = loop.source->playCount();
+        ASSERT_TRUE(TapInSettings(loop.button));
+        EXPECT_FALSE(loop.source->isPlaying());
+        Run(2);
+        EXPECT_FALSE(loop.source->isPlaying());
+        ASSERT_TRUE(TapInSettings(loop.button));
+        EXPECT_TRUE(loop.source->isPlaying()) << "on again at once";
+        Run(2);
+        EXPECT_EQ(loop.source->playCount(), plays + 1) << "started once, not every frame";
+        EXPECT_TRUE(loop.source->loop);
+    }
+    EXPECT_LT(music().volume, 0.5f) << "under the effects";
+    EXPECT_LT(ambient().volume, music().volume) << "a bed, under the music";
+}
 
 TEST_F(SettingsTest, EachSwitchGivesFeedbackByItsValueBeforeTheTap) {
     OpenReturning();
