@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GestureCase{"DraggedAwayAndReleasedOff", {0.5f, 0.5f}, glm::vec2{0, 400}, {0, 400}, 0},
                       // Dragged off (the squash lets go) and back: the button still takes it.
                       GestureCase{"DraggedAwayAndBack", {0.5f, 0.5f}, glm::vec2{0, 300}, {0, 0}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ButtonSquash, DraggingOffLetsGoWhileStillHeld) {
     rt.input.PointerDown(Middle());

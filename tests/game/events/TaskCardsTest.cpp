@@ -234,7 +234,9 @@ TEST_F(TaskCardsTest, TheRewardIsPaidOnceHoweverFastTheButtonIsTapped) {
         const auto saved = game::SaveHelper::Deserialize(store.values["RoadsideSave"]);
         EXPECT_EQ(saved->totalDiamonds, state().totalDiamonds) << "the claim is saved at once";
         EXPECT_EQ(saved->currEventIndex, state().currEventIndex);
-        if (!gems) EXPECT_NEAR(state().totalCoins - coins, reward, 40) << "cars may pay meanwhile";
+        if (!gems) {
+            EXPECT_NEAR(state().totalCoins - coins, reward, 40) << "cars may pay meanwhile";
+        }
         Run(0.4);
         if (!card(0).gameObject().activeSelf()) break;
     }
