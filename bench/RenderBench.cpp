@@ -1,6 +1,10 @@
 // One frame of the game scene drawn at 540x960 with no display (Mesa's software GL under
-// SDL's offscreen driver unless a display is set): the median over 300 frames after a
-// warm-up, and the draw calls a frame takes.
+// SDL's offscreen driver unless a display is set), at each quality level: the median over
+// 300 frames after a warm-up, and the draw calls a frame takes.
+//
+// Budgets, at 540x960 on two cores of llvmpipe (LP_NUM_THREADS=2 taskset -c 0,1): low at
+// most 6 ms median, medium at most 12 ms; high is reported beside them (all cores). A run
+// over budget says so in its "over_budget" counter (1) rather than failing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,13 +25,32 @@
 
 #ifdef ROADSIDE_HAS_FRONTEND
 #include "render/GlWindow.h"
+#include "render/Quality.h"
 #include "render/Renderer.h"
 #endif
 
 namespace {
 
+#ifdef ROADSIDE_HAS_FRONTEND
+using render::Quality;
+#else
+enum class Quality { Low, Medium, High };
+#endif
+
+// CPU seconds of the whole process so far. The untimed game step between frames counts
+// too; it is small beside a frame.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Median milliseconds a frame may take on two cores; 0: no budget.
+double BudgetMs(Quality q) { return q == Quality::Low ? 6.0 : q == Quality::Medium ? 12.0 : 0.0; }
+
 // The frame of a game opened from the store at `storePath`.
-void RenderScene(benchmark::State& state, const std::string& storePath) {
+void RenderScene(benchmark::State& state, const std::string& storePath, Quality quality) {
 #ifndef ROADSIDE_HAS_FRONTEND
     state.SkipWithError("built without the window front end");
     for (auto _ : state) {
@@ -39,7 +63,9 @@ void RenderScene(benchmark::State& state, const std::string& storePath) {
     wo.vsync = false;
     std::string error;
     render::Renderer renderer;
-    if (!window.Open(wo, error) || !renderer.Init(render::RendererOptions{}, error)) {
+    render::RendererOptions ro;
+    ro.quality = quality;
+    if (!window.Open(wo, error) || !renderer.Init(ro, error)) {
         state.SkipWithError(("no GL ES 3.0 context: " + error).c_str());
         for (auto _ : state) {
         }
@@ -62,6 +88,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath) {
     }
 
     std::vector<double> ms;
+    const double cpu0 = CpuSeconds();
     for (auto _ : state) {
         game.Frame(step);  // the scene moves on between frames, untimed
         auto t0 = std::chrono::steady_clock::now();
@@ -72,17 +99,23 @@ void RenderScene(benchmark::State& state, const std::string& storePath) {
         ms.push_back(s * 1e3);
     }
     std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
+    // CPU time a frame takes, all threads: what a busy machine cannot hide.
+    state.counters["cpu_ms"] = (CpuSeconds() - cpu0) * 1e3 / static_cast<double>(ms.size());
+    const double median = ms[ms.size() / 2];
+    state.counters["median_ms"] = median;
+    if (BudgetMs(quality) > 0) state.counters["over_budget"] = median > BudgetMs(quality) ? 1 : 0;
+    state.counters["msaa"] = renderer.settings().msaaSamples;
+    state.counters["scene_scale"] = renderer.settings().sceneScale;
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["instances"] = renderer.stats().instances;
 #endif
 }
 
-void BM_RenderGameScene(benchmark::State& state) { RenderScene(state, ":memory:"); }
+void BM_RenderGameScene(benchmark::State& state, Quality q) { RenderScene(state, ":memory:", q); }
 
 // Every station working, every look and every decoration of the shop bought: the most the
 // scene ever holds.
-void BM_RenderDressedScene(benchmark::State& state) {
+void BM_RenderDressedScene(benchmark::State& state, Quality q) {
     std::string dir = (std::filesystem::temp_directory_path() / "roadside-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
@@ -101,11 +134,17 @@ void BM_RenderDressedScene(benchmark::State& state) {
         platform::SqliteStore store(path);
         store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
-    RenderScene(state, path);
+    RenderScene(state, path, q);
     std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_RenderGameScene)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderDressedScene)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+#define ROADSIDE_RENDER_BENCH(fn, level, q) \
+    BENCHMARK_CAPTURE(fn, level, q)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)
+ROADSIDE_RENDER_BENCH(BM_RenderGameScene, low, Quality::Low);
+ROADSIDE_RENDER_BENCH(BM_RenderGameScene, medium, Quality::Medium);
+ROADSIDE_RENDER_BENCH(BM_RenderGameScene, high, Quality::High);
+ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, low, Quality::Low);
+ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, medium, Quality::Medium);
+ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, high, Quality::High);
 
 }  // namespace

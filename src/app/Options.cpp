@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kVersion = "0.8.0";
 constexpr double kCentury = 100 * 365.25 * 86400;
+constexpr int kMaxFps = 1000;
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -114,6 +115,19 @@ Options ParseOptions(int argc, char** argv) {
                     fail(Bad(a, v, "DX,DY in pixels"));
                 }
             }
+        } else if (a == "--fps") {
+            if (value(v) && (!ParseNumber(v, o.fps) || o.fps < 0 || o.fps > kMaxFps)) {
+                o.fps = -1;
+                fail(Bad(a, v, "frames a second, 0 (uncapped) to 1000"));
+            }
+        } else if (a == "--quality") {
+            if (value(v)) {
+                if (v == "low" || v == "medium" || v == "high") {
+                    o.quality = v;
+                } else {
+                    fail(Bad(a, v, "low, medium or high"));
+                }
+            }
         } else if (a == "--size") {
             if (value(v)) {
                 auto x = v.find('x');
@@ -157,6 +171,9 @@ const char* UsageText() {
            "  --drag DX,DY       with --screenshot: drag the view by DX,DY pixels (right and down), as a finger would\n"
            "  --wait-for-car     with --screenshot: after --frames, go on until a car is being served (at most a minute)\n"
            "  --size WxH         window size in pixels (default 540x960)\n"
+           "  --fps N            frame cap of the window (default: the display's refresh, vsync); 0 = uncapped\n"
+           "  --quality Q        low, medium or high: multisampling, shadow detail, scene resolution\n"
+           "                     (default: low on software GL such as llvmpipe, medium on phone GPUs, else high)\n"
            "  -h, --help         print this help and exit\n"
            "  --version          print the version and exit\n"
            "\n"

@@ -16,6 +16,8 @@ struct Options {
     std::string screenshot;
     int frames = 120;
     int width = 540, height = 960;
+    int fps = -1;                      // frame cap of the window; -1: the display's rate; 0: uncapped
+    std::string quality;               // low, medium or high; empty: chosen from the GL renderer
     bool autoplay = false;
     double clockOffsetSeconds = 0;     // shifts the wall clock the game reads (time away, boosts)
     bool openSettings = false;         // the screenshot shows the settings panel

@@ -5,7 +5,7 @@
 #include "app/SaveTool.h"
 
 #ifdef ROADSIDE_HAS_FRONTEND
-#include "render/Window.h"
+#include "app/WindowFrontEnd.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     }
     if (options.headless) return app::RunHeadless(options, std::cout);
 #ifdef ROADSIDE_HAS_FRONTEND
-    return render::RunWindow(options);
+    return app::RunWindow(options);
 #else
     std::cerr << "roadside: built without the window front end; use --headless\n";
     return 2;

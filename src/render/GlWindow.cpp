@@ -38,7 +38,8 @@ bool GlWindow::Open(const WindowOptions& o, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
-    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync_) SDL_GL_SetSwapInterval(0);
     return true;
 }
 
@@ -55,5 +56,17 @@ glm::ivec2 GlWindow::drawableSize() const {
 }
 
 void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+int GlWindow::refreshRate() const {
+    SDL_DisplayMode mode{};
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
+}
+
+bool GlWindow::minimized() const {
+    Uint32 f = window_ ? SDL_GetWindowFlags(window_) : 0;
+    return (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
 
 }  // namespace render

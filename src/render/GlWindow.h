@@ -27,11 +27,18 @@ public:
     glm::ivec2 windowSize() const;
     glm::ivec2 drawableSize() const;
     void Swap();
+    // Whether the swap interval asked for was taken (it may still not be honoured; see
+    // app::VsyncHolds).
+    bool vsyncRequested() const { return vsync_; }
+    // The display's refresh rate in Hz; 60 when it does not say.
+    int refreshRate() const;
+    bool minimized() const;
 
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool sdlStarted_ = false;
+    bool vsync_ = false;
 };
 
 }  // namespace render

@@ -23,88 +23,142 @@ Renderer::~Renderer() {
     scene_.reset();
     sprites_.reset();
     font_.reset();
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
-    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+    msaa_.Release();
+    scaled_.Release();
+}
+
+void Renderer::Target::Release() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteRenderbuffers(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    *this = Target{};
 }
 
 bool Renderer::Init(const RendererOptions& options, std::string& error) {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    quality_ = options.quality.value_or(DefaultQualityFor(name ? name : ""));
+    settings_ = SettingsFor(quality_);
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    settings_.msaaSamples = std::min(settings_.msaaSamples, static_cast<int>(maxSamples));
+    if (settings_.msaaSamples < 2) settings_.msaaSamples = 0;
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    settings_.shadowMapSize = std::min(settings_.shadowMapSize, static_cast<int>(maxTexture));
+    settings_.sceneScale = std::clamp(settings_.sceneScale, 0.25f, 1.0f);
+    // Resolving needs the window's own colour format.
+    GLint alphaBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    colorFormat_ = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+
     font_ = std::make_unique<Font>();
     if (!font_->Load(options.fontPath, error)) return false;
     sprites_ = std::make_unique<SpriteBatch>();
     if (!sprites_->Init(error)) return false;
     scene_ = std::make_unique<SceneRenderer>();
-    if (!scene_->Init(error)) return false;
+    if (!scene_->Init(settings_.shadowMapSize, settings_.shadowTaps, error)) return false;
     ui_ = std::make_unique<UiRenderer>();
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = std::min(options.msaaSamples, static_cast<int>(maxSamples));
     return true;
 }
 
-void Renderer::EnsureTarget(int width, int height) {
-    if (samples_ <= 1 || (fbo_ && width == targetW_ && height == targetH_)) return;
-    if (!fbo_) {
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(1, &colorRb_);
-        glGenRenderbuffers(1, &depthRb_);
+bool Renderer::MakeTarget(Target& t, int width, int height, int samples, bool withDepth) {
+    t.Release();
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat_, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (withDepth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
-    // Resolving needs the window's own colour format.
-    GLint alphaBits = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, alphaBits > 0 ? GL_RGBA8 : GL_RGB8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (ok) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        t.Release();
+        return false;
+    }
+    t.width = width;
+    t.height = height;
+    t.samples = samples;
+    return true;
+}
+
+bool Renderer::EnsureTargets(int sceneW, int sceneH, int windowW, int windowH) {
+    const bool scaled = sceneW != windowW || sceneH != windowH;
+    const int samples = settings_.msaaSamples;
+    bool fresh = false;
+    if (samples > 1 && (msaa_.width != sceneW || msaa_.height != sceneH)) {
+        if (!MakeTarget(msaa_, sceneW, sceneH, samples, true)) return false;
+        fresh = true;
+    }
+    if (scaled && (scaled_.width != sceneW || scaled_.height != sceneH)) {
+        if (!MakeTarget(scaled_, sceneW, sceneH, 0, samples <= 1)) return false;
+        fresh = true;
+    }
+    if (!scaled) scaled_.Release();
+    if (fresh && samples > 1) {
         // Try the resolve once; some window formats cannot take it.
         while (glGetError() != GL_NO_ERROR) {
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        ok = glGetError() == GL_NO_ERROR;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scaled ? scaled_.fbo : 0);
+        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        bool ok = glGetError() == GL_NO_ERROR;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) return false;
     }
-    if (!ok) {
-        // No multisampling here: draw straight into the window.
-        glDeleteFramebuffers(1, &fbo_);
-        glDeleteRenderbuffers(1, &colorRb_);
-        glDeleteRenderbuffers(1, &depthRb_);
-        fbo_ = colorRb_ = depthRb_ = 0;
-        samples_ = 0;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    targetW_ = width;
-    targetH_ = height;
+    return true;
 }
 
 void Renderer::Render(engine::Runtime& rt) {
-    int w = std::max(rt.screen.width, 1), h = std::max(rt.screen.height, 1);
-    EnsureTarget(w, h);
+    const int w = std::max(rt.screen.width, 1), h = std::max(rt.screen.height, 1);
+    int sw = w, sh = h;
+    if (settings_.sceneScale < 0.999f) {
+        sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * settings_.sceneScale)));
+        sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * settings_.sceneScale)));
+    }
+    if (!targetsFailed_ && !EnsureTargets(sw, sh, w, h)) {
+        // Nothing offscreen works here: the scene goes straight into the window.
+        msaa_.Release();
+        scaled_.Release();
+        settings_.msaaSamples = 0;
+        settings_.sceneScale = 1.0f;
+        targetsFailed_ = true;
+    }
+    if (targetsFailed_) sw = w, sh = h;
+    const bool scaled = scaled_.fbo != 0;
+    const GLuint target = msaa_.fbo ? msaa_.fbo : scaled ? scaled_.fbo : 0;
+
     stats_ = FrameStats{};
     sprites_->drawCalls = 0;
-    GLuint target = samples_ > 1 ? fbo_ : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glDisable(GL_SCISSOR_TEST);
-    if (!scene_->Render(rt, w, h, target, *sprites_, font_->Texture(), stats_)) {
+    if (!scene_->Render(rt, sw, sh, target, *sprites_, font_->Texture(), stats_)) {
         glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glViewport(0, 0, w, h);
+        glViewport(0, 0, sw, sh);
         glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    ui_->Render(rt, w, h, *sprites_, *font_);
-    if (target) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (msaa_.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scaled ? scaled_.fbo : 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    // The interface draws its own smooth edges, so it needs no samples of its own and
+    // stays sharp at the window's full resolution.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ui_->Render(rt, w, h, *sprites_, *font_);
     stats_.drawCalls += sprites_->drawCalls;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/Gl.h"
+#include "render/Quality.h"
 #include "render/SceneRenderer.h"
 
 namespace engine {
@@ -19,7 +21,8 @@ class UiRenderer;
 
 struct RendererOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    int msaaSamples = 4;  // 0 draws straight into the window
+    // Unset: the default for this GL renderer (DefaultQualityFor).
+    std::optional<Quality> quality;
 };
 
 // Draws one frame of a runtime: the 3D scene for every camera, then the interface.
@@ -32,21 +35,36 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     bool Init(const RendererOptions& options, std::string& error);
-    // Into the default framebuffer, at the runtime's screen size.
+    // Into the default framebuffer, at the runtime's screen size: the 3D scene at the
+    // level's scale and samples, then the interface at full resolution over it.
     void Render(engine::Runtime& rt);
     const FrameStats& stats() const { return stats_; }
+    Quality quality() const { return quality_; }
+    // What the level asked for, less what this context cannot do.
+    const QualitySettings& settings() const { return settings_; }
 
 private:
-    void EnsureTarget(int width, int height);
+    // An offscreen target for the scene: `samples` > 1 multisampled renderbuffers, else a
+    // colour texture that is scaled up into the window.
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
+        void Release();
+    };
+    bool EnsureTargets(int sceneW, int sceneH, int windowW, int windowH);
+    bool MakeTarget(Target& t, int width, int height, int samples, bool withDepth);
 
     std::unique_ptr<Font> font_;
     std::unique_ptr<SpriteBatch> sprites_;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     FrameStats stats_;
-    int samples_ = 0;
-    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
-    int targetW_ = 0, targetH_ = 0;
+    Quality quality_ = Quality::High;
+    QualitySettings settings_;
+    GLenum colorFormat_ = GL_RGBA8;  // the window's, so that a resolve can go straight to it
+    Target msaa_;    // the scene, multisampled
+    Target scaled_;  // the scene below window size, single sampled
+    bool targetsFailed_ = false;
 };
 
 // The pixels of the default framebuffer, top row first, opaque RGBA.

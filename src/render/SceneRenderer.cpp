@@ -39,7 +39,13 @@ out vec3 v_shadow;
 void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 w = m * vec4(a_pos, 1.0);
-    vec3 n = normalize(transpose(inverse(mat3(m))) * a_normal);
+    // The cofactor matrix turns normals as the inverse transpose does, up to a scale that
+    // normalize() removes, for a fraction of the work; the determinant's sign keeps them
+    // pointing out of mirrored objects.
+    mat3 a = mat3(m);
+    mat3 cof = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+    float det = dot(a[0], cof[0]);
+    vec3 n = normalize(cof * a_normal) * (det < 0.0 ? -1.0 : 1.0);
     v_world = w.xyz;
     v_normal = n;
     v_color = a_color;
@@ -73,15 +79,24 @@ uniform int u_shadowOn;
 out vec4 o_color;
 
 float Shadow() {
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     if (u_shadowOn == 0) return 1.0;
     vec3 s = v_shadow;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    // Four filtered taps (each one already blends 2x2 texels) give soft enough edges.
     float z = s.z - 0.0005;
+#if SHADOW_TAPS == 1
+    // One filtered tap blends 2x2 texels: hard-ish edges, a quarter of the lookups.
+    return texture(u_shadowMap, vec3(s.xy, z));
+#else
+    // Four filtered taps (each one already blends 2x2 texels) give soft enough edges.
     vec2 o = vec2(0.5, -0.5) * u_shadowTexel;
     float sum = texture(u_shadowMap, vec3(s.xy + o.xx, z)) + texture(u_shadowMap, vec3(s.xy + o.yy, z)) +
                 texture(u_shadowMap, vec3(s.xy + o.xy, z)) + texture(u_shadowMap, vec3(s.xy + o.yx, z));
     return sum * 0.25;
+#endif
+#endif
 }
 
 void main() {
@@ -113,19 +128,15 @@ void main() {
 }
 )";
 
+// Only casters reach this pass: each batch lists its casters first.
 const char* kShadowVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_pos;
 layout(location = 2) in vec4 a_m0;
 layout(location = 3) in vec4 a_m1;
 layout(location = 4) in vec4 a_m2;
 layout(location = 5) in vec4 a_m3;
-layout(location = 7) in vec4 a_params;
 uniform mat4 u_lightViewProj;
 void main() {
-    if (a_params.z < 0.5) {
-        gl_Position = vec4(0.0, 0.0, -2.0, 1.0);  // not a caster: clipped away
-        return;
-    }
     gl_Position = u_lightViewProj * (mat4(a_m0, a_m1, a_m2, a_m3) * vec4(a_pos, 1.0));
 }
 )";
@@ -156,8 +167,12 @@ glm::vec3 AnyPerpendicular(glm::vec3 v) {
 
 }  // namespace
 
-bool SceneRenderer::Init(std::string& error) {
-    meshProgram_ = BuildProgram(kMeshVertex, kMeshFragment, error);
+bool SceneRenderer::Init(int shadowMapSize, int shadowTaps, std::string& error) {
+    shadowSize_ = std::max(shadowMapSize, 0);
+    if (shadowSize_ == 0) shadowTaps = 0;
+    shadowTaps = shadowTaps <= 0 ? 0 : shadowTaps == 1 ? 1 : 4;
+    const std::string fragment = WithDefines(kMeshFragment, "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n");
+    meshProgram_ = BuildProgram(kMeshVertex, fragment.c_str(), error);
     if (!meshProgram_) return false;
     shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
     if (!shadowProgram_) return false;
@@ -205,6 +220,8 @@ bool SceneRenderer::Init(std::string& error) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
 
+    byBatch_.resize(static_cast<size_t>(engine::MeshKind::Count) * kMaxSub);
+    if (shadowTaps == 0) return true;  // this level draws no shadows
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -227,7 +244,6 @@ bool SceneRenderer::Init(std::string& error) {
         glDeleteFramebuffers(1, &shadowFbo_);
         shadowFbo_ = 0;
     }
-    byBatch_.resize(static_cast<size_t>(engine::MeshKind::Count) * kMaxSub);
     return true;
 }
 
@@ -246,6 +262,7 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::Collect(engine::Runtime& rt) {
     for (auto& b : byBatch_) b.clear();
+    casters_.assign(byBatch_.size(), 0);
     seeThrough_.clear();
     cameras_.clear();
     spriteRenderers_.clear();
@@ -270,7 +287,14 @@ void SceneRenderer::Collect(engine::Runtime& rt) {
                     seeThrough_.push_back({static_cast<int>(kind), static_cast<int>(s), static_cast<uint32_t>(uploaded_.size()), center, 0});
                     uploaded_.push_back(inst);
                 } else {
-                    byBatch_[kind * kMaxSub + s].push_back(inst);
+                    // Casters first, so the shadow pass draws a prefix of each batch.
+                    auto& list = byBatch_[kind * kMaxSub + s];
+                    list.push_back(inst);
+                    if (mr->castShadows) {
+                        uint32_t& casters = casters_[kind * kMaxSub + s];
+                        std::swap(list[casters], list.back());
+                        ++casters;
+                    }
                 }
             }
         } else if (auto* cam = dynamic_cast<engine::Camera*>(c)) {
@@ -293,7 +317,7 @@ void SceneRenderer::Upload() {
         const auto& list = byBatch_[i];
         if (list.empty()) continue;
         batches_.push_back({static_cast<int>(i / kMaxSub), static_cast<int>(i % kMaxSub),
-                            static_cast<uint32_t>(uploaded_.size()), static_cast<uint32_t>(list.size())});
+                            static_cast<uint32_t>(uploaded_.size()), static_cast<uint32_t>(list.size()), casters_[i]});
         uploaded_.insert(uploaded_.end(), list.begin(), list.end());
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -382,7 +406,7 @@ void SceneRenderer::ShadowPass(const engine::Camera& view, float aspect, FrameSt
     glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     glBindVertexArray(shadowVao_);
     FrameStats shadowStats;
-    for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.count, shadowStats);
+    for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.casters, shadowStats);
     stats.drawCalls += shadowStats.drawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);

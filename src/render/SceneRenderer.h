@@ -31,7 +31,9 @@ struct FrameStats {
 // particle bursts.
 class SceneRenderer {
 public:
-    bool Init(std::string& error);
+    // A shadow map of `shadowMapSize` texels a side looked up `shadowTaps` times (1 or 4) a
+    // lit pixel; 0 for either draws no shadows.
+    bool Init(int shadowMapSize, int shadowTaps, std::string& error);
     ~SceneRenderer();
 
     // Into the bound framebuffer `target`; returns false when no camera drew (the caller
@@ -52,6 +54,7 @@ private:
     struct Batch {
         int kind = 0, sub = 0;
         uint32_t first = 0, count = 0;  // into the instance buffer
+        uint32_t casters = 0;           // the first ones cast shadows
     };
     struct SeeThrough {
         int kind = 0, sub = 0;
@@ -94,6 +97,7 @@ private:
 
     // Per frame.
     std::vector<std::vector<Instance>> byBatch_;  // index kind * kMaxSub + sub
+    std::vector<uint32_t> casters_;               // casters at the front of each list
     std::vector<Instance> uploaded_;
     std::vector<Batch> batches_;
     std::vector<SeeThrough> seeThrough_;

@@ -54,4 +54,11 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::s
     return p;
 }
 
+std::string WithDefines(const char* source, const std::string& defines) {
+    std::string s(source);
+    size_t eol = s.find('\n');
+    if (eol == std::string::npos) return s + "\n" + defines;
+    return s.insert(eol + 1, defines);
+}
+
 }  // namespace render

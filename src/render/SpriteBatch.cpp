@@ -118,25 +118,26 @@ void main() {
     vec4 base = v_color;
     vec4 c = vec4(base.rgb, 0.0);
 
-    if (shape == 20) {
-        float d = texture(u_font, v_uv).r;
-        float w = max(fwidth(d), 1e-3) * 0.75;
-        float a = smoothstep(v_params.y - w, v_params.y + w, d);
-        o_color = vec4(base.rgb, base.a * a);
-        if (o_color.a <= 0.002) discard;
-        return;
-    }
+#if FAMILY == 1
+    float d = texture(u_font, v_uv).r;
+    float w = max(fwidth(d), 1e-3) * 0.75;
+    float a = smoothstep(v_params.y - w, v_params.y + w, d);
+    o_color = vec4(base.rgb, base.a * a);
+    if (o_color.a <= 0.002) discard;
+#else
 
     // Fill: horizontal from the left, vertical from the bottom, radial clockwise from the top.
     int fillMethod = int(v_params.z + 0.5);
     float fill = v_params.w;
     if (fillMethod == 1 && (p.x / hs.x) * 0.5 + 0.5 > fill) discard;
     if (fillMethod == 2 && (p.y / hs.y) * 0.5 + 0.5 > fill) discard;
+#if FAMILY == 2
     if (fillMethod == 3) {
         float ang = atan(p.x, p.y);
         if (ang < 0.0) ang += 2.0 * PI;
         if (ang / (2.0 * PI) > fill) discard;
     }
+#endif
 
     if (shape == 0) {
         float rad = min(v_params.y, r);
@@ -147,6 +148,7 @@ void main() {
         }
     } else if (shape == 1) {
         c = vec4(base.rgb, base.a * cover(sdRoundBox(p, hs, r)));
+#if FAMILY == 2
     } else if (shape == 2) {
         // A gold coin: darker rim, raised face with a ring, a notch in the middle and a glint.
         float d = length(p);
@@ -184,8 +186,10 @@ void main() {
         float t = ang / (2.0 * PI);
         float arc = t < 0.78 ? t / 0.78 : 0.0;
         c = vec4(base.rgb, base.a * cover(ring) * arc);
+#endif
     } else if (shape == 5) {
         c = vec4(base.rgb, base.a * cover(length(p) - r));
+#if FAMILY == 2
     } else if (shape == 6) {
         c = vec4(base.rgb, base.a * cover(sdStar5(p - vec2(0.0, -r * 0.06), r * 0.98, 0.45)));
     } else if (shape == 7 || shape == 9) {
@@ -359,11 +363,13 @@ void main() {
         float band = max(face + rim * 0.35, -(p.y - hs.y * 0.18));
         c = over(c, mix(base.rgb, vec3(1.0), 0.3), cover(band));
         c.a *= base.a;
+#endif
     } else {
         c = base;
     }
     if (c.a <= 0.002) discard;
     o_color = c;
+#endif
 }
 )";
 
@@ -412,17 +418,36 @@ SpriteLook LookForSprite(std::string_view name) {
     return {};
 }
 
+int SpriteBatch::FamilyOf(const Quad& q) {
+    switch (q.shape) {
+        case SpriteShape::Rect:
+        case SpriteShape::Pill:
+        case SpriteShape::Circle:
+            return q.fillMethod == 3 ? 2 : 0;  // radial fills are worked out with the pictograms
+        case SpriteShape::Glyph:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
 bool SpriteBatch::Init(std::string& error) {
-    program_ = BuildProgram(kVertex, kFragment, error);
-    if (!program_) return false;
-    uViewProj_ = glGetUniformLocation(program_, "u_viewProj");
-    uFont_ = glGetUniformLocation(program_, "u_font");
+    // A software rasteriser runs every branch of a shader for every pixel, so the panels
+    // and letters that cover most of the screen get programs of their own without the
+    // pictograms' code.
+    for (int k = 0; k < kFamilies; ++k) {
+        Program& p = programs_[k];
+        const std::string fragment = WithDefines(kFragment, "#define FAMILY " + std::to_string(k) + "\n");
+        p.id = BuildProgram(kVertex, fragment.c_str(), error);
+        if (!p.id) return false;
+        p.viewProj = glGetUniformLocation(p.id, "u_viewProj");
+        p.font = glGetUniformLocation(p.id, "u_font");
+    }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * 4 * kMaxQuads), nullptr, GL_STREAM_DRAW);
     std::vector<uint16_t> idx;
     idx.reserve(6 * kMaxQuads);
     for (int q = 0; q < kMaxQuads; ++q) {
@@ -448,7 +473,9 @@ bool SpriteBatch::Init(std::string& error) {
 }
 
 SpriteBatch::~SpriteBatch() {
-    if (program_) glDeleteProgram(program_);
+    for (const Program& p : programs_) {
+        if (p.id) glDeleteProgram(p.id);
+    }
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -461,7 +488,9 @@ void SpriteBatch::Begin(const glm::mat4& viewProjection, GLuint fontTexture) {
 }
 
 void SpriteBatch::Add(const Quad& q) {
-    if (verts_.size() >= 4 * static_cast<size_t>(kMaxQuads)) Flush();
+    const int family = FamilyOf(q);
+    if (verts_.size() >= 4 * static_cast<size_t>(kMaxQuads) || (!verts_.empty() && family != family_)) Flush();
+    family_ = family;
     const glm::vec2 local[4] = {{-q.half.x, -q.half.y}, {q.half.x, -q.half.y}, {q.half.x, q.half.y}, {-q.half.x, q.half.y}};
     const glm::vec2 uv[4] = {{q.uv0.x, q.uv1.y}, {q.uv1.x, q.uv1.y}, {q.uv1.x, q.uv0.y}, {q.uv0.x, q.uv0.y}};
     for (int i = 0; i < 4; ++i) {
@@ -486,16 +515,17 @@ void SpriteBatch::Add(const Quad& q) {
 
 void SpriteBatch::Flush() {
     if (verts_.empty()) return;
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj_));
+    const Program& p = programs_[family_];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_);
-    glUniform1i(uFont_, 0);
+    glUniform1i(p.font, 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    // Orphan the store so this frame's quads never wait on the last frame's draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * 4 * kMaxQuads), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data());
+    // A new store of just the size needed: this draw never waits on the last one, and a
+    // few quads do not copy a whole batch's worth.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(verts_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls;
     glBindVertexArray(0);

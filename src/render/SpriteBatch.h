@@ -48,7 +48,8 @@ struct SpriteLook {
 SpriteLook LookForSprite(std::string_view name);
 
 // Batches the quads of interface images, letters and world sprites into few draws. Each
-// quad carries its own shape, so a whole canvas is usually one draw call.
+// quad carries its own shape; each run of quads drawn by the same program (flat shapes,
+// letters, pictograms) is one draw call.
 class SpriteBatch {
 public:
     struct Quad {
@@ -79,9 +80,19 @@ private:
         float params[4];
         float uv[2];
     };
+    struct Program {
+        GLuint id = 0;
+        GLint viewProj = -1, font = -1;
+    };
+    // The program a quad is drawn with: 0 flat rectangles, pills and circles; 1 letters;
+    // 2 everything else (buttons, coins, badges, tiles...).
+    static int FamilyOf(const Quad& q);
+
     static constexpr int kMaxQuads = 8192;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLint uViewProj_ = -1, uFont_ = -1;
+    static constexpr int kFamilies = 3;
+    Program programs_[kFamilies];
+    int family_ = 0;  // the program the pending quads need
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::vector<Vertex> verts_;
     glm::mat4 viewProj_{1.0f};
     GLuint font_ = 0;

@@ -107,6 +107,13 @@ TEST(OptionsTest, ReadsEveryOptionAndCommand) {
         {{"--clock-offset", "7200"}, [](auto& o) { return o.clockOffsetSeconds == 7200; }, "clock ahead"},
         {{"--clock-offset", "-90.5"}, [](auto& o) { return o.clockOffsetSeconds == -90.5; }, "clock behind"},
         {{"--version", "--seed", "x"}, [](auto& o) { return o.version; }, "version wins over a bad value"},
+        {{}, [](auto& o) { return o.fps == -1 && o.quality.empty(); }, "the display's rate and the renderer's quality"},
+        {{"--fps", "30"}, [](auto& o) { return o.fps == 30; }, "frame cap"},
+        {{"--fps", "0"}, [](auto& o) { return o.fps == 0; }, "uncapped"},
+        {{"--fps", "1000"}, [](auto& o) { return o.fps == 1000; }, "highest cap"},
+        {{"--quality", "low"}, [](auto& o) { return o.quality == "low"; }, "low quality"},
+        {{"--quality", "medium"}, [](auto& o) { return o.quality == "medium"; }, "medium quality"},
+        {{"--quality", "high"}, [](auto& o) { return o.quality == "high"; }, "high quality"},
     };
     for (const auto& c : cases) {
         app::Options o = Parse(c.args);
@@ -138,6 +145,14 @@ TEST(OptionsTest, RefusesBadInputWithOneLineSayingWhatIsWrong) {
         {{"--clock-offset", "1e12"}, "bad --clock-offset '1e12': expected seconds, negative allowed, within a century"},
         {{"--clock-offset", "nan"}, "bad --clock-offset 'nan': expected seconds, negative allowed, within a century"},
         {{"--size", "0x100"}, "bad --size '0x100': expected WxH"},
+        {{"--fps", "-1"}, "bad --fps '-1': expected frames a second, 0 (uncapped) to 1000"},
+        {{"--fps", "60.5"}, "bad --fps '60.5': expected frames a second, 0 (uncapped) to 1000"},
+        {{"--fps", "1001"}, "bad --fps '1001': expected frames a second, 0 (uncapped) to 1000"},
+        {{"--fps", "fast"}, "bad --fps 'fast': expected frames a second, 0 (uncapped) to 1000"},
+        {{"--quality", "ultra"}, "bad --quality 'ultra': expected low, medium or high"},
+        {{"--quality", "HIGH"}, "bad --quality 'HIGH': expected low, medium or high"},
+        {{"--quality"}, "--quality needs a value"},
+        {{"--fps", "--headless"}, "--fps needs a value"},
         {{"--seed"}, "--seed needs a value"},
         {{"--store", "--headless"}, "--store needs a value"},
         {{"--fast"}, "unknown option '--fast'"},
@@ -163,7 +178,8 @@ TEST(OptionsTest, HelpListsEveryOptionAndCommandAndExitsZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* item : {"--headless", "--autoplay", "--game-seconds", "--frame-step", "--seed", "--store",
-                             "--screenshot", "--frames", "--size", "--open-panel", "--drag", "--wait-for-car", "--help", "--version", "--clock-offset", "save export",
+                             "--screenshot", "--frames", "--size", "--open-panel", "--drag", "--wait-for-car", "--help", "--version",
+                             "--clock-offset", "--fps", "--quality", "save export",
                              "save import FILE", "save show"}) {
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }
@@ -177,7 +193,8 @@ TEST(OptionsTest, HelpListsEveryOptionAndCommandAndExitsZero) {
 
 TEST(OptionsTest, BadValueExitsTwoWithOneHintedLine) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--headless", "--seed", "x"}, {"frobnicate"}, {"save", "frobnicate"}}) {
+         {std::vector<std::string>{"--headless", "--seed", "x"}, {"frobnicate"}, {"save", "frobnicate"}, {"--fps", "-5"},
+          {"--quality", "ultra"}}) {
         Outcome r = RunBinary(args);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_EQ(r.out, "");
