@@ -111,11 +111,8 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
 #endif
 }
 
-void BM_RenderGameScene(benchmark::State& state, Quality q) { RenderScene(state, ":memory:", q); }
-
-// Every station working, every look and every decoration of the shop bought: the most the
-// scene ever holds.
-void BM_RenderDressedScene(benchmark::State& state, Quality q) {
+// The frame of a game opened from a store holding `save`.
+void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q) {
     std::string dir = (std::filesystem::temp_directory_path() / "roadside-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
@@ -125,18 +122,36 @@ void BM_RenderDressedScene(benchmark::State& state, Quality q) {
     }
     const std::string path = dir + "/save.db";
     {
-        game::SaveState save;
-        save.stationsUnlocked = {0, 1, 2, 3, 4};
-        save.starCount = 8;
-        save.stationVanityDeatils.assign(5, {0, 3, 100, 9, 15});
-        save.envVanityDeatils.assign(3, {0, 3, 100, 9, 15});
-        for (int i = 0; i < 6; ++i) save.buyItemIndex.push_back(i);
         platform::SqliteStore store(path);
         store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
     RenderScene(state, path, q);
     std::filesystem::remove_all(dir);
 }
+
+// The frame a player sees most: the first station at work, the tutorial read.
+void BM_RenderGameScene(benchmark::State& state, Quality q) {
+    game::SaveState save;
+    save.isGameStarted = true;
+    save.stationsUnlocked = {0};
+    RenderSave(state, save, q);
+}
+
+// Every station working, every look and every decoration of the shop bought: the most the
+// scene ever holds.
+void BM_RenderDressedScene(benchmark::State& state, Quality q) {
+    game::SaveState save;
+    save.isGameStarted = true;
+    save.stationsUnlocked = {0, 1, 2, 3, 4};
+    save.starCount = 8;
+    save.stationVanityDeatils.assign(5, {0, 3, 100, 9, 15});
+    save.envVanityDeatils.assign(3, {0, 3, 100, 9, 15});
+    for (int i = 0; i < 6; ++i) save.buyItemIndex.push_back(i);
+    RenderSave(state, save, q);
+}
+
+// A first launch: the tutorial's panel over the station, the most interface a frame draws.
+void BM_RenderFirstLaunch(benchmark::State& state, Quality q) { RenderScene(state, ":memory:", q); }
 
 #define ROADSIDE_RENDER_BENCH(fn, level, q) \
     BENCHMARK_CAPTURE(fn, level, q)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)
@@ -146,5 +161,6 @@ ROADSIDE_RENDER_BENCH(BM_RenderGameScene, high, Quality::High);
 ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, low, Quality::Low);
 ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, medium, Quality::Medium);
 ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, high, Quality::High);
+ROADSIDE_RENDER_BENCH(BM_RenderFirstLaunch, low, Quality::Low);
 
 }  // namespace

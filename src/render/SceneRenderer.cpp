@@ -19,6 +19,13 @@ namespace render {
 
 namespace {
 
+// Kinds that lie flat under the rest of the scene.
+bool IsGround(int kind) {
+    auto k = static_cast<engine::MeshKind>(kind);
+    return k == engine::MeshKind::Plane || k == engine::MeshKind::RoadPiece || k == engine::MeshKind::Box;
+}
+
+
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -112,15 +119,20 @@ void main() {
         float lit = 1.0 - u_shadowStrength * (1.0 - Shadow());
         vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
         col = base * (ambient + u_lightColor * ndl * lit);
+#if SHADOW_TAPS > 1
+        // Highlights on paint and glass; a software renderer pays for them on every pixel
+        // whatever its gloss, so the single-tap level goes without.
         float gloss = v_mat.x;
         if (gloss > 0.0) {
             vec3 h = normalize(l + v);
             float spec = pow(max(dot(n, h), 0.0), mix(12.0, 90.0, gloss)) * gloss * 0.55;
             col += u_lightColor * spec * lit;
         }
+#endif
         // A soft sky-coloured rim keeps shapes readable against each other.
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-        col += u_ambSky * rim * 0.12;
+        float rim = 1.0 - max(dot(n, v), 0.0);
+        rim *= rim;
+        col += u_ambSky * (rim * rim * 0.12);
     }
     float d = length(u_eye - v_world);
     col = mix(col, u_fogColor, smoothstep(u_fog.x, u_fog.y, d) * 0.9);
@@ -490,7 +502,14 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glUniform1f(u_.normalOffset, shadowTexelWorld_ * 1.5f);
 
     glBindVertexArray(vao_);
-    for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
+    // What stands up first, the ground last: the depth test then spares most of the lawn
+    // and the roads under everything else their shading, which is most of a software
+    // renderer's frame.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Batch& b : batches_) {
+            if (IsGround(b.kind) == (pass == 1)) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
+        }
+    }
 
     if (!seeThrough_.empty()) {
         for (auto& s : seeThrough_) s.depth = glm::dot(s.center - eye, fwd);
