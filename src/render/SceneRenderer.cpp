@@ -1,6 +1,9 @@
 #include "render/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
+
+#include "render/Frustum.h"
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -272,7 +275,23 @@ SceneRenderer::~SceneRenderer() {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
 }
 
-void SceneRenderer::Collect(engine::Runtime& rt) {
+void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
+    // With one camera, what lies well outside its view is left out: most of the scenery
+    // around the site is off screen at any time. The margin keeps what may cast a shadow
+    // into view.
+    constexpr float kShadowMargin = 10.0f;
+    culled_ = 0;
+    const auto& cams = engine::Camera::allCameras();
+    const bool cull = cams.size() == 1 && cams.front()->isActiveAndEnabled();
+    std::array<glm::vec4, 6> planes{};
+    if (cull) planes = FrustumPlanes(cams.front()->ProjectionMatrix(aspect) * cams.front()->ViewMatrix());
+    auto inView = [&](const glm::mat4& model, const engine::Mesh& mesh) {
+        glm::vec3 centre = glm::vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
+        glm::vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+        float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+        float radius = glm::length(half) * scale + kShadowMargin;
+        return SphereInFrustum(planes, centre, radius);
+    };
     for (auto& b : byBatch_) b.clear();
     casters_.assign(byBatch_.size(), 0);
     seeThrough_.clear();
@@ -287,6 +306,10 @@ void SceneRenderer::Collect(engine::Runtime& rt) {
             auto kind = static_cast<size_t>(mr->mesh);
             if (kind >= ranges_.size()) continue;
             glm::mat4 model = mr->transform().localToWorldMatrix();
+            if (cull && !inView(model, engine::MeshLibrary::Get(mr->mesh))) {
+                ++culled_;
+                continue;
+            }
             const auto& ranges = ranges_[kind];
             for (size_t s = 0; s < ranges.size() && s < static_cast<size_t>(kMaxSub); ++s) {
                 const engine::Material& mat = mr->MaterialFor(s);
@@ -581,8 +604,9 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
 
 bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
                            FrameStats& stats) {
-    Collect(rt);
+    Collect(rt, height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
     if (cameras_.empty()) return false;
+    stats.culled += culled_;
     Upload();
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const engine::Camera* shadowView = engine::Camera::main();

@@ -24,6 +24,7 @@ struct FrameStats {
     int drawCalls = 0;
     int instances = 0;  // mesh instances drawn, all cameras
     int cameras = 0;
+    int culled = 0;  // mesh objects left out as well out of view
 };
 
 // Draws the 3D scene: every enabled camera in depth order, lit by the first directional
@@ -73,7 +74,8 @@ private:
         float depth = 0;
     };
 
-    void Collect(engine::Runtime& rt);
+    void Collect(engine::Runtime& rt, float aspect);
+    int culled_ = 0;
     void Upload();
     void ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats);
     void DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,

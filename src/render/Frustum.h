@@ -1,0 +1,31 @@
+#pragma once
+// Which bounding spheres a view can show. Plain glm, so it is testable with no context.
+#include <array>
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+
+namespace render {
+
+// The six planes of the frustum of a view-projection matrix (Gribb and Hartmann), each
+// normalised and pointing inward.
+inline std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& viewProj) {
+    std::array<glm::vec4, 6> p;
+    const glm::vec4 w(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec4 row(viewProj[0][i], viewProj[1][i], viewProj[2][i], viewProj[3][i]);
+        p[static_cast<size_t>(2 * i)] = w + row;
+        p[static_cast<size_t>(2 * i + 1)] = w - row;
+    }
+    for (glm::vec4& q : p) q /= glm::length(glm::vec3(q));
+    return p;
+}
+
+// False only when the sphere lies wholly outside one of the planes.
+inline bool SphereInFrustum(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
+    for (const glm::vec4& p : planes) {
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+    }
+    return true;
+}
+
+}  // namespace render
