@@ -40,6 +40,19 @@ private:
     PhysicsWorld* world_ = nullptr;
     uint64_t serial_ = 0;  // per registration; contacts are keyed by it, never by address
     size_t slot_ = 0;      // index in the world's list
+    // The body the world found for this collider, while no body and no parent has changed.
+    Rigidbody* body_ = nullptr;
+    uint64_t bodyChangesAt_ = UINT64_MAX, hierarchyChangesAt_ = UINT64_MAX;
+
+protected:
+    // The world shape of the last query, kept while the transform's world matrix and the
+    // collider's own values are as they were: most colliders stand still.
+    struct ShapeCache {
+        uint64_t worldStamp = 0;
+        glm::vec3 center{0.0f}, size{0.0f};
+        Shape shape;
+    };
+    mutable ShapeCache shapeCache_;
 };
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {

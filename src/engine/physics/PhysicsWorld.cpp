@@ -26,6 +26,7 @@ void PhysicsWorld::Add(Collider& c) {
     if (c.world_) return;
     c.world_ = this;
     c.serial_ = nextSerial_++;
+    c.bodyChangesAt_ = UINT64_MAX;
     c.slot_ = colliders_.size();
     colliders_.push_back(&c);
 }
@@ -130,7 +131,12 @@ void PhysicsWorld::FindContacts() {
     glm::vec3 sum(0.0f), sumSq(0.0f);
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
-        Rigidbody* body = BodyOf(go);
+        if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
+            c->body_ = BodyOf(go);
+            c->bodyChangesAt_ = bodyChanges_;
+            c->hierarchyChangesAt_ = Transform::hierarchyChanges();
+        }
+        Rigidbody* body = c->body_;
         Shape s = c->worldShape();
         Aabb box = s.bounds();
         uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
