@@ -301,7 +301,8 @@ std::string PlotScript(const std::vector<json>& summaries, const Options& o) {
     g << "set output 'purchases.png'\n"
          "set title sprintf('Purchases so far by kind, median of %d seeds, ', seeds).who\n"
          "set ylabel 'purchases (count, cumulative)'\n"
-         "set key inside left top\n"
+         "set key inside right bottom opaque box\n"
+         "set yrange [0.8:*]\n"
          "plot 'timeline-median.csv' using ($1/xdiv):(positive($10)) with lines lw 2 title 'station levels', "
          "'' using ($1/xdiv):(positive($9)) with lines lw 2 title 'stations owned', "
          "'' using ($1/xdiv):(positive($11)) with lines lw 2 title 'upgrade-list entries', "
@@ -310,6 +311,8 @@ std::string PlotScript(const std::vector<json>& summaries, const Options& o) {
          "'' using ($1/xdiv):(positive($14)) with lines lw 2 title 'decorations (diamonds)'\n";
     // When each station was bought: median bar, min-max whiskers.
     g << "set output 'stations.png'\n"
+         "set yrange [*:*]\n"
+         "set key noopaque nobox\n"
          "unset logscale y\n"
          "set title sprintf('Game time to buy each station, %d seeds, ', seeds).who\n"
          "set xlabel 'station'\n"

@@ -80,24 +80,30 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-Shape BoxCollider::worldShape() const {
+void BoxCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
     ShapeCache& c = shapeCache_;
-    if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, size)) return c.shape;
+    if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, size)) return;
     Frame f = WorldFrame(transform(), center);
-    c = {stamp, center, size, Shape::Box(f.origin, f.axes, glm::abs(size) * 0.5f * f.scale)};
-    return c.shape;
+    c.shape = Shape::Box(f.origin, f.axes, glm::abs(size) * 0.5f * f.scale);
+    c.box = c.shape.bounds();
+    c.worldStamp = stamp;
+    c.center = center;
+    c.size = size;
 }
 
-Shape SphereCollider::worldShape() const {
+void SphereCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
     const glm::vec3 key(radius, 0.0f, 0.0f);
     ShapeCache& c = shapeCache_;
-    if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, key)) return c.shape;
+    if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, key)) return;
     Frame f = WorldFrame(transform(), center);
     float s = std::max({f.scale.x, f.scale.y, f.scale.z});
-    c = {stamp, center, key, Shape::Sphere(f.origin, std::abs(radius) * s)};
-    return c.shape;
+    c.shape = Shape::Sphere(f.origin, std::abs(radius) * s);
+    c.box = c.shape.bounds();
+    c.worldStamp = stamp;
+    c.center = center;
+    c.size = key;
 }
 
 }  // namespace engine

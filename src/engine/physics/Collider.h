@@ -29,8 +29,14 @@ public:
     // The volume in world space, from the object's position, rotation and scale (parents
     // included). A non-uniform scale under a rotated parent is approximated by the
     // scaled, normalised matrix axes.
-    virtual Shape worldShape() const = 0;
-    Aabb bounds() const { return worldShape().bounds(); }
+    Shape worldShape() const {
+        RefreshShape();
+        return shapeCache_.shape;
+    }
+    Aabb bounds() const {
+        RefreshShape();
+        return shapeCache_.box;
+    }
 
     void OnEnable() final;
     void OnDisable() final;
@@ -51,21 +57,28 @@ protected:
         uint64_t worldStamp = 0;
         glm::vec3 center{0.0f}, size{0.0f};
         Shape shape;
+        Aabb box;
     };
     mutable ShapeCache shapeCache_;
+    // Brings shapeCache_ up to date with the transform and the collider's values.
+    virtual void RefreshShape() const = 0;
 };
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {
 public:
     glm::vec3 size{1.0f};
-    Shape worldShape() const override;
+
+protected:
+    void RefreshShape() const override;
 };
 
 // A non-uniformly scaled sphere stays a sphere, with the largest scale axis.
 class SphereCollider : public Behaviour<SphereCollider, Collider> {
 public:
     float radius = 0.5f;
-    Shape worldShape() const override;
+
+protected:
+    void RefreshShape() const override;
 };
 
 }  // namespace engine
