@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
   clang libclang-rt-14-dev llvm
-  python3
+  python3 gnuplot-nox
 )
 
 missing=()

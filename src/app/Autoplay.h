@@ -24,6 +24,8 @@ class AutoplayBot {
 public:
     // Call before each frame.
     void BeforeFrame(engine::Runtime& rt);
+    // A tap or a drag is under way: the pointer is down.
+    bool midGesture() const { return tapper_.busy(); }
     int jamsReleased = 0;
     int taps = 0;
 

@@ -1,6 +1,9 @@
 #include "app/Game.h"
 
+#include <cmath>
+
 #include "game/scene/Scenes.h"
+#include "platform/SystemClock.h"
 
 namespace app {
 
@@ -8,6 +11,10 @@ namespace {
 
 std::unique_ptr<platform::FakeClock> MakeHeadlessClock(const Options& o) {
     if (!o.headless) return nullptr;
+    if (o.clockStart) {
+        const double start = *o.clockStart * static_cast<double>(platform::kTicksPerSecond);
+        return std::make_unique<platform::FakeClock>(platform::kUnixEpochTicks + std::llround(start));
+    }
     platform::SystemClock now;
     now.SetOffsetSeconds(o.clockOffsetSeconds);
     return std::make_unique<platform::FakeClock>(now.NowTicks());
@@ -41,6 +48,14 @@ void Game::Frame(float realDeltaSeconds) {
     if (headlessClock_) headlessClock_->Advance(realDeltaSeconds);
     device_->queue.Advance(realDeltaSeconds);
     runtime_.Step(realDeltaSeconds);
+}
+
+void Game::PassWallTime(double seconds) {
+    if (headlessClock_) headlessClock_->Advance(seconds);
+}
+
+int64_t Game::clockTicks() const {
+    return headlessClock_ ? headlessClock_->NowTicks() : platform::SystemClock().NowTicks();
 }
 
 // Leaving the game has no next save point to retry at, so its save may wait out a lock.

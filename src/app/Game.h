@@ -29,6 +29,11 @@ public:
     // first (departure time, reminders), then it quits.
     void Close();
     bool inGameScene() const;
+    // Headless: the wall clock moves on with no frames, as it does while the game is in the
+    // background or closed.
+    void PassWallTime(double seconds);
+    // The wall clock the game reads, in ticks.
+    int64_t clockTicks() const;
 
 private:
     // Headless, the game's wall clock is its own: it starts at the real time (shifted by

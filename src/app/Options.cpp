@@ -29,6 +29,7 @@ std::string Bad(const std::string& name, const std::string& value, const char* e
 // line fails the same way, before anything is opened.
 std::string CheckCommand(const std::vector<std::string>& c) {
     if (c.empty()) return "";
+    if (c[0] == "simulate") return c.size() > 1 ? "unexpected argument '" + c[1] + "' after simulate" : "";
     if (c[0] != "save") return "unknown command '" + c[0] + "'";
     if (c.size() < 2) return "save needs one of export, import FILE, show";
     const std::string& verb = c[1];
@@ -136,6 +137,23 @@ Options ParseOptions(int argc, char** argv) {
                     fail(Bad(a, v, "WxH"));
                 }
             }
+        } else if (a == "--player") {
+            if (value(v)) {
+                if (v != "greedy" && v != "casual" && v != "idle") fail(Bad(a, v, "greedy, casual or idle"));
+                o.player = v;
+            }
+        } else if (a == "--clock-start") {
+            double s = 0;
+            if (value(v) && (!ParseNumber(v, s) || !(s >= 0 && s <= 4 * kCentury))) {
+                fail(Bad(a, v, "seconds after 1970-01-01 00:00, 0 or more"));
+            } else if (!v.empty()) {
+                o.clockStart = s;
+            }
+        } else if (a == "--seeds") {
+            if (value(v) && (!ParseNumber(v, o.seeds) || o.seeds < 1 || o.seeds > 1000))
+                fail(Bad(a, v, "a whole number from 1 to 1000"));
+        } else if (a == "--out") {
+            if (value(v)) o.outDir = v;
         } else if (a.size() > 1 && a[0] == '-') {
             fail("unknown option '" + a + "'");
         } else {
@@ -143,6 +161,7 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     fail(CheckCommand(o.command));
+    if (!o.command.empty() && o.command[0] == "simulate" && o.outDir.empty()) fail("simulate needs --out DIR");
     if (!o.help && !o.version) o.error = error;
     return o;
 }
@@ -151,6 +170,7 @@ const char* UsageText() {
     return "usage: roadside [options]\n"
            "       roadside save export|show [--store PATH]\n"
            "       roadside save import FILE [--store PATH]\n"
+           "       roadside simulate --game-seconds N --seeds K --out DIR [--player P]\n"
            "\n"
            "Plays the game in a window; --headless plays it with no window and prints a JSON summary.\n"
            "\n"
@@ -174,6 +194,12 @@ const char* UsageText() {
            "  --fps N            frame cap of the window (default: the display's refresh, vsync); 0 = uncapped\n"
            "  --quality Q        low, medium or high: multisampling, shadow detail, scene resolution\n"
            "                     (default: low on software GL such as llvmpipe, medium on phone GPUs, else high)\n"
+           "  --player P         the bot's way of playing: greedy (always there, the default), casual (looks in\n"
+           "                     for 30 s every 5 minutes), idle (a 3-minute session every 12 hours of the clock)\n"
+           "  --clock-start S    with --headless: the wall clock starts S seconds after 1970-01-01 00:00 local\n"
+           "                     time instead of now, so that a run replays exactly\n"
+           "  --seeds K          with simulate: run seeds 1..K (default 1)\n"
+           "  --out DIR          with simulate: the report folder to write\n"
            "  -h, --help         print this help and exit\n"
            "  --version          print the version and exit\n"
            "\n"
@@ -181,6 +207,9 @@ const char* UsageText() {
            "  save export [--store PATH]       print the stored save exactly as stored\n"
            "  save import FILE [--store PATH]  replace the stored save with FILE; the old one is kept aside\n"
            "  save show [--store PATH]         print the stored save's fields as JSON\n"
+           "  simulate --game-seconds N --seeds K --out DIR [--player P]\n"
+           "                                   play seeds 1..K headless with the bot, in parallel, and write\n"
+           "                                   timelines (CSV), summaries (JSON, Markdown) and plots (PNG) to DIR\n"
            "\n"
            "exit status: 0 done; 2 a bad option or value; for the save commands also 1 no saved game,\n"
            "2 not a readable save (nothing imported), 3 the store cannot be read or written\n";

@@ -26,6 +26,10 @@ struct Options {
     int openPanel = -1;                // station whose upgrade panel the screenshot shows; -1: none
     float dragX = 0, dragY = 0;        // the screenshot's view dragged by this many pixels
     bool waitForCar = false;           // the screenshot waits for a car being served
+    std::string player = "greedy";     // how the autoplay bot plays: greedy, casual or idle
+    std::optional<double> clockStart;  // headless: the wall clock's start, seconds after 1970-01-01 00:00 local
+    int seeds = 1;                     // simulate: seeds 1..seeds
+    std::string outDir;                // simulate: the report folder
     bool help = false;                 // --help / -h: print UsageText() and stop
     bool version = false;              // --version: print VersionText() and stop
     std::vector<std::string> command;  // e.g. {"save", "export"}

@@ -3,6 +3,7 @@
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/SaveTool.h"
+#include "app/Simulate.h"
 
 #ifdef ROADSIDE_HAS_FRONTEND
 #include "app/WindowFrontEnd.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::cerr << app::ErrorLine(options.error) << "\n";
         return 2;
     }
+    if (!options.command.empty() && options.command[0] == "simulate") return app::RunSimulate(options, argv[0], std::cerr);
     // ParseOptions has checked the command: only the save verbs get here.
     if (!options.command.empty()) {
         return app::RunSaveTool(options.command, options.storePath, std::cout, std::cerr);

@@ -84,6 +84,7 @@ void Runtime::Activate(Component* c) {
     if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy()) {
         c->live_ = true;
         phaseListsDirty_ = true;
+        startsPending_ = true;
         c->OnEnable();
     }
 }
@@ -250,8 +251,10 @@ void Runtime::RebuildPhaseLists() {
 template <class F>
 void Runtime::ForEachInPhase(int phase, F&& f) {
     if (phaseListsDirty_) RebuildPhaseLists();
-    // A copy: a step may switch components on or off, which rebuilds the lists.
-    const std::vector<Component*> list = phaseLists_[phase];
+    // A copy: a step may switch components on or off, which rebuilds the lists. The copy
+    // goes into the phase's own scratch list, which keeps its capacity from frame to frame.
+    std::vector<Component*>& list = phaseScratch_[phase];
+    list.assign(phaseLists_[phase].begin(), phaseLists_[phase].end());
     for (Component* c : list) {
         if (c->live_ && !c->destroyed_ && c->started_) f(*c);
     }
@@ -300,12 +303,17 @@ void Runtime::Step(float realDeltaSeconds) {
 
     if (pendingScene_ >= 0) LoadPendingScene();
 
-    ForEachLive([](Component& c) {
-        if (!c.started_) {
-            c.started_ = true;
-            c.Start();
-        }
-    });
+    // Only a component that went live since the last pass can be waiting for its Start:
+    // with none, the pass over every component is skipped.
+    if (startsPending_) {
+        startsPending_ = false;
+        ForEachLive([](Component& c) {
+            if (!c.started_) {
+                c.started_ = true;
+                c.Start();
+            }
+        });
+    }
 
     float frameDelta = time.deltaTime;
     while (time.fixedTime + time.fixedDeltaTime <= time.time + 1e-7) {

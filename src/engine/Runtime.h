@@ -117,6 +117,8 @@ private:
     // scene does nothing per frame, and walking it all three times a frame adds up.
     std::vector<Component*> phaseLists_[3];
     bool phaseListsDirty_ = true;
+    bool startsPending_ = true;  // some component went live since the last Start pass
+    std::vector<Component*> phaseScratch_[3];
     void RebuildPhaseLists();
     template <class F>
     void ForEachInPhase(int phase, F&& f);

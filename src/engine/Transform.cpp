@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/GameObject.h"
@@ -16,6 +17,11 @@ float Wrap360(float degrees) {
     // Values a hair under 360 from rounding read as 0, like a freshly set angle.
     if (d >= 359.9999f) d = 0.0f;
     return d;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -48,10 +54,23 @@ glm::vec3 EulerFromQuat(const glm::quat& qIn) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
+const glm::mat4& Transform::World() const {
+    const glm::mat4* parentWorld = parent_ ? &parent_->World() : nullptr;
+    const uint64_t parentStamp = parent_ ? parent_->cache_.stamp : 0;
+    WorldCache& c = cache_;
+    if (c.stamp != 0 && c.parent == parent_ && c.parentStamp == parentStamp && SameBits(c.position, localPosition) &&
+        SameBits(c.rotation, localRotation) && SameBits(c.scale, localScale))
+        return c.world;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                       glm::scale(glm::mat4(1.0f), localScale);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    c.world = parentWorld ? *parentWorld * local : local;
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.parent = parent_;
+    c.parentStamp = parentStamp;
+    c.stamp = nextStamp_++;
+    return c.world;
 }
 
 glm::vec3 Transform::position() const {
@@ -111,11 +130,16 @@ void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    return glm::vec3(World() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+    const glm::mat4& m = World();
+    if (cache_.inverseStamp != cache_.stamp) {
+        cache_.inverse = glm::inverse(m);
+        cache_.inverseStamp = cache_.stamp;
+    }
+    return glm::vec3(cache_.inverse * glm::vec4(world, 1.0f));
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -129,6 +153,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
+    ++hierarchyChanges_;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);

@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +43,17 @@ public:
     void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
 
-    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 localToWorldMatrix() const { return World(); }
+    // The world matrix, kept from the last query while this transform's local values and
+    // every parent's are as they were then.
+    const glm::mat4& World() const;
+    // Changes whenever the world matrix may have: equal stamps, same matrix.
+    uint64_t worldStamp() const {
+        World();
+        return cache_.stamp;
+    }
+    // Bumped by every change of any transform's parent.
+    static uint64_t hierarchyChanges() { return hierarchyChanges_; }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
 
@@ -61,6 +72,23 @@ private:
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The local values are public fields, so the cache cannot be told of a change: it keeps
+    // the values it was made from, bit for bit, and the parent's stamp, and is checked on
+    // each query. A check is a few compares a level, where a rebuild was a few matrix products.
+    struct WorldCache {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        const Transform* parent = nullptr;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;  // 0: never made
+        glm::mat4 world{1.0f};
+        uint64_t inverseStamp = 0;
+        glm::mat4 inverse{1.0f};
+    };
+    mutable WorldCache cache_;
+    static inline uint64_t nextStamp_ = 1;
+    static inline uint64_t hierarchyChanges_ = 0;
 };
 
 // Euler angles (degrees, Z then X then Y) to a rotation and back, wrapped to [0, 360).

@@ -114,6 +114,15 @@ TEST(OptionsTest, ReadsEveryOptionAndCommand) {
         {{"--quality", "low"}, [](auto& o) { return o.quality == "low"; }, "low quality"},
         {{"--quality", "medium"}, [](auto& o) { return o.quality == "medium"; }, "medium quality"},
         {{"--quality", "high"}, [](auto& o) { return o.quality == "high"; }, "high quality"},
+        {{}, [](auto& o) { return o.player == "greedy" && !o.clockStart && o.seeds == 1; }, "the greedy player by default"},
+        {{"--headless", "--autoplay", "--player", "idle"}, [](auto& o) { return o.player == "idle"; }, "idle player"},
+        {{"--clock-start", "1767603600"}, [](auto& o) { return o.clockStart == 1767603600.0; }, "a fixed clock start"},
+        {{"simulate", "--game-seconds", "600", "--seeds", "8", "--out", "r", "--player", "casual"},
+         [](auto& o) {
+             return o.command == std::vector<std::string>{"simulate"} && o.seeds == 8 && o.outDir == "r" &&
+                    o.player == "casual" && o.gameSeconds == 600;
+         },
+         "simulate"},
     };
     for (const auto& c : cases) {
         app::Options o = Parse(c.args);
@@ -163,6 +172,11 @@ TEST(OptionsTest, RefusesBadInputWithOneLineSayingWhatIsWrong) {
         {{"save", "frobnicate"}, "unknown command 'save frobnicate'"},
         {{"save", "import"}, "save import needs a FILE"},
         {{"save", "show", "extra"}, "unexpected argument 'extra' after save show"},
+        {{"--player", "lazy"}, "bad --player 'lazy': expected greedy, casual or idle"},
+        {{"--clock-start", "-1"}, "bad --clock-start '-1': expected seconds after 1970-01-01 00:00, 0 or more"},
+        {{"simulate", "--out", "r", "--seeds", "0"}, "bad --seeds '0': expected a whole number from 1 to 1000"},
+        {{"simulate", "--seeds", "2"}, "simulate needs --out DIR"},
+        {{"simulate", "now", "--out", "r"}, "unexpected argument 'now' after simulate"},
         {{"save", "import", "a.xml", "b.xml"}, "unexpected argument 'b.xml' after save import"},
     };
     for (const auto& [args, error] : cases) {
@@ -179,7 +193,8 @@ TEST(OptionsTest, HelpListsEveryOptionAndCommandAndExitsZero) {
     EXPECT_EQ(r.err, "");
     for (const char* item : {"--headless", "--autoplay", "--game-seconds", "--frame-step", "--seed", "--store",
                              "--screenshot", "--frames", "--size", "--open-panel", "--drag", "--wait-for-car", "--help", "--version",
-                             "--clock-offset", "--fps", "--quality", "save export",
+                             "--clock-offset", "--fps", "--quality", "--player", "--clock-start", "--seeds", "--out",
+                             "simulate --game-seconds N", "save export",
                              "save import FILE", "save show"}) {
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }

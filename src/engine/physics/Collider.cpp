@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -47,6 +48,11 @@ Frame WorldFrame(const Transform& t, const glm::vec3& localCenter) {
     return f;
 }
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 }  // namespace
 
 Collider::~Collider() {
@@ -74,15 +80,30 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-Shape BoxCollider::worldShape() const {
+void BoxCollider::RefreshShape() const {
+    const uint64_t stamp = transform().worldStamp();
+    ShapeCache& c = shapeCache_;
+    if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, size)) return;
     Frame f = WorldFrame(transform(), center);
-    return Shape::Box(f.origin, f.axes, glm::abs(size) * 0.5f * f.scale);
+    c.shape = Shape::Box(f.origin, f.axes, glm::abs(size) * 0.5f * f.scale);
+    c.box = c.shape.bounds();
+    c.worldStamp = stamp;
+    c.center = center;
+    c.size = size;
 }
 
-Shape SphereCollider::worldShape() const {
+void SphereCollider::RefreshShape() const {
+    const uint64_t stamp = transform().worldStamp();
+    const glm::vec3 key(radius, 0.0f, 0.0f);
+    ShapeCache& c = shapeCache_;
+    if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, key)) return;
     Frame f = WorldFrame(transform(), center);
     float s = std::max({f.scale.x, f.scale.y, f.scale.z});
-    return Shape::Sphere(f.origin, std::abs(radius) * s);
+    c.shape = Shape::Sphere(f.origin, std::abs(radius) * s);
+    c.box = c.shape.bounds();
+    c.worldStamp = stamp;
+    c.center = center;
+    c.size = key;
 }
 
 }  // namespace engine

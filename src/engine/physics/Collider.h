@@ -29,8 +29,14 @@ public:
     // The volume in world space, from the object's position, rotation and scale (parents
     // included). A non-uniform scale under a rotated parent is approximated by the
     // scaled, normalised matrix axes.
-    virtual Shape worldShape() const = 0;
-    Aabb bounds() const { return worldShape().bounds(); }
+    Shape worldShape() const {
+        RefreshShape();
+        return shapeCache_.shape;
+    }
+    Aabb bounds() const {
+        RefreshShape();
+        return shapeCache_.box;
+    }
 
     void OnEnable() final;
     void OnDisable() final;
@@ -40,19 +46,39 @@ private:
     PhysicsWorld* world_ = nullptr;
     uint64_t serial_ = 0;  // per registration; contacts are keyed by it, never by address
     size_t slot_ = 0;      // index in the world's list
+    // The body the world found for this collider, while no body and no parent has changed.
+    Rigidbody* body_ = nullptr;
+    uint64_t bodyChangesAt_ = UINT64_MAX, hierarchyChangesAt_ = UINT64_MAX;
+
+protected:
+    // The world shape of the last query, kept while the transform's world matrix and the
+    // collider's own values are as they were: most colliders stand still.
+    struct ShapeCache {
+        uint64_t worldStamp = 0;
+        glm::vec3 center{0.0f}, size{0.0f};
+        Shape shape;
+        Aabb box;
+    };
+    mutable ShapeCache shapeCache_;
+    // Brings shapeCache_ up to date with the transform and the collider's values.
+    virtual void RefreshShape() const = 0;
 };
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {
 public:
     glm::vec3 size{1.0f};
-    Shape worldShape() const override;
+
+protected:
+    void RefreshShape() const override;
 };
 
 // A non-uniformly scaled sphere stays a sphere, with the largest scale axis.
 class SphereCollider : public Behaviour<SphereCollider, Collider> {
 public:
     float radius = 0.5f;
-    Shape worldShape() const override;
+
+protected:
+    void RefreshShape() const override;
 };
 
 }  // namespace engine

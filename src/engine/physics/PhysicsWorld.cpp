@@ -27,6 +27,7 @@ void PhysicsWorld::Add(Collider& c) {
     if (c.world_) return;
     c.world_ = this;
     c.serial_ = nextSerial_++;
+    c.bodyChangesAt_ = UINT64_MAX;
     c.slot_ = colliders_.size();
     colliders_.push_back(&c);
 }
@@ -131,12 +132,17 @@ void PhysicsWorld::FindContacts() {
     glm::vec3 sum(0.0f), sumSq(0.0f);
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
-        Rigidbody* body = BodyOf(go);
-        Shape s = c->worldShape();
-        Aabb box = s.bounds();
+        if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
+            c->body_ = BodyOf(go);
+            c->bodyChangesAt_ = bodyChanges_;
+            c->hierarchyChangesAt_ = Transform::hierarchyChanges();
+        }
+        Rigidbody* body = c->body_;
+        c->RefreshShape();
+        const Aabb& box = c->shapeCache_.box;
         uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         sweep_.push_back({box, static_cast<uint32_t>(proxies_.size()), flags});
-        proxies_.push_back({c, &go, body, s});
+        proxies_.push_back({c, &go, body, &c->shapeCache_.shape});
         glm::vec3 mid = (box.min + box.max) * 0.5f;
         sum += mid;
         sumSq += mid * mid;
@@ -165,7 +171,7 @@ void PhysicsWorld::FindContacts() {
             const Proxy& p = proxies_[e.proxy];
             const Proxy& q = proxies_[f.proxy];
             if (p.object == q.object || (p.body && p.body == q.body)) continue;
-            if (!Overlap(p.shape, q.shape)) continue;
+            if (!Overlap(*p.shape, *q.shape)) continue;
             const bool pLow = p.collider->serial_ < q.collider->serial_;
             const Proxy& lo = pLow ? p : q;
             const Proxy& hi = pLow ? q : p;

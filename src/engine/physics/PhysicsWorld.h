@@ -100,7 +100,7 @@ private:
         Collider* collider;
         GameObject* object;
         Rigidbody* body;
-        Shape shape;
+        const Shape* shape;  // the collider's own cached shape: nothing changes it during the search
     };
     // The sweep reads only these until two boxes overlap.
     struct Interval {

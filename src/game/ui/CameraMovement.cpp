@@ -25,6 +25,8 @@ void CameraMovement::OnDestroy() {
 
 void CameraMovement::Update() {
     const engine::Input& input = engine::Runtime::Current().input;
+    // With no press, hold or release there is nothing to pan, and the hit test is the cost.
+    if (!input.GetMouseButtonDown() && !input.GetMouseButton() && !input.GetMouseButtonUp()) return;
     bool overUi = IsPointerOverUIObject();
     // A press that begins on the interface belongs to it: sliding off it onto the scene
     // must not pan from the previous press's start and make the view jump.

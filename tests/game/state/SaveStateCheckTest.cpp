@@ -281,15 +281,18 @@ TEST_F(SaveStateCheckInPlay, AStoredGameWithImpossibleValuesLoadsPlayable) {
             s.gasStationDetails.push_back({false, 3, 3, 0, std::numeric_limits<float>::quiet_NaN(), 12, 40});
         };
         OpenGame();
+        // Every car the upgrade list of the content can bring, and no more.
+        const int mostCars = game::SoundLimitsOfContent().mostCars.value_or(0);
         EXPECT_EQ(state().totalCoins, 0);
         EXPECT_EQ(state().totalDiamonds, 0);
         EXPECT_GE(state().CarsToSpawn, game::SaveState().CarsToSpawn);
-        EXPECT_LE(state().CarsToSpawn, 20);
+        EXPECT_LE(state().CarsToSpawn, mostCars);
         EXPECT_TRUE(std::isfinite(state().gasStationDetails[0].waitTime));
         EXPECT_TRUE(log.Contains("totalCoins"));
         Run(60);
         EXPECT_GT(slot(0, 0).carsServed, 0) << "the station serves cars";
         EXPECT_GT(state().totalCoins, 0);
-        EXPECT_LE(game::CarMovement::InPlay().size(), 20u);
+        // Cars on their way out still count until they are gone: a few more than that.
+        EXPECT_LE(game::CarMovement::InPlay().size(), static_cast<size_t>(mostCars + 5));
     }
 }
