@@ -1,0 +1,191 @@
+// Plays the browser build in headless Chromium as a phone would: a 1080x1920 touch screen
+// (360x640 CSS pixels at a device pixel ratio of 3), fingers through touch events.
+// usage: node driver.js URL SCREENSHOT.png
+'use strict';
+const fs = require('fs');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [url, shotPath] = process.argv.slice(2);
+let passed = 0, failed = 0;
+function check(ok, what, detail) {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+  return ok;
+}
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+// An 8-bit RGB or RGBA PNG (what Chromium writes) to rows of RGBA.
+function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), type = buf.toString('ascii', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG format');
+      channels = {2: 3, 6: 4}[data[9]];
+    } else if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let v = line[i];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c); v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c; }
+      line[i] = v & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 3; k++) out[(y * width + x) * 4 + k] = line[x * channels + k];
+      out[(y * width + x) * 4 + 3] = 255;
+    }
+    prev = line;
+  }
+  return {width, height, px: out};
+}
+
+// Colours in a region (fractions of the picture), 4 bits a channel, and how many pixels
+// pass a test.
+function region(img, x0, y0, x1, y1, test) {
+  const colours = new Set();
+  let hits = 0, n = 0;
+  for (let y = Math.floor(y0 * img.height); y < Math.floor(y1 * img.height); y++) {
+    for (let x = Math.floor(x0 * img.width); x < Math.floor(x1 * img.width); x++) {
+      const i = (y * img.width + x) * 4, r = img.px[i], g = img.px[i + 1], b = img.px[i + 2];
+      colours.add((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+      if (test && test(r, g, b)) hits++;
+      n++;
+    }
+  }
+  return {colours: colours.size, share: n ? hits / n : 0};
+}
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--mute-audio'],
+  });
+  const page = await browser.newPage();
+  await page.setViewport({width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  page.on('console', m => { if (process.env.VERBOSE) console.log('page:', m.text()); });
+
+  const summary = async () => JSON.parse(await page.evaluate(() => Module.ccall('roadside_summary', 'string', [], [])));
+  const waitFor = async (what, pred, seconds) => {
+    const until = Date.now() + seconds * 1000;
+    for (;;) {
+      let s = null;
+      try { s = await summary(); } catch (e) { /* still loading */ }
+      if (s && pred(s)) return s;
+      if (Date.now() > until) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(s && s.panels)}`);
+      await sleep(200);
+    }
+  };
+  const loadGame = async () => {
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, {timeout: 120000});
+    return waitFor('the game scene', s => s.inGame && s.live, 120);
+  };
+  // A finger on what the game says is there, in page coordinates.
+  const tap = async (what, seconds = 30) => {
+    const until = Date.now() + seconds * 1000;
+    for (;;) {
+      const p = JSON.parse(await page.evaluate(w => Module.ccall('roadside_point', 'string', ['string'], [w]), what));
+      if (p) {
+        const rect = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return {x: r.left, y: r.top}; });
+        await page.touchscreen.tap(rect.x + p.x, rect.y + p.y);
+        return true;
+      }
+      if (Date.now() > until) return false;
+      await sleep(200);
+    }
+  };
+
+  try {
+    await page.goto(url, {waitUntil: 'load'});
+    let s = await loadGame();
+    console.log(`first frame ${Math.round(s.firstFrameMs)} ms, game scene ${Math.round(s.firstSceneFrameMs)} ms after navigation`);
+    check(s.screen[0] === 1080 && s.screen[1] === 1920, 'drawn at the device pixel ratio', `${s.screen[0]}x${s.screen[1]}`);
+
+    // A first launch opens the tutorial; SKIP it with a finger.
+    check(await tap('ui:TutorialSkip'), 'tutorial skipped by touch');
+    await sleep(1500);
+    const shot = await page.screenshot({path: shotPath});
+    const img = decodePng(shot);
+    const all = region(img, 0, 0, 1, 1);
+    check(all.colours >= 150, 'the frame is a picture, not a blank canvas', `${all.colours} colours`);
+    // The HUD's top bar: the gold coin at its left.
+    const coin = region(img, 0.02, 0.01, 0.16, 0.08, (r, g, b) => r > 170 && g > 120 && b < 100 && r > b + 80);
+    check(coin.share > 0.05, 'the HUD shows its coin', `${(coin.share * 100).toFixed(1)} % gold`);
+    // The site under it: lawn and road in the middle of the screen.
+    const green = region(img, 0.2, 0.3, 0.8, 0.7, (r, g, b) => g > r + 15 && g > b + 15);
+    const grey = region(img, 0.2, 0.3, 0.8, 0.7, (r, g, b) => Math.abs(r - g) < 12 && Math.abs(g - b) < 12 && r > 50 && r < 200);
+    check(green.share > 0.05 && grey.share > 0.02 && green.colours >= 40, 'the site shows lawn and road',
+          `${(green.share * 100).toFixed(0)} % green, ${(grey.share * 100).toFixed(0)} % grey, ${green.colours} colours`);
+
+    // A lot for sale opens its buy panel.
+    check(await tap('station:1'), 'the locked station is in reach');
+    s = await waitFor('the buy panel', s => s.panels[1].buyPanel, 20).catch(e => null);
+    check(s, 'tapping the locked station opens its buy panel');
+
+    // The first pump's upgrade, once the cars have paid for it (its arrow then shows).
+    s = await waitFor('coins for the upgrade', s => s.live.coins >= s.live.stations[0].upgradePrice, 180);
+    check(await tap('station:0'), 'the first station is in reach');
+    s = await waitFor('the upgrade panel', s => s.panels[0].upgradePanel, 20).catch(e => null);
+    check(s, 'tapping the station opens its upgrade panel');
+    const levelBefore = s ? s.live.stations[0].level : 1;
+    check(await tap('upgrade:0'), 'the upgrade button is in reach');
+    s = await waitFor('the upgrade', s => s.live.stations[0].level > levelBefore, 20).catch(e => null);
+    check(s, 'the upgrade button buys a level', s ? `level ${s.live.stations[0].level}` : '');
+    const before = (await summary()).live;
+
+    // Closing the tab (a reload) saves; the progress is there when the page comes back.
+    await page.reload({waitUntil: 'load'});
+    s = await loadGame();
+    const levels = st => st.stations.map(x => x.level).join(',');
+    check(levels(s.live) === levels(before), 'station levels survive a reload', `${levels(before)} -> ${levels(s.live)}`);
+    check(s.live.coins >= before.coins && s.live.coins > 0, 'coins survive a reload', `${before.coins} -> ${s.live.coins}`);
+    const exported = JSON.parse(await page.evaluate(() => Module.ccall('roadside_save_tool', 'string', ['string'], ['export'])));
+    const stored = await page.evaluate(() => localStorage.getItem('roadside/RoadsideSave'));
+    check(exported.status === 0 && exported.out === stored && /^<\?xml|^</.test(stored), 'the export is the stored XML save');
+
+    // Storage the page may not read: the game must not take it for a new player's and
+    // write over the stored game.
+    const guarded = await browser.newPage();
+    await guarded.setViewport({width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await guarded.evaluateOnNewDocument(() => {
+      Storage.prototype.getItem = function() { throw new DOMException('storage is off', 'SecurityError'); };
+    });
+    await page.close();
+    await guarded.goto(url, {waitUntil: 'load'});
+    await guarded.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, {timeout: 120000});
+    const g = await (async () => {
+      for (let i = 0; i < 600; i++) {
+        const r = JSON.parse(await guarded.evaluate(() => Module.ccall('roadside_summary', 'string', [], [])));
+        if (r.inGame && r.live) return r;
+        await sleep(200);
+      }
+      return null;
+    })();
+    check(g && g.progressSaved === false, 'unreadable storage shows progress as not saved');
+    await sleep(3000);
+    // Named access reads past the refusing getItem.
+    const after = await guarded.evaluate(() => localStorage['roadside/RoadsideSave']);
+    check(after === stored, 'nothing is written over the stored game while it cannot be read');
+  } catch (e) {
+    check(false, 'the run', e.message);
+  }
+  check(errors.length === 0, 'no page errors', errors.join(' | '));
+  await browser.close();
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})();
