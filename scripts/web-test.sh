@@ -42,4 +42,5 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-NODE_PATH=$out/node_modules node web/test/driver.js "http://127.0.0.1:$port/index.html" "$out/screenshot.png"
+# With the desktop build beside it, the browser's export is also imported there.
+DESKTOP=$root/build/roadside NODE_PATH=$out/node_modules node web/test/driver.js "http://127.0.0.1:$port/index.html" "$out/screenshot.png"

@@ -4,9 +4,14 @@
 'use strict';
 const fs = require('fs');
 const zlib = require('zlib');
+const os = require('os');
+const path = require('path');
+const {spawnSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 
+// DESKTOP: the desktop build's binary, if any, for the save's round trip.
 const [url, shotPath] = process.argv.slice(2);
+const desktop = process.env.DESKTOP && fs.existsSync(process.env.DESKTOP) ? process.env.DESKTOP : null;
 let passed = 0, failed = 0;
 function check(ok, what, detail) {
   if (ok) passed++; else failed++;
@@ -132,11 +137,6 @@ function region(img, x0, y0, x1, y1, test) {
     check(green.share > 0.05 && grey.share > 0.02 && green.colours >= 40, 'the site shows lawn and road',
           `${(green.share * 100).toFixed(0)} % green, ${(grey.share * 100).toFixed(0)} % grey, ${green.colours} colours`);
 
-    // A lot for sale opens its buy panel.
-    check(await tap('station:1'), 'the locked station is in reach');
-    s = await waitFor('the buy panel', s => s.panels[1].buyPanel, 20).catch(e => null);
-    check(s, 'tapping the locked station opens its buy panel');
-
     // The first pump's upgrade, once the cars have paid for it (its arrow then shows).
     s = await waitFor('coins for the upgrade', s => s.live.coins >= s.live.stations[0].upgradePrice, 180);
     check(await tap('station:0'), 'the first station is in reach');
@@ -146,41 +146,74 @@ function region(img, x0, y0, x1, y1, test) {
     check(await tap('upgrade:0'), 'the upgrade button is in reach');
     s = await waitFor('the upgrade', s => s.live.stations[0].level > levelBefore, 20).catch(e => null);
     check(s, 'the upgrade button buys a level', s ? `level ${s.live.stations[0].level}` : '');
-    const before = (await summary()).live;
+    // A car pays after the purchase, so there are coins to keep.
+    const before = (await waitFor('a car paying', s => s.live.coins > 0, 120)).live;
 
     // Closing the tab (a reload) saves; the progress is there when the page comes back.
     await page.reload({waitUntil: 'load'});
     s = await loadGame();
     const levels = st => st.stations.map(x => x.level).join(',');
     check(levels(s.live) === levels(before), 'station levels survive a reload', `${levels(before)} -> ${levels(s.live)}`);
-    check(s.live.coins >= before.coins && s.live.coins > 0, 'coins survive a reload', `${before.coins} -> ${s.live.coins}`);
+    check(s.live.coins >= before.coins, 'coins survive a reload', `${before.coins} -> ${s.live.coins}`);
     const exported = JSON.parse(await page.evaluate(() => Module.ccall('roadside_save_tool', 'string', ['string'], ['export'])));
     const stored = await page.evaluate(() => localStorage.getItem('roadside/RoadsideSave'));
-    check(exported.status === 0 && exported.out === stored && /^<\?xml|^</.test(stored), 'the export is the stored XML save');
+    check(exported.status === 0 && exported.out === stored && /^<\?xml/.test(stored), 'the export is the stored XML save');
+
+    // The desktop's save tools read the browser's export as the browser reads it.
+    if (desktop) {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'roadside-web-'));
+      fs.writeFileSync(path.join(dir, 'save.xml'), exported.out);
+      const store = path.join(dir, 'roadside.db');
+      const imported = spawnSync(desktop, ['save', 'import', path.join(dir, 'save.xml'), '--store', store], {encoding: 'utf8'});
+      const shown = spawnSync(desktop, ['save', 'show', '--store', store], {encoding: 'utf8'});
+      const web = JSON.parse(await page.evaluate(() => Module.ccall('roadside_save_tool', 'string', ['string'], ['show'])));
+      check(imported.status === 0 && shown.status === 0 && web.status === 0 && JSON.stringify(JSON.parse(shown.stdout)) === JSON.stringify(JSON.parse(web.out)),
+            'the desktop imports the browser\'s export and shows the same save', imported.stderr.trim());
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+
+    // The page's import button: a save with a star and coins to spend reveals the next lot.
+    const richer = stored.replace(/<totalCoins>[^<]*</, '<totalCoins>5000<').replace(/<starCount>[^<]*</, '<starCount>1<');
+    const file = path.join(os.tmpdir(), `roadside-import-${process.pid}.xml`);
+    fs.writeFileSync(file, richer);
+    const input = await page.$('#importFile');
+    await Promise.all([page.waitForNavigation({waitUntil: 'load'}), input.uploadFile(file)]);
+    fs.rmSync(file, {force: true});
+    s = await loadGame();
+    await tap('ui:TutorialSkip', 2);
+    check(s.live.stars === 1 && s.live.coins >= 5000, 'the import button replaces the save', `stars ${s.live.stars}, coins ${s.live.coins}`);
+    check(await page.evaluate(() => localStorage.getItem('roadside/RoadsideSave.backup')) !== null, 'the replaced save is kept aside');
+
+    // A lot for sale opens its buy panel, and BUY buys it.
+    check(await tap('station:1'), 'the locked station is in reach');
+    s = await waitFor('the buy panel', s => s.panels[1].buyPanel, 20).catch(e => null);
+    check(s, 'tapping the locked station opens its buy panel');
+    check(await tap('buy:1'), 'the buy button is in reach');
+    s = await waitFor('the station bought', s => s.panels[1].unlocked, 20).catch(e => null);
+    check(s && s.live.coins < 5000, 'the buy button buys the station', s ? `coins ${s.live.coins}` : '');
 
     // Storage the page may not read: the game must not take it for a new player's and
-    // write over the stored game.
+    // write over the stored game, not even when it goes to the background.
+    await page.close();
     const guarded = await browser.newPage();
     await guarded.setViewport({width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
     await guarded.evaluateOnNewDocument(() => {
       Storage.prototype.getItem = function() { throw new DOMException('storage is off', 'SecurityError'); };
     });
-    await page.close();
     await guarded.goto(url, {waitUntil: 'load'});
-    await guarded.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, {timeout: 120000});
-    const g = await (async () => {
-      for (let i = 0; i < 600; i++) {
-        const r = JSON.parse(await guarded.evaluate(() => Module.ccall('roadside_summary', 'string', [], [])));
-        if (r.inGame && r.live) return r;
-        await sleep(200);
-      }
-      return null;
-    })();
-    check(g && g.progressSaved === false, 'unreadable storage shows progress as not saved');
-    await sleep(3000);
     // Named access reads past the refusing getItem.
+    const kept = await guarded.evaluate(() => localStorage['roadside/RoadsideSave']);
+    await guarded.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, {timeout: 120000});
+    let g = null;
+    for (let i = 0; i < 600 && !(g && g.inGame && g.live); i++) {
+      g = JSON.parse(await guarded.evaluate(() => Module.ccall('roadside_summary', 'string', [], [])));
+      await sleep(200);
+    }
+    check(g && g.progressSaved === false, 'unreadable storage shows progress as not saved');
+    await guarded.evaluate(() => Module._roadside_page_hidden(1));
+    await sleep(500);
     const after = await guarded.evaluate(() => localStorage['roadside/RoadsideSave']);
-    check(after === stored, 'nothing is written over the stored game while it cannot be read');
+    check(kept && after === kept, 'nothing is written over the stored game while it cannot be read');
   } catch (e) {
     check(false, 'the run', e.message);
   }
