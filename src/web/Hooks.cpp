@@ -51,6 +51,7 @@ EMSCRIPTEN_KEEPALIVE const char* roadside_summary() {
     app::Game* game = web::CurrentGame();
     nlohmann::json j = {{"inGame", game && game->inGameScene()},
                         {"frames", web::FramesDrawn()},
+                        {"frameMs", web::FrameMs()},
                         {"pointerEdges", web::PointerEdges()},
                         {"lastPointer", {web::LastPointer().x, web::LastPointer().y}},
                         {"firstFrameMs", web::FirstFrameMs()},

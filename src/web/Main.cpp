@@ -40,6 +40,7 @@ public:
     // first of the game scene.
     double firstFrameMs = -1, firstSceneFrameMs = -1;
     long frames = 0;
+    double frameMs = 0;  // a running mean of the time Frame() takes
 
     // Keeps the canvas's backing store at its CSS size times the device pixel ratio.
     void FitCanvas() {
@@ -109,10 +110,11 @@ public:
         if (sound) sound->SetMuted(!has);
     }
 
-    // Browsers start sound and full screen only from a user's gesture.
-    void AfterGesture() {
+    // Browsers start sound and full screen only from a user's gesture. Full screen is for
+    // phones: a finger asks for it, a mouse or a key does not.
+    void AfterGesture(bool touch) {
         ResumeAudio();
-        if (!askedFullscreen_) {
+        if (touch && !askedFullscreen_) {
             askedFullscreen_ = true;
             RequestFullscreen();
         }
@@ -125,6 +127,9 @@ public:
         FitCanvas();
         FeedInput();
         game->Frame(static_cast<float>(std::max(dt, 0.0)));
+        // The page's own share of a frame (logic and GL calls), apart from the browser's.
+        const double spent = emscripten_performance_now() - now;
+        frameMs = frames == 0 ? spent : frameMs + (spent - frameMs) * 0.05;
         ++frames;
         if (firstFrameMs < 0) firstFrameMs = emscripten_performance_now();
         if (firstSceneFrameMs < 0 && game->inGameScene()) firstSceneFrameMs = emscripten_performance_now();
@@ -163,7 +168,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
             }
         }
     }
-    if (type == EMSCRIPTEN_EVENT_TOUCHEND) front->AfterGesture();
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) front->AfterGesture(true);
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events
 }
 
@@ -178,11 +183,38 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
         if (e->button != 0 || !front->mouseHeld) return EM_FALSE;
         front->mouseHeld = false;
         front->Push(PointerEvent::Kind::Up, e->clientX, e->clientY);
-        front->AfterGesture();
+        front->AfterGesture(false);
         return EM_FALSE;
     }
     front->Push(PointerEvent::Kind::Move, e->clientX, e->clientY);
     return EM_FALSE;
+}
+
+// The desktop's keys, for a browser with a keyboard.
+bool MapKey(const char* code, engine::Key& out) {
+    const std::string c = code;
+    if (c == "KeyA") out = engine::Key::A;
+    else if (c == "KeyC") out = engine::Key::C;
+    else if (c == "KeyD") out = engine::Key::D;
+    else if (c == "KeyF") out = engine::Key::F;
+    else if (c == "KeyS") out = engine::Key::S;
+    else if (c == "Space") out = engine::Key::Space;
+    else if (c == "Escape") out = engine::Key::Escape;
+    else return false;
+    return true;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    engine::Key k;
+    if (!front->game || e->ctrlKey || e->metaKey || e->altKey || !MapKey(e->code, k)) return EM_FALSE;
+    engine::Input& in = front->game->runtime().input;
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
+        if (!e->repeat) in.KeyDown(k);
+        front->AfterGesture(false);
+    } else {
+        in.KeyUp(k);
+    }
+    return EM_TRUE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -199,6 +231,7 @@ app::Game* CurrentGame() { return front ? front->game : nullptr; }
 double FirstFrameMs() { return front ? front->firstFrameMs : -1; }
 double FirstSceneFrameMs() { return front ? front->firstSceneFrameMs : -1; }
 long FramesDrawn() { return front ? front->frames : 0; }
+double FrameMs() { return front ? front->frameMs : 0; }
 long PointerEdges() { return front ? front->presses : 0; }
 glm::vec2 LastPointer() { return front ? front->lastPointer : glm::vec2(0.0f); }
 glm::vec2 ScreenToCss(glm::vec2 p) { return front ? front->ToCss(p) : p; }
@@ -257,6 +290,8 @@ int main() {
     // Moves and the release on the whole page, so a drag may leave the canvas.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
 
     frontEnd.lastMs = emscripten_performance_now();

@@ -13,6 +13,7 @@ app::Game* CurrentGame();
 double FirstFrameMs();
 double FirstSceneFrameMs();
 long FramesDrawn();
+double FrameMs();  // a running mean of the page's own time in a frame
 long PointerEdges();  // presses and releases taken from the page
 glm::vec2 LastPointer();  // drawable pixels, origin bottom left
 glm::vec2 ScreenToCss(glm::vec2 drawable);

@@ -137,6 +137,16 @@ function region(img, x0, y0, x1, y1, test) {
     check(green.share > 0.05 && grey.share > 0.02 && green.colours >= 40, 'the site shows lawn and road',
           `${(green.share * 100).toFixed(0)} % green, ${(grey.share * 100).toFixed(0)} % grey, ${green.colours} colours`);
 
+    // The first tap asked for full screen; a taller phone (19.5:9) gets a canvas of its own size.
+    check(await page.evaluate(() => document.fullscreenElement !== null), 'the first tap asks for full screen');
+    await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    s = await waitFor('the taller canvas', s => s.screen[0] === 1170 && s.screen[1] === 2532, 20).catch(e => null);
+    await sleep(1000);
+    const tall = decodePng(await page.screenshot());
+    const tallCoin = region(tall, 0.02, 0.01, 0.16, 0.07, (r, g, b) => r > 170 && g > 120 && b < 100 && r > b + 80);
+    check(s && tallCoin.share > 0.05 && region(tall, 0, 0, 1, 1).colours >= 150, 'a 19.5:9 phone gets the whole picture at its pixel ratio',
+          s ? `${s.screen[0]}x${s.screen[1]}` : 'no resize');
+    await page.setViewport({width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
     // The first pump's upgrade, once the cars have paid for it (its arrow then shows).
     s = await waitFor('coins for the upgrade', s => s.live.coins >= s.live.stations[0].upgradePrice, 180);
     check(await tap('station:0'), 'the first station is in reach');
@@ -191,6 +201,26 @@ function region(img, x0, y0, x1, y1, test) {
     check(await tap('buy:1'), 'the buy button is in reach');
     s = await waitFor('the station bought', s => s.panels[1].unlocked, 20).catch(e => null);
     check(s && s.live.coins < 5000, 'the buy button buys the station', s ? `coins ${s.live.coins}` : '');
+
+    // A game played on the desktop moves to the browser: its export, through the import
+    // button, reads back field for field (levels, prices and earnings as the desktop wrote them).
+    if (desktop) {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'roadside-desktop-'));
+      const store = path.join(dir, 'roadside.db'), file = path.join(dir, 'save.xml');
+      spawnSync(desktop, ['--headless', '--autoplay', '--game-seconds', '900', '--seed', '5', '--store', store], {encoding: 'utf8'});
+      const xml = spawnSync(desktop, ['save', 'export', '--store', store]);
+      const shown = JSON.parse(spawnSync(desktop, ['save', 'show', '--store', store], {encoding: 'utf8'}).stdout);
+      fs.writeFileSync(file, xml.stdout);
+      await Promise.all([page.waitForNavigation({waitUntil: 'load'}), (await page.$('#importFile')).uploadFile(file)]);
+      s = await loadGame();
+      const web = JSON.parse(JSON.parse(await page.evaluate(() => Module.ccall('roadside_save_tool', 'string', ['string'], ['show']))).out);
+      const same = k => JSON.stringify(web[k]) === JSON.stringify(shown[k]);
+      const fields = ['stations', 'stars', 'stationsUnlocked', 'environmentItems', 'upgradesBought', 'settings', 'taskCatalogueIndex'];
+      const differ = fields.filter(k => !same(k));
+      check(xml.status === 0 && differ.length === 0 && web.coins >= shown.coins && shown.stars > 0,
+            'a desktop save imports in the browser', differ.length ? 'differs in ' + differ.join(', ') : `${shown.stars} stars, ${Math.round(web.coins)} coins`);
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
 
     // Storage the page may not read: the game must not take it for a new player's and
     // write over the stored game, not even when it goes to the background.
