@@ -238,6 +238,13 @@ glm::vec2 ScreenToCss(glm::vec2 p) { return front ? front->ToCss(p) : p; }
 void PageHidden(bool hidden) {
     if (front) front->Focus(!hidden);
 }
+void PageClosing() {
+    if (!front || !front->game) return;
+    front->Focus(false);
+    front->game->Quit();
+    emscripten_cancel_main_loop();
+    front->game = nullptr;
+}
 
 }  // namespace web
 

@@ -13,8 +13,9 @@ namespace web {
 namespace {
 
 EM_JS(void, roadside_listen_to_page, (), {
-    window.addEventListener('pagehide', function() { Module._roadside_page_hidden(1); });
-    window.addEventListener('pageshow', function() { Module._roadside_page_hidden(document.hidden ? 1 : 0); });
+    // A page kept for the back button (persisted) may come back; any other is closing.
+    window.addEventListener('pagehide', function(e) { Module._roadside_page_hidden(1, e.persisted ? 0 : 1); });
+    window.addEventListener('pageshow', function() { Module._roadside_page_hidden(document.hidden ? 1 : 0, 0); });
 });
 
 EM_JS(void, roadside_show_problem, (const char* text), {
@@ -84,6 +85,9 @@ void ApplyPendingImport() {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void roadside_page_hidden(int hidden) { web::PageHidden(hidden != 0); }
+EMSCRIPTEN_KEEPALIVE void roadside_page_hidden(int hidden, int closing) {
+    if (closing) web::PageClosing();
+    else web::PageHidden(hidden != 0);
+}
 
 }

@@ -18,6 +18,8 @@ long PointerEdges();  // presses and releases taken from the page
 glm::vec2 LastPointer();  // drawable pixels, origin bottom left
 glm::vec2 ScreenToCss(glm::vec2 drawable);
 void PageHidden(bool hidden);
+// The tab closes or reloads: the session ends as closing the game on a phone does.
+void PageClosing();
 
 // The page around the canvas (Page.cpp).
 void ListenToPage();   // pagehide / pageshow, which a tab closing or reloading sends

@@ -157,7 +157,9 @@ function region(img, x0, y0, x1, y1, test) {
     s = await waitFor('the upgrade', s => s.live.stations[0].level > levelBefore, 20).catch(e => null);
     check(s, 'the upgrade button buys a level', s ? `level ${s.live.stations[0].level}` : '');
     // A car pays after the purchase, so there are coins to keep.
-    const before = (await waitFor('a car paying', s => s.live.coins > 0, 120)).live;
+    s = await waitFor('a car paying', s => s.live.coins > 0, 120);
+    const before = s.live;
+    console.log(`the page's own time per frame ${s.frameMs.toFixed(1)} ms (the rest is the software GPU's)`);
 
     // Closing the tab (a reload) saves; the progress is there when the page comes back.
     await page.reload({waitUntil: 'load'});
@@ -240,7 +242,7 @@ function region(img, x0, y0, x1, y1, test) {
       await sleep(200);
     }
     check(g && g.progressSaved === false, 'unreadable storage shows progress as not saved');
-    await guarded.evaluate(() => Module._roadside_page_hidden(1));
+    await guarded.evaluate(() => Module._roadside_page_hidden(1, 0));
     await sleep(500);
     const after = await guarded.evaluate(() => localStorage['roadside/RoadsideSave']);
     check(kept && after === kept, 'nothing is written over the stored game while it cannot be read');
