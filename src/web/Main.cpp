@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -222,6 +221,14 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+// A phone may take the GPU from a page in the background. Asking to get it back
+// (preventDefault) and then starting afresh is simplest: the game saved when it left.
+EM_BOOL OnContextLost(int, const void*, void*) { return EM_TRUE; }
+EM_BOOL OnContextRestored(int, const void*, void*) {
+    EM_ASM({ location.reload(); });
+    return EM_TRUE;
+}
+
 void MainLoop() { front->Frame(); }
 
 }  // namespace
@@ -300,6 +307,8 @@ int main() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, OnContextRestored);
 
     frontEnd.lastMs = emscripten_performance_now();
     // The browser's frame rate; main() returns here and the page keeps the game alive.

@@ -167,6 +167,16 @@ function region(img, x0, y0, x1, y1, test) {
     const levels = st => st.stations.map(x => x.level).join(',');
     check(levels(s.live) === levels(before), 'station levels survive a reload', `${levels(before)} -> ${levels(s.live)}`);
     check(s.live.coins >= before.coins, 'coins survive a reload', `${before.coins} -> ${s.live.coins}`);
+    // The GPU taken away and given back (a phone does it to pages in the background): the
+    // page starts afresh with the same progress.
+    await Promise.all([page.waitForNavigation({waitUntil: 'load', timeout: 60000}), page.evaluate(() => {
+      const lose = GL.currentContext.GLctx.getExtension('WEBGL_lose_context');
+      lose.loseContext();
+      setTimeout(() => lose.restoreContext(), 300);
+    })]);
+    s = await loadGame();
+    check(levels(s.live) === levels(before), 'a lost GL context comes back with the progress', levels(s.live));
+
     const exported = JSON.parse(await page.evaluate(() => Module.ccall('roadside_save_tool', 'string', ['string'], ['export'])));
     const stored = await page.evaluate(() => localStorage.getItem('roadside/RoadsideSave'));
     check(exported.status === 0 && exported.out === stored && /^<\?xml/.test(stored), 'the export is the stored XML save');
