@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Builds the browser version and plays it in headless Chromium on a phone-sized touch
-# screen: the first frame, a screenshot of the HUD and the site, taps on a locked station
-# and on an upgrade, and the progress kept across a reload. Prints the download's size.
+# Builds the browser version, runs the game's suites as the browser's compiler builds them
+# (under node), and plays the game in headless Chromium on a phone-sized touch screen: the
+# first frame, a screenshot of the HUD and the site, taps on a locked station and on an
+# upgrade, the progress kept across a reload, saves moving between browser and desktop.
+# Prints the download's size.
 # As root it installs Chromium and the driver's npm package when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-web
 
-./scripts/web.sh
+ROADSIDE_WEB_TESTS=1 ./scripts/web.sh
+
+# The game's own suites, compiled by the browser's compiler, under node. In a browser the
+# time zone is the browser's own: TZ set by a test does not move it.
+NODE_PATH=/usr/share/nodejs cmake --build "$out/obj" -j"$(nproc)" --target roadside_node_tests
+node "$out/obj/roadside_node_tests.js" --gtest_brief=1 \
+    --gtest_filter=-PlatformSystemClock.ReadsLocalTimeIncludingTheZoneOffset
 
 if ! command -v chromium >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     want=(chromium)

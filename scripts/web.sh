@@ -30,33 +30,42 @@ if [ ${#missing[@]} -gt 0 ]; then
     as_root_or_say "${missing[*]}" sh -c "apt-get update -qq && apt-get install -y -qq ${missing[*]}"
 fi
 
-# pugixml has no browser build in Debian: it is compiled here from Debian's own source
-# package, from the same archive the machine installs from.
-pugi=$out/src/pugixml
-if [ ! -f "$pugi/src/pugixml.cpp" ]; then
+# Debian's source package NAME unpacked as build-web/src/NAME, from the same archive the
+# machine installs from (deb-src lines are added beside its deb lines when missing).
+source_package() {
+    local name=$1 dir=$out/src/$1
+    [ -f "$dir/.unpacked" ] && return 0
     mkdir -p "$out/src"
-    if ! apt-get source --print-uris pugixml 2>/dev/null | grep -q "\.dsc"; then
-        # No deb-src line yet: one beside each Debian deb line, same archive and suites.
-        list=/etc/apt/sources.list.d/roadside-deb-src.sources
-        add_src() {
-            for f in /etc/apt/sources.list.d/*.sources; do
-                [ "$f" = "$list" ] && continue
-                grep -q 'debian' "$f" || continue
-                awk 'BEGIN{RS=""; ORS="\n\n"} /Types: deb/ && /debian/ {sub(/Types: deb/, "Types: deb-src"); print}' "$f"
-            done > "$list.tmp"
-            if [ -f /etc/apt/sources.list ]; then
-                grep -E '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/roadside-deb-src.list || true
-            fi
-            mv "$list.tmp" "$list"
-            apt-get update -qq
-        }
-        as_root_or_say "Debian's source lines (deb-src) for apt-get source" add_src
+    if ! apt-get source --print-uris "$name" 2>/dev/null | grep -q "\.dsc"; then
+        as_root_or_say "Debian's source lines (deb-src) for apt-get source" add_deb_src
     fi
-    rm -rf "$out/src/pugixml-src" && mkdir -p "$out/src/pugixml-src"
-    (cd "$out/src/pugixml-src" && apt-get source -qq pugixml >/dev/null)
-    src_dir=$(find "$out/src/pugixml-src" -mindepth 1 -maxdepth 1 -type d -name 'pugixml-*' | head -n 1)
-    [ -f "$src_dir/src/pugixml.cpp" ] || { echo "web.sh: no pugixml source in $out/src/pugixml-src" >&2; exit 1; }
-    rm -rf "$pugi" && mv "$src_dir" "$pugi"
+    rm -rf "$dir.download" "$dir" && mkdir -p "$dir.download"
+    (cd "$dir.download" && apt-get source -qq "$name" >/dev/null)
+    local unpacked
+    unpacked=$(find "$dir.download" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    [ -n "$unpacked" ] || { echo "web.sh: apt-get source $name gave no source tree" >&2; exit 1; }
+    mv "$unpacked" "$dir" && rm -rf "$dir.download" && touch "$dir/.unpacked"
+}
+add_deb_src() {
+    local list=/etc/apt/sources.list.d/roadside-deb-src.sources
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && [ "$f" != "$list" ] || continue
+        awk 'BEGIN{RS=""; ORS="\n\n"} /Types: deb/ && /debian/ {sub(/Types: deb/, "Types: deb-src"); print}' "$f"
+    done > "$list.tmp"
+    mv "$list.tmp" "$list"
+    if [ -f /etc/apt/sources.list ] && grep -qE '^deb .*debian' /etc/apt/sources.list; then
+        grep -E '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/roadside-deb-src.list
+    fi
+    apt-get update -qq
+}
+
+# pugixml has no browser build in Debian: it is compiled from Debian's source package.
+source_package pugixml
+# The test runner (web-test.sh) also takes googletest from its source package.
+gtest=()
+if [ -n "${ROADSIDE_WEB_TESTS:-}" ]; then
+    source_package googletest
+    gtest=(-DROADSIDE_GTEST_DIR="$out/src/googletest")
 fi
 
 # Only these header-only packages from the host: its C headers must not reach em++.
@@ -69,8 +78,8 @@ export NODE_PATH=/usr/share/nodejs
 export EM_CACHE=${EM_CACHE:-/usr/share/emscripten/cache}
 [ -w "$EM_CACHE" ] || { export EM_CACHE=$out/em-cache; mkdir -p "$EM_CACHE"; }
 
-emcmake cmake -S web -B "$out/obj" -DCMAKE_BUILD_TYPE=Release -DROADSIDE_PUGIXML_DIR="$pugi/src" \
-    -DROADSIDE_WEB_INCLUDE="$inc" -DROADSIDE_WEB_OUT="$out" >/dev/null
+emcmake cmake -S web -B "$out/obj" -DCMAKE_BUILD_TYPE=Release -DROADSIDE_PUGIXML_DIR="$out/src/pugixml/src" \
+    -DROADSIDE_WEB_INCLUDE="$inc" -DROADSIDE_WEB_OUT="$out" "${gtest[@]}" >/dev/null
 cmake --build "$out/obj" -j"$(nproc)"
 
 if [ "${1:-}" = "serve" ]; then
