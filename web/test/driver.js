@@ -177,9 +177,17 @@ function region(img, x0, y0, x1, y1, test) {
     s = await loadGame();
     check(levels(s.live) === levels(before), 'a lost GL context comes back with the progress', levels(s.live));
 
-    const exported = JSON.parse(await page.evaluate(() => Module.ccall('roadside_save_tool', 'string', ['string'], ['export'])));
+    // The page's export button downloads the stored save as it is.
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'roadside-download-'));
+    await (await page.createCDPSession()).send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await page.tap('#saveToggle');
+    await page.tap('#export');
+    const downloaded = path.join(downloads, 'roadside-save.xml');
+    for (let i = 0; i < 100 && !fs.existsSync(downloaded); i++) await sleep(100);
     const stored = await page.evaluate(() => localStorage.getItem('roadside/RoadsideSave'));
-    check(exported.status === 0 && exported.out === stored && /^<\?xml/.test(stored), 'the export is the stored XML save');
+    const exported = {status: fs.existsSync(downloaded) ? 0 : 1, out: fs.existsSync(downloaded) ? fs.readFileSync(downloaded, 'utf8') : ''};
+    fs.rmSync(downloads, {recursive: true, force: true});
+    check(exported.out === stored && /^<\?xml/.test(stored), 'the export button downloads the stored XML save');
 
     // The desktop's save tools read the browser's export as the browser reads it.
     if (desktop) {
