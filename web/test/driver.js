@@ -264,6 +264,32 @@ function region(img, x0, y0, x1, y1, test) {
     await sleep(500);
     const after = await guarded.evaluate(() => localStorage['roadside/RoadsideSave']);
     check(kept && after === kept, 'nothing is written over the stored game while it cannot be read');
+
+    // Full storage refuses the save: the marker shows and the stored game stays; once there
+    // is room the next save point writes again.
+    await guarded.close();
+    const full = await browser.newPage();
+    await full.setViewport({width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await full.evaluateOnNewDocument(() => {
+      window.storageFull = true;
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function(k, v) {
+        if (window.storageFull) throw new DOMException('the quota is used up', 'QuotaExceededError');
+        return set.call(this, k, v);
+      };
+    });
+    await full.goto(url, {waitUntil: 'load'});
+    await full.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, {timeout: 120000});
+    await full.waitForFunction(() => JSON.parse(Module.ccall('roadside_summary', 'string', [], [])).live, {timeout: 120000, polling: 200});
+    const storedFull = await full.evaluate(() => localStorage.getItem('roadside/RoadsideSave'));
+    await full.evaluate(() => Module._roadside_page_hidden(1, 0));
+    const refused = await full.evaluate(() => JSON.parse(Module.ccall('roadside_summary', 'string', [], [])).progressSaved);
+    const unchanged = (await full.evaluate(() => localStorage.getItem('roadside/RoadsideSave'))) === storedFull;
+    check(refused === false && unchanged, 'full storage shows progress as not saved and keeps the stored game');
+    await full.evaluate(() => { window.storageFull = false; Module._roadside_page_hidden(0, 0); Module._roadside_page_hidden(1, 0); });
+    const again = await full.evaluate(() => JSON.parse(Module.ccall('roadside_summary', 'string', [], [])).progressSaved);
+    const written = (await full.evaluate(() => localStorage.getItem('roadside/RoadsideSave'))) !== storedFull;
+    check(again === true && written, 'with room again the game saves');
   } catch (e) {
     check(false, 'the run', e.message);
   }
