@@ -2,7 +2,9 @@
 // answers in JSON text that lives until the next call.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 

@@ -2,9 +2,9 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "app/SaveTool.h"
 
@@ -58,10 +58,6 @@ EM_JS(int, roadside_take_import, (const char* path), {
 });
 
 EM_JS(void, roadside_import_done, (int status, const char* message), {
-    try {
-        window.sessionStorage.setItem('roadside-import-result', JSON.stringify({status: status, message: UTF8ToString(message)}));
-    } catch (e) {
-    }
     if (Module.importDone) Module.importDone(status, UTF8ToString(message));
 });
 

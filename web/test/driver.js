@@ -214,6 +214,17 @@ function region(img, x0, y0, x1, y1, test) {
     check(s.live.stars === 1 && s.live.coins >= 5000, 'the import button replaces the save', `stars ${s.live.stars}, coins ${s.live.coins}`);
     check(await page.evaluate(() => localStorage.getItem('roadside/RoadsideSave.backup')) !== null, 'the replaced save is kept aside');
 
+    // A file that is not a save is refused with the save tool's own words, the save untouched.
+    const junk = path.join(os.tmpdir(), `roadside-junk-${process.pid}.xml`);
+    fs.writeFileSync(junk, 'a shopping list, not a save');
+    let said = '';
+    page.once('dialog', d => { said = d.message(); d.dismiss(); });
+    await Promise.all([page.waitForNavigation({waitUntil: 'load'}), (await page.$('#importFile')).uploadFile(junk)]);
+    fs.rmSync(junk, {force: true});
+    s = await loadGame();
+    await tap('ui:TutorialSkip', 2);
+    check(/nothing imported/.test(said) && s.live.stars === 1, 'the import button refuses a file that is not a save and keeps the game', said.trim());
+
     // A lot for sale opens its buy panel, and BUY buys it.
     check(await tap('station:1'), 'the locked station is in reach');
     s = await waitFor('the buy panel', s => s.panels[1].buyPanel, 20).catch(e => null);
