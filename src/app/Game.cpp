@@ -61,11 +61,11 @@ int64_t Game::clockTicks() const {
 // Leaving the game has no next save point to retry at, so its save may wait out a lock.
 void Game::SetFocus(bool hasFocus) {
     focused_ = hasFocus;
-    platform::SqliteStore& store = device_->store;
-    if (!hasFocus) store.SetBusyWaitMs(platform::SqliteStore::kClosingBusyWaitMs);
+    platform::DeviceStore& store = device_->store;
+    if (!hasFocus) store.SetBusyWaitMs(platform::DeviceStore::kClosingBusyWaitMs);
     runtime_.SetFocus(hasFocus);
     if (!hasFocus) store.Checkpoint();
-    store.SetBusyWaitMs(platform::SqliteStore::kPlayingBusyWaitMs);
+    store.SetBusyWaitMs(platform::DeviceStore::kPlayingBusyWaitMs);
 }
 
 void Game::Close() {
@@ -74,7 +74,7 @@ void Game::Close() {
 }
 
 void Game::Quit() {
-    device_->store.SetBusyWaitMs(platform::SqliteStore::kClosingBusyWaitMs);
+    device_->store.SetBusyWaitMs(platform::DeviceStore::kClosingBusyWaitMs);
     runtime_.Quit();
     device_->store.Checkpoint();
 }

@@ -9,7 +9,7 @@
 #include "game/scene/Content.h"
 #include "game/state/SaveHelper.h"
 #include "platform/Logs.h"
-#include "platform/SqliteStore.h"
+#include "platform/DeviceStore.h"
 
 namespace app {
 
@@ -85,9 +85,9 @@ int RunSaveTool(const std::vector<std::string>& args, const std::string& storePa
         return kRefused;
     }
     platform::ConsoleLog log;
-    platform::SqliteStore store(storePath.empty() ? platform::SqliteStore::DefaultPath() : storePath, &log);
+    platform::DeviceStore store(storePath.empty() ? platform::DeviceStore::DefaultPath() : storePath, &log);
     // Not bound to a frame: worth waiting a moment for a running game to finish its save.
-    store.SetBusyWaitMs(platform::SqliteStore::kClosingBusyWaitMs);
+    store.SetBusyWaitMs(platform::DeviceStore::kClosingBusyWaitMs);
     const std::string key = game::SaveKeySetting();
     const std::string cannotRead =
         "The store " + store.Path() + " cannot be read (locked by another program, or unreadable)";

@@ -5,9 +5,71 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <type_traits>
+
+// libc++ before 14 (the browser build's) has no floating-point to_chars/from_chars; there
+// the C library's conversions, which know no locale but "C" there, give the same digits.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#define ROADSIDE_FLOAT_CHARCONV_FROM_LIBC 1
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#endif
 
 namespace engine {
 namespace {
+
+#ifdef ROADSIDE_FLOAT_CHARCONV_FROM_LIBC
+template <class T>
+T ReadBack(const char* text, char** end) {
+    if constexpr (std::is_same_v<T, float>) return std::strtof(text, end);
+    else return std::strtod(text, end);
+}
+
+// Scientific text with `precision` digits after the point; the shortest that reads back
+// exactly when precision < 0.
+template <class T>
+std::to_chars_result ToCharsScientific(char* first, char* last, T value, int precision) {
+    int n = 0;
+    if (precision >= 0) {
+        n = std::snprintf(first, static_cast<size_t>(last - first), "%.*e", precision, static_cast<double>(value));
+    } else {
+        for (int p = 0; p < 17; ++p) {
+            n = std::snprintf(first, static_cast<size_t>(last - first), "%.*e", p, static_cast<double>(value));
+            if (ReadBack<T>(first, nullptr) == value) break;
+        }
+    }
+    return {first + n, std::errc{}};
+}
+
+// from_chars' general format: digits, a point, an exponent; nothing else (no hex, no space).
+template <class T>
+std::from_chars_result FromCharsGeneral(const char* first, const char* last, T& value) {
+    const std::string text(first, last);
+    if (text.find_first_not_of("0123456789.eE+-") != std::string::npos) return {first, std::errc::invalid_argument};
+    char* end = nullptr;
+    errno = 0;
+    const T v = ReadBack<T>(text.c_str(), &end);
+    const char* stop = first + (end - text.c_str());
+    if (stop == first) return {first, std::errc::invalid_argument};
+    // A subnormal result is a value; only what rounds to zero or infinity is out of range.
+    if (errno == ERANGE && (v == 0 || std::isinf(v))) return {stop, std::errc::result_out_of_range};
+    value = v;
+    return {stop, std::errc{}};
+}
+#else
+template <class T>
+std::to_chars_result ToCharsScientific(char* first, char* last, T value, int precision) {
+    if (precision < 0) return std::to_chars(first, last, value, std::chars_format::scientific);
+    return std::to_chars(first, last, value, std::chars_format::scientific, precision);
+}
+
+template <class T>
+std::from_chars_result FromCharsGeneral(const char* first, const char* last, T& value) {
+    return std::from_chars(first, last, value, std::chars_format::general);
+}
+#endif
 
 // A finite value as rounded significant digits and a decimal exponent: d.ddd x 10^exponent.
 struct Digits {
@@ -39,7 +101,7 @@ void SplitScientific(const char* p, const char* end, Digits& out) {
 template <class T>
 Digits ShortestDigits(T value) {
     char buf[64];
-    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const auto written = ToCharsScientific(buf, buf + sizeof buf, value, -1);
     Digits d;
     SplitScientific(buf, written.ptr, d);
     return d;
@@ -49,7 +111,7 @@ Digits ShortestDigits(T value) {
 Digits RoundedDigits(float value, int precision) {
     char buf[64];
     const auto written =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+        ToCharsScientific(buf, buf + sizeof buf, value, precision - 1);
     Digits d;
     SplitScientific(buf, written.ptr, d);
     return d;
@@ -166,7 +228,7 @@ std::optional<T> ParseReal(std::string_view text) {
         // The sign is stripped above, so from_chars only ever sees digits; round-to-nearest is
         // symmetric, so negating afterwards gives the same bits as parsing the signed text.
         const char* end = text.data() + text.size();
-        const auto read = std::from_chars(text.data(), end, magnitude, std::chars_format::general);
+        const auto read = FromCharsGeneral(text.data(), end, magnitude);
         if (read.ec == std::errc::invalid_argument || read.ptr != end) return std::nullopt;
         if (read.ec == std::errc::result_out_of_range) {
             magnitude = Overflows(text) ? std::numeric_limits<T>::infinity() : T(0);

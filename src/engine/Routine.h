@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "engine/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

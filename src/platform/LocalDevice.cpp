@@ -5,7 +5,7 @@ namespace platform {
 LocalDevice::LocalDevice(const LocalDeviceOptions& options)
     : log(options.log ? options.log : &consoleLog),
       clock(options.clock ? options.clock : &systemClock),
-      store(options.storePath.empty() ? SqliteStore::DefaultPath() : options.storePath, log),
+      store(options.storePath.empty() ? DeviceStore::DefaultPath() : options.storePath, log),
       random(options.seed),
       notifications(&store, log, clock, &queue),
       publisher(log, &queue),

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/DeviceStore.h"
 #include "platform/LocalCloudServices.h"
 #include "platform/LocalHaptics.h"
 #include "platform/LocalNotifications.h"
@@ -10,13 +11,12 @@
 #include "platform/MainLoopQueue.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
-#include "platform/SqliteStore.h"
 #include "platform/SystemClock.h"
 
 namespace platform {
 
 struct LocalDeviceOptions {
-    std::string storePath;      // empty = SqliteStore::DefaultPath(); ":memory:" = throwaway
+    std::string storePath;      // empty = DeviceStore::DefaultPath(); ":memory:" = throwaway
     uint64_t seed = 1;
     Log* log = nullptr;         // null = the device's own ConsoleLog
     WallClock* clock = nullptr; // null = the device's own SystemClock
@@ -41,7 +41,7 @@ struct LocalDevice {
     MainLoopQueue queue;
     SystemClock systemClock;
     WallClock* clock;
-    SqliteStore store;
+    DeviceStore store;
     Random random;
     LocalHaptics haptics;
     LocalNotifications notifications;

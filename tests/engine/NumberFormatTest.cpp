@@ -6,9 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "BitCast.h"
 
 namespace {
 
@@ -20,11 +24,11 @@ constexpr float kNaNF = std::numeric_limits<float>::quiet_NaN();
 // Same value including the sign of zero; any NaN equals any NaN.
 bool SameBits(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    return test::BitCast<uint64_t>(a) == test::BitCast<uint64_t>(b);
 }
 bool SameBits(float a, float b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    return test::BitCast<uint32_t>(a) == test::BitCast<uint32_t>(b);
 }
 
 TEST(NumberFormat, RoundTripDoubleText) {
@@ -210,7 +214,7 @@ TEST(NumberFormat, LongerOlderTextsReadAsTheShortest) {
 // Shortest: the same value rounded to one digit fewer reads back as another value.
 template <class T, class Bits>
 void ExpectNoShorterText(Bits bits) {
-    const T v = std::bit_cast<T>(bits);
+    const T v = test::BitCast<T>(bits);
     if (!std::isfinite(v) || v == 0) return;
     const std::string text = engine::FormatRoundTrip(v);
     int digits = 0;
@@ -226,10 +230,20 @@ void ExpectNoShorterText(Bits bits) {
     }
     if (digits <= 1) return;
     char buf[64];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    // The browser build's libc++ has no floating-point to_chars; printf's digits are the same.
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 2, static_cast<double>(v));
+    const std::string shorter = buf;
+    T back{};
+    if constexpr (sizeof(T) == sizeof(float)) back = std::strtof(buf, nullptr);
+    else back = std::strtod(buf, nullptr);
+#else
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 2);
+    const std::string shorter(buf, end.ptr);
     T back{};
     std::from_chars(buf, end.ptr, back);
-    EXPECT_NE(back, v) << text << " could be " << std::string(buf, end.ptr);
+#endif
+    EXPECT_NE(back, v) << text << " could be " << shorter;
 }
 
 TEST(NumberFormat, NoShorterTextReadsBack) {
@@ -243,7 +257,7 @@ TEST(NumberFormat, NoShorterTextReadsBack) {
 TEST(NumberFormat, EveryDoubleReadsBackBitForBit) {
     std::mt19937_64 rng(20240611);
     for (int i = 0; i < 200000; ++i) {
-        const double d = std::bit_cast<double>(rng());
+        const double d = test::BitCast<double>(rng());
         const std::string text = engine::FormatRoundTrip(d);
         const auto back = engine::ParseDouble(text);
         ASSERT_TRUE(back.has_value()) << text;
@@ -254,7 +268,7 @@ TEST(NumberFormat, EveryDoubleReadsBackBitForBit) {
 TEST(NumberFormat, EveryFloatReadsBackBitForBit) {
     std::mt19937 rng(20240611);
     for (int i = 0; i < 200000; ++i) {
-        const float f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+        const float f = test::BitCast<float>(static_cast<uint32_t>(rng()));
         const std::string text = engine::FormatRoundTrip(f);
         const auto back = engine::ParseFloat(text);
         ASSERT_TRUE(back.has_value()) << text;

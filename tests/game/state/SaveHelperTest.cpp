@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "BitCast.h"
+
 namespace {
 
 using game::EventInfo;
@@ -201,9 +203,9 @@ TEST(SaveHelper, SpecialNumbersSurviveRepeatedSaves) {
         for (int round = 0; round < 3; ++round) {
             const auto back = SaveHelper::Deserialize(text);
             ASSERT_TRUE(back.has_value()) << c.coinsText;
-            EXPECT_EQ(std::bit_cast<uint64_t>(back->totalCoins), std::bit_cast<uint64_t>(c.coins))
+            EXPECT_EQ(test::BitCast<uint64_t>(back->totalCoins), test::BitCast<uint64_t>(c.coins))
                 << c.coinsText << " round " << round;
-            EXPECT_EQ(std::bit_cast<uint32_t>(back->playTime), std::bit_cast<uint32_t>(c.playTime))
+            EXPECT_EQ(test::BitCast<uint32_t>(back->playTime), test::BitCast<uint32_t>(c.playTime))
                 << c.playTimeText << " round " << round;
             text = SaveHelper::Serialize(*back);
         }
