@@ -61,6 +61,8 @@ inline Quality DefaultQualityFor(std::string_view glRenderer) {
         if (has(software)) return Quality::Low;
     }
     if (r.empty()) return Quality::Low;  // nothing known: the safe end
+    // A browser hides the GPU behind its own name; most pages it shows are on phones.
+    if (has("webgl")) return Quality::Medium;
     for (const char* mobile : {"mali", "adreno", "powervr", "apple", "immortalis", "videocore", "vivante", "tegra"}) {
         if (has(mobile)) return Quality::Medium;
     }

@@ -16,6 +16,7 @@ TEST(QualityTest, DefaultFollowsTheGlRenderer) {
         {"Microsoft Basic Render Driver", Quality::Low},
         {"", Quality::Low},
         {"Mali-G57 MC2", Quality::Medium},
+        {"WebKit WebGL", Quality::Medium},
         {"Adreno (TM) 640", Quality::Medium},
         {"PowerVR Rogue GE8320", Quality::Medium},
         {"Apple GPU", Quality::Medium},
