@@ -364,7 +364,10 @@ int RunSimulate(const Options& o, const char* argv0, std::ostream& log) {
         log << "roadside: cannot write the report folder " << outDir.string() << "\n";
         return 1;
     }
-    std::string work = (fs::temp_directory_path() / "roadside-simulate-XXXXXX").string();
+    // The seeds' stores are thrown away after the run: memory is the place for them where
+    // there is a memory file system, since every served car is a save point.
+    const fs::path scratch = access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string work = (scratch / "roadside-simulate-XXXXXX").string();
     if (!mkdtemp(work.data())) {
         log << "roadside: cannot make a scratch folder\n";
         return 1;

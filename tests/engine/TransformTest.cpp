@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -43,4 +48,58 @@ TEST(Transform, ChildrenFollowParentsAndKeepWorldPoseWhenReparented) {
     ExpectNear(child.transform.forward(), {1, 0, 0});
     child.transform.LookAt({11, 0, 5});
     ExpectNear(child.transform.forward(), {0, 0, 1});
+}
+
+// The world matrix is kept between queries: whatever changes, at any level above, the next
+// query must give exactly what a fresh product of the local matrices gives.
+TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
+    Runtime rt;
+    rt.RegisterScene(0, "s", [](Scene&) {});
+    rt.LoadScene(0);
+    rt.Step(0);
+    Scene& s = *rt.activeScene();
+    GameObject& root = s.CreateObject("root");
+    GameObject& mid = s.CreateObject("mid", &root.transform);
+    GameObject& leaf = s.CreateObject("leaf", &mid.transform);
+    GameObject& other = s.CreateObject("other");
+    other.transform.localPosition = {-3, 1, 2};
+    root.transform.localPosition = {10, 0, 0};
+    mid.transform.SetLocalEulerAngles({0, 90, 0});
+    leaf.transform.localPosition = {0, 0, 1};
+    auto local = [](const Transform& t) {
+        return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+               glm::scale(glm::mat4(1.0f), t.localScale);
+    };
+    auto fresh = [&](const Transform& t) {
+        glm::mat4 m = local(t);
+        for (const Transform* p = t.parent(); p; p = p->parent()) m = local(*p) * m;
+        return m;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"the root moves", [&] { root.transform.localPosition.z += 2.5f; }},
+        {"the middle turns", [&] { mid.transform.localRotation = QuatFromEuler({10, 45, 0}); }},
+        {"the middle scales", [&] { mid.transform.localScale = {2, 1, 0.5f}; }},
+        {"the leaf moves by a field", [&] { leaf.transform.localPosition.x = -1; }},
+        {"a zero turns negative", [&] { root.transform.localPosition.y = -0.0f; }},
+        {"the leaf changes parent", [&] { leaf.transform.SetParent(&other.transform); }},
+        {"its new parent moves", [&] { other.transform.localPosition = {4, 4, 4}; }},
+        {"the old parent moves, which is no longer its", [&] { mid.transform.localPosition = {7, 7, 7}; }},
+        {"back under the middle, kept in place", [&] { leaf.transform.SetParent(&mid.transform, true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)leaf.transform.position();  // a query before the change keeps the matrix
+        const uint64_t before = leaf.transform.worldStamp();
+        const glm::mat4 was = leaf.transform.localToWorldMatrix();
+        change();
+        const glm::mat4 now = leaf.transform.localToWorldMatrix();
+        const glm::mat4 expected = fresh(leaf.transform);
+        EXPECT_EQ(std::memcmp(&now, &expected, sizeof now), 0) << what;
+        ExpectNear(glm::vec3(now * glm::vec4(0, 0, 0, 1)), leaf.transform.position());
+        const glm::vec3 p(1, 2, 3);
+        ExpectNear(leaf.transform.InverseTransformPoint(leaf.transform.TransformPoint(p)), p);
+        if (std::memcmp(&was, &now, sizeof now) != 0) {
+            EXPECT_NE(leaf.transform.worldStamp(), before) << what;
+        }
+    }
 }
