@@ -77,6 +77,7 @@ struct Lay {
     float roadEast = 0.3f;   // inner kerb of the main road
     float exitWest = 15.7f;  // inner kerb of the exit road
     float exitEast = 21.4f;  // outer kerb of the exit road
+    float exitSouth = -20;   // where the exit road's first piece begins
     float south = -160, north = 220;  // where the roads are drawn
     float lastStation = 6;            // north edge of the last lot
     glm::vec2 seenX{-22, 36}, seenZ{-60, 132};  // the ground the camera can show
@@ -96,6 +97,8 @@ Lay ReadLay(const nlohmann::json& layout) {
     float exitX = exitRoad.value("x", 18.6f);
     l.exitWest = exitX - 2.9f;
     l.exitEast = exitX + 2.8f;
+    // The exit road is laid in 10-long pieces, the first centred 5 before the exit turn.
+    l.exitSouth = layout.value("exitTurn", nlohmann::json::object()).value("fromZ", -10.0f) - 10;
     nlohmann::json c = layout.value("camera", nlohmann::json::object());
     // Half the width and the depth of ground a 9:21 screen shows past its rig position.
     l.seenX = {c.value("minX", 2.0f) - 24, c.value("maxX", 12.0f) + 24};
@@ -208,8 +211,8 @@ void Scenery(engine::Scene& scene, const Lay& l) {
         Prop(scene, "Flowers", MeshKind::Sphere, {x + 1.1f, 0.3f, -10.6f}, {0.6f, 0.45f, 0.6f}, 0,
              {M(i % 2 ? palette::flowerPink : palette::flowerYellow)}, &s.transform);
     }
-    Prop(scene, "Hedge", MeshKind::Box, {0.5f * (l.exitWest + l.exitEast), 0.6f, -15.6f}, {l.exitEast - l.exitWest, 1.2f, 1.2f}, 0,
-         {M(palette::pine)}, &s.transform);
+    Prop(scene, "Hedge", MeshKind::Box, {0.5f * (l.exitWest + l.exitEast), 0.6f, l.exitSouth - 0.7f},
+         {l.exitEast - l.exitWest + 0.6f, 1.2f, 1.2f}, 0, {M(palette::pine)}, &s.transform);
     // The park's far side: a row of trees, woods beyond the lamps and benches.
     Woods(scene, s.transform, {l.roadEast + 2, l.seenZ.x}, {l.exitEast + 18, -30}, 5.0f, n);
 }
