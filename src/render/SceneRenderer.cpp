@@ -22,10 +22,12 @@ namespace render {
 
 namespace {
 
-// Kinds that lie flat under the rest of the scene.
-bool IsGround(int kind) {
+// When a kind is drawn: 0 what stands up, 1 what lies on the ground (slabs, roads),
+// 2 the lawn under everything.
+int GroundLayer(int kind) {
     auto k = static_cast<engine::MeshKind>(kind);
-    return k == engine::MeshKind::Plane || k == engine::MeshKind::RoadPiece || k == engine::MeshKind::Box;
+    if (k == engine::MeshKind::Plane) return 2;
+    return k == engine::MeshKind::RoadPiece || k == engine::MeshKind::Box ? 1 : 0;
 }
 
 
@@ -525,12 +527,12 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glUniform1f(u_.normalOffset, shadowTexelWorld_ * 1.5f);
 
     glBindVertexArray(vao_);
-    // What stands up first, the ground last: the depth test then spares most of the lawn
-    // and the roads under everything else their shading, which is most of a software
+    // What stands up first, then the slabs and roads lying on the ground, the lawn last:
+    // the depth test spares what is covered its shading, which is most of a software
     // renderer's frame.
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         for (const Batch& b : batches_) {
-            if (IsGround(b.kind) == (pass == 1)) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
+            if (GroundLayer(b.kind) == pass) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
         }
     }
 

@@ -148,11 +148,12 @@ void StationModel(engine::Scene& scene, Stations kind, glm::vec4 color, const st
                   const Site& s, float zc, engine::Transform* parent) {
     // Local frame: x from the road edge, z from the station's centre row.
     float x0 = s.stopX - s.stationX;
-    Prop(scene, "Forecourt", MeshKind::Box, {s.LotCentre(), 0.02f, 0}, {s.LotWidth(), 0.04f, 12}, 0, {M(palette::concrete)}, parent);
+    // Lanes before the forecourt they lie on, so the concrete under them is never shaded.
     for (float row : rows) {
         Prop(scene, "Lane", MeshKind::Box, {s.LaneCentre(), 0.03f, row - zc}, {s.LaneLength(), 0.04f, 2.6f}, 0, {M(palette::asphalt)},
              parent);
     }
+    Prop(scene, "Forecourt", MeshKind::Box, {s.LotCentre(), 0.02f, 0}, {s.LotWidth(), 0.04f, 12}, 0, {M(palette::concrete)}, parent);
     switch (kind) {
         case Stations::petrolPump:
         case Stations::Diesel:

@@ -131,10 +131,11 @@ void Ground(engine::Scene& scene, const Lay& l) {
 // A field of crop rows: soil between rows of one crop.
 void Field(engine::Scene& scene, engine::Transform& parent, glm::vec2 from, glm::vec2 to, glm::vec4 crop) {
     glm::vec2 size = to - from, mid = (from + to) * 0.5f;
-    Prop(scene, "Soil", MeshKind::Box, {mid.x, 0.02f, mid.y}, {size.x, 0.04f, size.y}, 0, {M(palette::soil)}, &parent);
+    // Rows before the soil: drawn in this order, the soil they cover is never shaded.
     for (float x = from.x + 0.9f; x < to.x - 0.5f; x += 1.6f) {
         Prop(scene, "CropRow", MeshKind::Box, {x, 0.2f, mid.y}, {0.9f, 0.36f, size.y - 1.0f}, 0, {M(crop)}, &parent);
     }
+    Prop(scene, "Soil", MeshKind::Box, {mid.x, 0.02f, mid.y}, {size.x, 0.04f, size.y}, 0, {M(palette::soil)}, &parent);
 }
 
 void Barn(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float yaw) {
