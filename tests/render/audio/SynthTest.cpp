@@ -72,9 +72,10 @@ TEST_P(Clips, AreKnownUnclippedAndAudible) {
 
 // A loop's last sample runs into its first: no jump there beyond the clip's own motion,
 // and no dip or swell of loudness either side of the seam.
-TEST_P(Clips, LoopsRunOnWithoutASeam) {
+class Loops : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(Loops, RunOnWithoutASeam) {
     const ClipCase& c = GetParam();
-    if (!c.loops) GTEST_SKIP() << "played once";
     std::vector<int16_t> pcm = SynthesizeClip(c.name);
     const size_t n = pcm.size();
     ASSERT_GE(n, static_cast<size_t>(8 * kSampleRate)) << "long enough not to nag";
@@ -111,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Synth, Clips,
                                            ClipCase{"horn", false}, ClipCase{"cheering", false},
                                            ClipCase{"levelup", false}, ClipCase{"unlock", false},
                                            ClipCase{"music", true}, ClipCase{"ambient", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Synth, Loops, ::testing::Values(ClipCase{"music", true}, ClipCase{"ambient", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Synth, AnUnknownNameIsABlipAndSaysSo) {
