@@ -11,6 +11,11 @@
 
 namespace game::props {
 
+// Half the width of the road pieces, kerbs included: the main road's, and the exit
+// road's, which is laid at three quarters of the width.
+constexpr float kRoadHalfWidth = 3.8f;
+constexpr float kExitRoadHalfWidth = 2.9f;
+
 inline engine::Material M(glm::vec4 c, float gloss = 0.0f) { return engine::Material::Of(c, gloss); }
 inline engine::Material Glow(glm::vec4 c) { return engine::Material{c, 0.0f, true}; }
 

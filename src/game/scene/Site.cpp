@@ -56,8 +56,10 @@ struct Site {
     float LotCentre() const { return 0.5f * (roadX + 6.5f + exitRoadX - 3.2f) - stationX; }
     float LotWidth() const { return exitRoadX - 3.2f - (roadX + 6.5f); }
     // Its driving lanes join the two roads' kerbs.
-    float LaneCentre() const { return 0.5f * (roadX + 3.8f + exitRoadX - 2.9f) - stationX; }
-    float LaneLength() const { return exitRoadX - 2.9f - (roadX + 3.8f); }
+    float LaneCentre() const {
+        return 0.5f * (roadX + props::kRoadHalfWidth + exitRoadX - props::kExitRoadHalfWidth) - stationX;
+    }
+    float LaneLength() const { return exitRoadX - props::kExitRoadHalfWidth - (roadX + props::kRoadHalfWidth); }
 };
 
 Site ReadSite(const json& c) {

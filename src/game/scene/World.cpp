@@ -88,14 +88,14 @@ Lay ReadLay(const nlohmann::json& layout) {
     nlohmann::json road = layout.value("road", nlohmann::json::object());
     if (road.contains("laneX") && road["laneX"].size() == 2) {
         float centre = 0.5f * (road["laneX"][0].get<float>() + road["laneX"][1].get<float>());
-        l.roadWest = centre - 3.8f;
-        l.roadEast = centre + 3.8f;
+        l.roadWest = centre - props::kRoadHalfWidth;
+        l.roadEast = centre + props::kRoadHalfWidth;
     }
     l.south = road.value("drawFromZ", l.south);
     l.north = road.value("drawToZ", l.north);
     nlohmann::json exitRoad = layout.value("exitRoad", nlohmann::json::object());
     float exitX = exitRoad.value("x", 18.6f);
-    l.exitWest = exitX - 2.9f;
+    l.exitWest = exitX - props::kExitRoadHalfWidth;
     l.exitEast = exitX + 2.8f;
     // The exit road is laid in 10-long pieces, the first centred 5 before the exit turn.
     l.exitSouth = layout.value("exitTurn", nlohmann::json::object()).value("fromZ", -10.0f) - 10;
