@@ -3,6 +3,8 @@
 #   idle CPU   CPU seconds per second of a 540x960 window left alone (seconds 5 to 25)
 #   window     peak resident memory (VmHWM) of that window
 #   empty GL   peak resident memory of an empty SDL window with a GL ES 3.0 context
+#   floor      the same window drawing one flat triangle, with an OpenAL context open: what
+#              any game that draws and plays sound pays on this driver before its own content
 #   headless   peak resident memory of a 600 game-second autoplay run
 #   start      process start to the first presented frame, median of 5
 # Usage: scripts/budgets.sh [BUILD_DIR] [-- extra game options, e.g. --quality high]
@@ -35,6 +37,7 @@ wait "$pid" || true
 idle_cpu="$(awk -v a="$t1" -v b="$t2" -v hz="$tick" 'BEGIN {printf "%.2f", (b - a) / hz / 20}')"
 
 empty_kb="$("$build/roadside_gl_probe")"
+floor_kb="$("$build/roadside_gl_probe" --triangle --audio)"
 
 headless_kb="$(/usr/bin/time -f %M "$game" --headless --autoplay --game-seconds 600 --store "$tmp/headless.db" \
   2>&1 >/dev/null | tail -1)"
@@ -54,5 +57,7 @@ printf '%-34s %10s %10s\n' "idle window CPU (s per s)" "$idle_cpu" "-"
 printf '%-34s %10s %10s\n' "window peak RSS (MB)" "$(mb "$window_kb")" "empty+30"
 printf '%-34s %10s %10s\n' "empty GL ES window peak RSS (MB)" "$(mb "$empty_kb")" "-"
 printf '%-34s %10s %10s\n' "window above empty (MB)" "$(mb $((window_kb - empty_kb)))" "30"
+printf '%-34s %10s %10s\n' "triangle + sound floor RSS (MB)" "$(mb "$floor_kb")" "-"
+printf '%-34s %10s %10s\n' "window above that floor (MB)" "$(mb $((window_kb - floor_kb)))" "-"
 printf '%-34s %10s %10s\n' "headless peak RSS (MB)" "$(mb "$headless_kb")" "30"
 printf '%-34s %10s %10s\n' "start to first frame (ms, median)" "$start_ms" "300"
