@@ -240,7 +240,22 @@ void EchoLoop(Buffer& b, float delaySeconds, float feedback, float mix) {
 std::vector<int16_t> Music() {
     const float beat = 60.0f / 80.0f;
     const float bar = beat * 4;
+    // The tune goes first, echoed on its own, and its buffer then takes the rest of the
+    // band: two loop-long buffers at most at once instead of four.
     Buffer b(bar * 8);
+    {
+        // The tune, on C D E G A over two octaves; -1 rests.
+        const int pent[] = {3, 5, 7, 10, 12, 15, 17, 19};
+        const int melody[64] = {2, 3, -1, 4, 3, -1, 2, -1,  0, -1, 2, -1, 1, 0, -1, -1,
+                                4, -1, 3, -1, 2, -1, 3, 4,  3, -1, -1, -1, 1, -1, 2, -1,
+                                2, 3, 4, 5, -1, 4, 3, -1,   3, -1, 2, -1, 1, -1, 2, -1,
+                                0, -1, 1, 2, -1, 3, -1, 4,  3, -1, -1, -1, -1, -1, -1, -1};
+        for (int i = 0; i < 64; ++i) {
+            if (melody[i] < 0) continue;
+            Pluck(b, beat * 0.5f * static_cast<float>(i), 1.6f, NoteHz(pent[melody[i]]), 0.17f, 2.6f);
+        }
+        EchoLoop(b, beat * 0.75f, 0.35f, 0.6f);
+    }
     const int chords[8][4] = {{-9, -5, -2, 2},    {-12, -9, -5, -2}, {-16, -12, -9, -5}, {-14, -10, -7, -5},
                               {-9, -5, -2, 2},    {-17, -14, -10, -7}, {-16, -12, -9, -5}, {-14, -10, -7, -4}};
     const int bass[8] = {-33, -36, -40, -38, -33, -41, -40, -38};  // C2 A1 F1 G1 C2 E1 F1 G1
@@ -264,19 +279,6 @@ std::vector<int16_t> Music() {
         });
     }
 
-    // The tune, on C D E G A over two octaves; -1 rests.
-    const int pent[] = {3, 5, 7, 10, 12, 15, 17, 19};
-    const int melody[64] = {2, 3, -1, 4, 3, -1, 2, -1,  0, -1, 2, -1, 1, 0, -1, -1,
-                            4, -1, 3, -1, 2, -1, 3, 4,  3, -1, -1, -1, 1, -1, 2, -1,
-                            2, 3, 4, 5, -1, 4, 3, -1,   3, -1, 2, -1, 1, -1, 2, -1,
-                            0, -1, 1, 2, -1, 3, -1, 4,  3, -1, -1, -1, -1, -1, -1, -1};
-    Buffer tune(bar * 8);
-    for (int i = 0; i < 64; ++i) {
-        if (melody[i] < 0) continue;
-        Pluck(tune, beat * 0.5f * static_cast<float>(i), 1.6f, NoteHz(pent[melody[i]]), 0.17f, 2.6f);
-    }
-    EchoLoop(tune, beat * 0.75f, 0.35f, 0.6f);
-    for (size_t i = 0; i < b.s.size(); ++i) b.s[i] += tune.s[i];
     LowPassLoop(b, 5200.0f);
     return Finish(b, 0.5f);
 }
@@ -302,8 +304,9 @@ std::vector<int16_t> Ambient() {
         raw.s[i] = lo2 * 9.0f;
         mid[i] = (mid2 - lo2) * 1.4f;
     }
-    Buffer b(seconds);
-    const size_t len = b.s.size();
+    // The loop is written over the noise it is made of: sample i reads only i and len + i.
+    Buffer& b = raw;
+    const size_t len = static_cast<size_t>(seconds * kRate);
     const size_t f = b.At(fade);
     // Cars going by: swells of the brighter band, each a few seconds long.
     const float passAt[] = {1.5f, 6.0f, 9.5f, 14.0f, 17.5f};
@@ -334,6 +337,8 @@ std::vector<int16_t> Ambient() {
         }
         b.s[i] = hum * (0.7f + 0.5f * sw) + hiss * 0.5f * sw;
     }
+    std::vector<float>().swap(mid);
+    b.s.resize(len);
 
     // Birds: short falling and rising whistles in little runs, far off.
     struct Call {
