@@ -87,6 +87,7 @@ public:
                     break;
             }
         }
+        if (audio_) audio_->Update();
         return true;
     }
 

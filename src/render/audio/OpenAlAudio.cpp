@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,17 +61,56 @@ OpenAlAudio::~OpenAlAudio() {
     if (device_) alcCloseDevice(static_cast<ALCdevice*>(device_));
 }
 
-unsigned OpenAlAudio::Buffer(const std::string& clip) {
-    auto it = buffers_.find(clip);
-    if (it != buffers_.end()) return it->second;
-    bool known = true;
-    std::vector<int16_t> pcm = SynthesizeClip(clip, &known);
+unsigned OpenAlAudio::Upload(const std::string& clip, const std::vector<int16_t>& pcm, bool known) {
     if (!known && log_) log_->Write("audio: no sound named \"" + clip + "\", playing a blip");
     ALuint b = 0;
     alGenBuffers(1, &b);
     alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), kSampleRate);
     buffers_[clip] = b;
     return b;
+}
+
+unsigned OpenAlAudio::Buffer(const std::string& clip, bool inBackground) {
+    auto it = buffers_.find(clip);
+    if (it != buffers_.end()) return it->second;
+#ifndef __EMSCRIPTEN__  // the page has one thread: it makes every sound at once
+    if (inBackground) {
+        if (!making_.count(clip)) {
+            making_[clip] = std::async(std::launch::async, [clip] {
+                Made m;
+                m.pcm = SynthesizeClip(clip, &m.known);
+                return m;
+            });
+        }
+        return 0;
+    }
+#else
+    (void)inBackground;
+#endif
+    bool known = true;
+    std::vector<int16_t> pcm = SynthesizeClip(clip, &known);
+    return Upload(clip, pcm, known);
+}
+
+void OpenAlAudio::Update() {
+    bool made = false;
+    for (auto it = making_.begin(); it != making_.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        const Made m = it->second.get();
+        Upload(it->first, m.pcm, m.known);
+        it = making_.erase(it);
+        made = true;
+    }
+    if (!made) return;
+    Reap();
+    for (auto& [source, v] : voices_) {
+        if (v.waitingFor.empty()) continue;
+        auto b = buffers_.find(v.waitingFor);
+        if (b != buffers_.end()) Start(*source, v, b->second);
+    }
 }
 
 void OpenAlAudio::Reap() {
@@ -93,7 +133,18 @@ void OpenAlAudio::Play(engine::AudioSource& source) {
     if (!v.source) alGenSources(1, &v.source);
     v.owner = source.weak_from_this();
     alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(Buffer(source.clip->name)));
+    v.waitingFor.clear();
+    const unsigned buffer = Buffer(source.clip->name, source.loop);
+    if (buffer) {
+        Start(source, v, buffer);
+    } else {
+        v.waitingFor = source.clip->name;
+    }
+}
+
+void OpenAlAudio::Start(const engine::AudioSource& source, Voice& v, unsigned buffer) {
+    v.waitingFor.clear();
+    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(v.source, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
     alSourcef(v.source, AL_GAIN, source.volume);
     alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -102,12 +153,15 @@ void OpenAlAudio::Play(engine::AudioSource& source) {
 
 void OpenAlAudio::Stop(engine::AudioSource& source) {
     auto it = voices_.find(&source);
-    if (it != voices_.end()) alSourceStop(it->second.source);
+    if (it == voices_.end()) return;
+    it->second.waitingFor.clear();
+    alSourceStop(it->second.source);
 }
 
 bool OpenAlAudio::IsPlaying(const engine::AudioSource& source) const {
     auto it = voices_.find(&source);
     if (it == voices_.end()) return false;
+    if (!it->second.waitingFor.empty()) return true;  // it starts as soon as it is made
     ALint state = 0;
     alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
