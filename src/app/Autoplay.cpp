@@ -28,6 +28,8 @@
 #include "game/ui/SettingsGUI.h"
 #include "game/ui/TabsManager.h"
 #include "game/ui/UpgradeVanityGO.h"
+#include "platform/Services.h"
+#include "platform/WallClock.h"
 
 namespace app {
 
@@ -36,6 +38,7 @@ namespace {
 // A player looks a moment after each tap before the next one.
 constexpr int kFramesBetweenTaps = 8;
 constexpr double kBoostPrice = 10;  // diamonds
+constexpr double kJunctionSeconds = 120;
 
 bool Releasable(const game::CarMovement& car) {
     const game::CarStopByPointCol* sensor = car.carStopper.get();
@@ -101,6 +104,13 @@ double SeriesCost(const game::UpgradeVanityGO& c) {
     return cost;
 }
 
+// Seconds of the clock left of a boost that ends at `endTicks` (0 when none runs).
+double SecondsLeft(int64_t endTicks) {
+    const platform::WallClock* clock = platform::Services::Current().clock;
+    if (!clock || endTicks <= 0) return 0;
+    return std::max(0.0, static_cast<double>(endTicks - clock->NowTicks()) / platform::kTicksPerSecond);
+}
+
 }  // namespace
 
 void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
@@ -112,6 +122,7 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
         if (car->removeOnTap) ++jamsReleased;
     }
     pressedCar_.reset();
+    WatchJunction(rt);
     if (waitFrames_ > 0) {
         --waitFrames_;
         return;
@@ -127,6 +138,16 @@ void AutoplayBot::BeforeFrame(engine::Runtime& rt) {
     if (ClaimTasks(rt)) return;
     if (rt.time.frameCount % 30 == 0 && (CollectOffline(rt) || UseBoosts(rt))) return;
     Buy(rt);
+}
+
+// How much of the time a car stands at the junction waiting for a free slot, over about the
+// last two minutes. While one does, the cars behind it wait too, so a car more on the road
+// only lengthens the queue.
+void AutoplayBot::WatchJunction(const engine::Runtime& rt) {
+    const game::CarSpawner* spawner = game::CarSpawner::Insatnce;
+    if (!spawner) return;
+    const double a = std::clamp(static_cast<double>(rt.time.deltaTime) / kJunctionSeconds, 0.0, 1.0);
+    junctionBusy_ += a * ((spawner->first_inQ.empty() ? 0.0 : 1.0) - junctionBusy_);
 }
 
 bool AutoplayBot::ReleaseJams(engine::Runtime& rt) {
@@ -186,13 +207,35 @@ bool AutoplayBot::ClaimTasks(engine::Runtime& rt) {
     return false;
 }
 
-// Double coins first; with that running, the time speed-up; with both, more double coins.
+// What a boost bought now brings, in seconds of the coins cars, tasks and conferences pay
+// at normal speed. Double coins doubles them for three minutes of the clock from the end of
+// the running one, and a speed-up running then packs 1.7 times the game into each of those
+// seconds. A speed-up adds 0.7 of a game second to each of its three minutes, each paying
+// double while double coins runs. So alone a speed-up brings 126 against double coins' 180,
+// but bought together the pair brings 180 + 252 = 432 for 20 diamonds, where two double
+// coins bring 360. (The speed-up also brings the conferences and tasks, and their diamonds,
+// sooner; that is not counted here.)
+AutoplayBot::BoostValues AutoplayBot::ValueBoosts() {
+    const game::SaveState& s = State();
+    const double doubleLeft = SecondsLeft(s.doubleCoinsEndTicks), fastLeft = SecondsLeft(s.time2xEndTicks);
+    const double boost = game::CoinManager::kBoostSeconds, extra = game::CoinManager::kTimeSpeedScale - 1.0;
+    auto overlap = [](double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); };
+    BoostValues v;
+    v.doubleCoins = boost + extra * overlap(doubleLeft, doubleLeft + boost, 0, fastLeft);
+    v.timeSpeed = extra * (boost + overlap(fastLeft, fastLeft + boost, 0, doubleLeft));
+    return v;
+}
+
+// A boost is bought when it brings more than double coins bought alone, that is when it
+// adds to the other one running; otherwise the diamonds are kept until they buy the pair.
 bool AutoplayBot::UseBoosts(engine::Runtime& rt) {
-    if (State().totalDiamonds < kBoostPrice) return false;
-    const game::CoinManager* coins = game::CoinManager::instance;
-    const bool doubling = coins && coins->coinMultiplier > 1;
-    const bool fast = rt.time.timeScale > 1;
-    const char* name = doubling && !fast ? "TimeSpeedButton" : "DoubleCoinsButton";
+    const double diamonds = State().totalDiamonds;
+    if (diamonds < kBoostPrice) return false;
+    const BoostValues v = ValueBoosts();
+    const double best = std::max(v.doubleCoins, v.timeSpeed);
+    const double alone = game::CoinManager::kBoostSeconds;
+    if (best <= alone + 1 && diamonds < 2 * kBoostPrice) return false;
+    const char* name = v.timeSpeed > v.doubleCoins ? "TimeSpeedButton" : "DoubleCoinsButton";
     if (!rt.Find(name)) return false;
     if (CloseHudPanels(rt)) return true;
     return TapButtonNamed(rt, name);
@@ -229,7 +272,8 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
             const game::StationManager* s = e->station.get();
             double gain = 0;
             switch (e->effect) {
-                case game::UpgradeEffect::AddCar: gain = perCar * e->effectAmount / cars; break;
+                // A car more brings its share only while the road has room for it.
+                case game::UpgradeEffect::AddCar: gain = perCar * e->effectAmount / cars * (1 - junctionBusy_); break;
                 case game::UpgradeEffect::MultiplyProfit:
                     if (s) gain = s->upgradeStation->earnAmt * (e->effectAmount - 1) * ShareOfCars(*s);
                     break;

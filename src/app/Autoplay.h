@@ -16,7 +16,8 @@ namespace app {
 // while it was away, waves on jammed cars once
 // they can be released, goes to every press conference it is invited to, claims every
 // finished task card, spends diamonds on the shop's
-// looks and then on boosts once it has enough for one, and spends its coins on what raises
+// looks and then on boosts (double coins and the speed-up together, or one that adds to the
+// other running), and spends its coins on what raises
 // its income most per coin among what it can afford now (a station for sale first, then an
 // upgrade-list entry, a station level or a step towards a look), opening the panels it
 // needs.
@@ -36,11 +37,16 @@ private:
         int index = -1;  // station, upgrade-list entry, or vanity card (station cards first)
     };
     bool ReleaseJams(engine::Runtime& rt);
+    void WatchJunction(const engine::Runtime& rt);
     bool CollectOffline(engine::Runtime& rt);
     bool Conference(engine::Runtime& rt);
     bool Tutorial(engine::Runtime& rt);
     bool ClaimTasks(engine::Runtime& rt);
     bool UseBoosts(engine::Runtime& rt);
+    struct BoostValues {
+        double doubleCoins = 0, timeSpeed = 0;
+    };
+    static BoostValues ValueBoosts();
     bool TapButtonNamed(engine::Runtime& rt, const char* name);
     void Buy(engine::Runtime& rt);
     Choice Choose() const;
@@ -58,6 +64,7 @@ private:
     Tapper tapper_;
     engine::Ref<game::CarMovement> pressedCar_;
     int waitFrames_ = 0;
+    double junctionBusy_ = 0;  // share of the recent time a car waited at the junction
 };
 
 }  // namespace app

@@ -142,14 +142,15 @@ int RunHeadless(const Options& options, std::ostream& out) {
     int minCars = -1, maxCars = 0;
     nlohmann::json timeline = nlohmann::json::array();
     double nextMinute = 60;
-    // The player's clock: game time played in this and the earlier sessions, plus the time
-    // the game was closed.
+    // The player's clock: time played in this and the earlier sessions, plus the time the
+    // game was closed. It is the frames' real time, not the game's scaled time: under the
+    // time speed-up more happens in a minute of it, as a player sees.
     double sessionStart = 0;
     int sessions = 1;
     double playedBefore = 0, closedClock = 0;
     int64_t framesBefore = 0;
     bool closedAtEnd = false;
-    auto clock = [&] { return sessionStart + game->runtime().time.time; };
+    auto clock = [&] { return sessionStart + game->runtime().time.unscaledTime; };
     // Coins that came in (cars, tasks, conferences, time away), read off the rises of the
     // coin count between frames once what the ledger saw spent is added back.
     double earned = 0, earnedAtLastRow = 0, coinsBefore = 0, spentBefore = 0;

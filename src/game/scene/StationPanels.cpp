@@ -95,17 +95,20 @@ void UpgradePanel(engine::GameObject& canvas, StationManager& station, UpgradeSt
                                                           48, colors::accent, engine::TextAnchor::MiddleRight));
 
     // One star per step, then the diamond each star brings.
+    // More than four stars share the width of four, so the diamond beside them stays clear
+    // of the close button.
     size_t n = up.maxLevelSteps.size();
-    float spacing = 118;
+    float spacing = n > 4 ? 118.0f * 4 / static_cast<float>(n) : 118.0f;
+    float starScale = spacing / 118.0f;
     float x0 = -spacing * static_cast<float>(n) * 0.5f;
     for (size_t k = 0; k < n; ++k) {
         // A light socket behind each star, so a star not yet earned reads as a dark silhouette.
         auto& socket = ui::AddImage(sheet, "StarSocket_" + std::to_string(k),
-                                    Place::At({0.5f, 1}, {x0 + spacing * (static_cast<float>(k) + 0.5f), -178}, {112, 112}),
+                                    Place::At({0.5f, 1}, {x0 + spacing * (static_cast<float>(k) + 0.5f), -178}, glm::vec2(112) * starScale),
                                     {0.42f, 0.48f, 0.62f, 1}, "circle");
         socket.rectTransform().pivot = {0.5f, 0.5f};
         socket.raycastTarget = false;
-        auto& star = ui::AddImage(socket.gameObject(), "Star", Place::At({0.5f, 0.5f}, {0, 0}, {96, 96}), {0, 0, 0, 1}, "star_dark");
+        auto& star = ui::AddImage(socket.gameObject(), "Star", Place::At({0.5f, 0.5f}, {0, 0}, glm::vec2(96) * starScale), {0, 0, 0, 1}, "star_dark");
         star.rectTransform().pivot = {0.5f, 0.5f};
         star.raycastTarget = false;
         up.stars.emplace_back(&star);

@@ -215,3 +215,26 @@ TEST_F(StationRecordLoad, SoundRecordOpensAsSaved) {
 }
 
 }  // namespace
+
+TEST_F(StationRecordLoad, AStationFinishedBeforeAStepWasAddedLevelsOnIntoIt) {
+    // A save from content without the last step, its first station at that content's top.
+    const std::vector<int> steps = game::LoadContent("stations")["stations"][0]["maxLevelSteps"].get<std::vector<int>>();
+    ASSERT_GE(steps.size(), 2u);
+    int oldTop = 0;
+    for (size_t k = 0; k + 1 < steps.size(); ++k) oldTop += steps[k];
+    const int oldSteps = static_cast<int>(steps.size()) - 1;
+    savedGame = [&](game::SaveState& s) {
+        s.stationsUnlocked = {0};
+        s.starCount = oldSteps;
+        s.totalCoins = 1000;
+        s.gasStationDetails = {{true, oldTop, 0, oldSteps, 1.5f, 25, 90}};
+    };
+    OpenGame();
+    Run(1);
+
+    EXPECT_EQ(state().gasStationDetails[0], (GasStationDetails{false, oldTop, 0, oldSteps, 1.5f, 25, 90}));
+    EXPECT_EQ(state().starCount, oldSteps);
+    game::UpgradeStations& up = *station(0).upgradeStation;
+    EXPECT_FALSE(up.isMax);
+    EXPECT_TRUE(up.upgradeBtn->IsInteractable()) << "the next level is for sale";
+}
