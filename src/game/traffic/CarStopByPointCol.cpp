@@ -39,12 +39,7 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
     if (!car || !ahead || ahead == car) return;
     car->waitingForCar = engine::Ref<CarMovement>(ahead);
     CarSpawner* spawner = CarSpawner::Insatnce;
-    if (!spawner->InQueue(ahead) && ahead->waitingForCar.get() == car) {
-        // The two hold each other: a jam the player can clear.
-        inTraffic = waiting = true;
-        if (CarStopByPointCol* theirs = ahead->carStopper.get()) theirs->inTraffic = theirs->waiting = true;
-        return;
-    }
+    if (HoldEachOther(*car, *ahead)) return;
     car->removeOnTap = false;
     waiting = true;
     if (SaveManager::Instance->state.isSoundOn && !spawner->InQueue(car) && !ConferenceActive()) {
@@ -62,6 +57,18 @@ void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     car->waitingForCar = engine::Ref<CarMovement>(ahead);
     car->isTurning = false;
     car->speedToMove = 0;
+    // Two cars can also come to hold each other with neither sensor seeing the other
+    // arrive (one was still held by a third car, which has since left): caught here, it
+    // is the jam a tap clears, not a standstill of the whole road that nothing frees.
+    HoldEachOther(*car, *ahead);
+}
+
+bool CarStopByPointCol::HoldEachOther(CarMovement& car, CarMovement& ahead) {
+    if (CarSpawner::Insatnce->InQueue(&ahead) || ahead.waitingForCar.get() != &car) return false;
+    // The two hold each other: a jam the player can clear.
+    inTraffic = waiting = true;
+    if (CarStopByPointCol* theirs = ahead.carStopper.get()) theirs->inTraffic = theirs->waiting = true;
+    return true;
 }
 
 void CarStopByPointCol::OnTriggerExit(engine::Collider& other) {

@@ -26,6 +26,8 @@ public:
 
 private:
     engine::Routine DriveOnCo();
+    // Flags a jam on both sensors when the car ahead is held by this one; says whether.
+    bool HoldEachOther(CarMovement& car, CarMovement& ahead);
 };
 
 }  // namespace game

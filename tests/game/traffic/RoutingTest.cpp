@@ -106,6 +106,23 @@ TEST_F(SiteFixture, AJamIsReleasedByATapOnlyAfterFiveSecondsOfHeldTime) {
     EXPECT_GT(a.transform().position().x, x + 2) << "it drives on through the jam";
 }
 
+TEST_F(SiteFixture, TwoCarsThatCameToHoldEachOtherUnseenStillMakeAJamATapClears) {
+    OpenGame();
+    auto& a = PlaceCar({2, 0, -6}, 90);
+    auto& b = PlaceCar({7.2f, 0, -6}, 270);
+    Frame();
+    a.speedToMove = b.speedToMove = 0;
+    // As a long run left them once a third car had left a's sensor: each holds the other,
+    // a's sensor no longer waiting, neither flagged.
+    a.carStopper->waiting = a.carStopper->inTraffic = false;
+    b.carStopper->inTraffic = false;
+    Run(5.5);
+    ASSERT_TRUE(a.carStopper->inTraffic && b.carStopper->inTraffic) << "the road would stand still for good";
+    Tap(a);
+    EXPECT_TRUE(a.removeOnTap);
+    EXPECT_FLOAT_EQ(a.speedToMove, 7.0f);
+}
+
 TEST_F(SiteFixture, QueuedCarsNeverCountHeldTimeNorHonk) {
     OpenGame();
     auto& front = PlaceCar({-5.25f, 0, -30}, 0, Stations::petrolPump, true);
