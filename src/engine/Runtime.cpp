@@ -65,6 +65,7 @@ void Runtime::DontDestroyOnLoad(GameObject& go) {
 
 void Runtime::Register(Component* c) {
     c->phases_ = c->Phases();
+    c->triggers_ = c->TriggerEvents();
     components_.push_back(c);
     phaseListsDirty_ = true;
     if (building_ > 0) {

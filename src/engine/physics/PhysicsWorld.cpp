@@ -209,13 +209,18 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
     if (!self.hasOwner() || !other.hasOwner()) return;
     GameObject* sides[2] = {&self.gameObject(), nullptr};
     if (body && body->hasOwner() && &body->gameObject() != sides[0]) sides[1] = &body->gameObject();
+    const uint8_t heard = e == Event::Enter ? Component::kTriggerEnter
+                          : e == Event::Stay  ? Component::kTriggerStay
+                                              : Component::kTriggerExit;
     for (GameObject* g : sides) {
         if (!g) continue;
         // By index: a callback may add components, which join from the next event on.
         const size_t n = g->components().size();
         for (size_t i = 0; i < n; ++i) {
-            if (!stillOn()) return;
             Component* comp = g->components()[i].get();
+            // A component with no code for the call is left out: its call would do nothing.
+            if (!(comp->triggerEvents() & heard)) continue;
+            if (!stillOn()) return;
             if (!comp->isActiveAndEnabled()) continue;
             switch (e) {
                 case Event::Enter: comp->OnTriggerEnter(other); break;
