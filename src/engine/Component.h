@@ -20,7 +20,7 @@ class Component : public Object {
 public:
     Component() = default;
     // A copy (Instantiate) takes the fields, not the attachment or running sequences.
-    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component(const Component& other) : Object(other), graphic_(other.graphic_), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -73,12 +73,22 @@ public:
     virtual uint8_t TriggerEvents() const { return kAllTriggerEvents; }
     // TriggerEvents(), as read when the runtime took the component in (all until then).
     uint8_t triggerEvents() const { return triggers_; }
+    // A Graphic: the interface's hit test walks every component of its canvases each time,
+    // and a flag is far cheaper than a dynamic_cast.
+    bool isGraphic() const { return graphic_; }
+
+protected:
+    bool graphic_ = false;
+
+public:
 
 private:
     friend class GameObject;
     friend class Runtime;
     uint8_t phases_ = kAllPhases;  // Phases(), read once when the runtime takes it in
     uint8_t triggers_ = kAllTriggerEvents;
+    bool listed_ = false;  // in the runtime's phase lists
+    uint64_t order_ = 0;   // when the runtime took it in: its place in the phase lists
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -209,38 +209,59 @@ void PhysicsWorld::FindContacts() {
         const int a = axis_;
         std::sort(stillSweep_.begin(), stillSweep_.end(),
                   [a](const Interval& x, const Interval& y) { return x.box.min[a] < y.box.min[a]; });
+        stillTriggerSweep_.clear();
+        for (const Interval& e : stillSweep_) {
+            if (e.flags & kTrigger) stillTriggerSweep_.push_back(e);
+        }
     }
     const int axis = axis_;
     std::sort(movingSweep_.begin(), movingSweep_.end(),
               [axis](const Interval& x, const Interval& y) { return x.box.min[axis] < y.box.min[axis]; });
-
-    // Moving with moving.
+    // A pair needs a trigger: a collider that is none only looks among the triggers.
+    movingTriggers_.clear();
     for (size_t i = 0; i < movingSweep_.size(); ++i) {
+        if (movingSweep_[i].flags & kTrigger) movingTriggers_.push_back(static_cast<uint32_t>(i));
+    }
+
+    // Moving with moving, each pair from the one earlier in the sorted list.
+    for (size_t i = 0, t = 0; i < movingSweep_.size(); ++i) {
         const Interval& e = movingSweep_[i];
         const float end = e.box.max[axis];
-        for (size_t j = i + 1; j < movingSweep_.size() && movingSweep_[j].box.min[axis] <= end; ++j) {
-            Pair(e, moving_[e.proxy], movingSweep_[j], moving_[movingSweep_[j].proxy]);
+        if (e.flags & kTrigger) {
+            for (size_t j = i + 1; j < movingSweep_.size() && movingSweep_[j].box.min[axis] <= end; ++j) {
+                Pair(e, moving_[e.proxy], movingSweep_[j], moving_[movingSweep_[j].proxy]);
+            }
+            continue;
+        }
+        while (t < movingTriggers_.size() && movingTriggers_[t] <= i) ++t;
+        for (size_t u = t; u < movingTriggers_.size(); ++u) {
+            const Interval& f = movingSweep_[movingTriggers_[u]];
+            if (f.box.min[axis] > end) break;
+            Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
         }
     }
     // Moving with still: each pair is found from the side whose interval starts first (the
-    // moving one on a tie), by walking the other sorted list from there to that side's end.
-    const size_t nm = movingSweep_.size(), ns = stillSweep_.size();
-    for (size_t i = 0, k = 0; i < nm; ++i) {
-        const Interval& e = movingSweep_[i];
-        while (k < ns && stillSweep_[k].box.min[axis] < e.box.min[axis]) ++k;
-        const float end = e.box.max[axis];
-        for (size_t j = k; j < ns && stillSweep_[j].box.min[axis] <= end; ++j) {
-            Pair(e, moving_[e.proxy], stillSweep_[j], still_[stillSweep_[j].proxy]);
+    // moving one on a tie), by walking the other side's sorted list from there to its end.
+    auto across = [&](const std::vector<Interval>& from, const std::vector<Proxy>& fromProxies,
+                      const std::vector<Interval>& all, const std::vector<Interval>& triggers,
+                      const std::vector<Proxy>& toProxies, bool tieFound) {
+        size_t ka = 0, kt = 0;
+        for (const Interval& e : from) {
+            const bool trigger = (e.flags & kTrigger) != 0;
+            const std::vector<Interval>& to = trigger ? all : triggers;
+            size_t& k = trigger ? ka : kt;
+            const float start = e.box.min[axis];
+            while (k < to.size() && (tieFound ? to[k].box.min[axis] <= start : to[k].box.min[axis] < start)) ++k;
+            const float end = e.box.max[axis];
+            for (size_t j = k; j < to.size() && to[j].box.min[axis] <= end; ++j) {
+                Pair(e, fromProxies[e.proxy], to[j], toProxies[to[j].proxy]);
+            }
         }
-    }
-    for (size_t i = 0, k = 0; i < ns; ++i) {
-        const Interval& e = stillSweep_[i];
-        while (k < nm && movingSweep_[k].box.min[axis] <= e.box.min[axis]) ++k;
-        const float end = e.box.max[axis];
-        for (size_t j = k; j < nm && movingSweep_[j].box.min[axis] <= end; ++j) {
-            Pair(e, still_[e.proxy], movingSweep_[j], moving_[movingSweep_[j].proxy]);
-        }
-    }
+    };
+    movingTriggerSweep_.clear();
+    for (uint32_t i : movingTriggers_) movingTriggerSweep_.push_back(movingSweep_[i]);
+    across(movingSweep_, moving_, stillSweep_, stillTriggerSweep_, still_, false);
+    across(stillSweep_, still_, movingSweep_, movingTriggerSweep_, moving_, true);
     for (auto it = contacts_.begin(); it != contacts_.end();) {
         if (it->second.seen == stepCount_) {
             ++it;

@@ -158,6 +158,9 @@ private:
     std::vector<Proxy> still_;
     std::vector<Interval> stillSweep_;
     std::vector<Still> stillNow_, stillKept_;
+    // The triggers among them, in the same order: a pair needs one.
+    std::vector<Interval> stillTriggerSweep_, movingTriggerSweep_;
+    std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
     int axis_ = 0;
     // Scratch of one step, kept for its capacity.
     std::vector<Pending> current_;
