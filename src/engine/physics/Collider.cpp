@@ -83,9 +83,11 @@ void SphereCollider::RefreshShape() const {
     const glm::vec3 key(radius, 0.0f, 0.0f);
     ShapeCache& c = shapeCache_;
     if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, key)) return;
-    Frame f = WorldFrame(transform(), center);
-    float s = std::max({f.scale.x, f.scale.y, f.scale.z});
-    c.shape = Shape::Sphere(f.origin, std::abs(radius) * s);
+    // WorldFrame's origin and scale, without the unit axes a sphere has no use for.
+    const Transform::Affine& a = transform().WorldAffine();
+    const glm::vec3 origin = a.linear * center + a.origin;
+    float s = std::max({glm::length(a.linear[0]), glm::length(a.linear[1]), glm::length(a.linear[2])});
+    c.shape = Shape::Sphere(origin, std::abs(radius) * s);
     c.box = c.shape.bounds();
     c.worldStamp = stamp;
     ++c.version;
