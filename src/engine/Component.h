@@ -20,7 +20,7 @@ class Component : public Object {
 public:
     Component() = default;
     // A copy (Instantiate) takes the fields, not the attachment or running sequences.
-    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component(const Component& other) : Object(other), graphic_(other.graphic_), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -67,11 +67,28 @@ public:
     // only those, since most components of a scene do nothing per frame.
     enum Phase : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllPhases = 7 };
     virtual uint8_t Phases() const { return kAllPhases; }
+    // Likewise the trigger calls it has code for: the physics skips the others, as most
+    // components of a car or a walker hear every contact and do nothing with it.
+    enum TriggerEvent : uint8_t { kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4, kAllTriggerEvents = 7 };
+    virtual uint8_t TriggerEvents() const { return kAllTriggerEvents; }
+    // TriggerEvents(), as read when the runtime took the component in (all until then).
+    uint8_t triggerEvents() const { return triggers_; }
+    // A Graphic: the interface's hit test walks every component of its canvases each time,
+    // and a flag is far cheaper than a dynamic_cast.
+    bool isGraphic() const { return graphic_; }
+
+protected:
+    bool graphic_ = false;
+
+public:
 
 private:
     friend class GameObject;
     friend class Runtime;
     uint8_t phases_ = kAllPhases;  // Phases(), read once when the runtime takes it in
+    uint8_t triggers_ = kAllTriggerEvents;
+    bool listed_ = false;  // in the runtime's phase lists
+    uint64_t order_ = 0;   // when the runtime took it in: its place in the phase lists
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -94,6 +111,12 @@ public:
         return (std::is_same_v<decltype(&Derived::FixedUpdate), Empty> ? 0 : Component::kFixedUpdate) |
                (std::is_same_v<decltype(&Derived::Update), Empty> ? 0 : Component::kUpdate) |
                (std::is_same_v<decltype(&Derived::LateUpdate), Empty> ? 0 : Component::kLateUpdate);
+    }
+    uint8_t TriggerEvents() const override {
+        using Empty = void (Component::*)(Collider&);
+        return (std::is_same_v<decltype(&Derived::OnTriggerEnter), Empty> ? 0 : Component::kTriggerEnter) |
+               (std::is_same_v<decltype(&Derived::OnTriggerStay), Empty> ? 0 : Component::kTriggerStay) |
+               (std::is_same_v<decltype(&Derived::OnTriggerExit), Empty> ? 0 : Component::kTriggerExit);
     }
 };
 

@@ -18,21 +18,25 @@ class RefMap;
 
 // A weak handle to a scene object or component. It reads as empty once its target has
 // been destroyed, so queues and sensors may outlive the cars they point at.
+//
+// The game runs on one thread, so a read checks that the target is still alive and hands
+// out the pointer kept beside the weak one, instead of locking (two atomic counts a read,
+// and the game reads handles by the thousand a frame).
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) {
-        if (target) p_ = std::static_pointer_cast<T>(target->shared_from_this());
+        if (target) Set(std::static_pointer_cast<T>(target->shared_from_this()));
     }
     Ref(T& target) : Ref(&target) {}
-    Ref(const std::shared_ptr<T>& target) : p_(target) {}
+    Ref(const std::shared_ptr<T>& target) { Set(target); }
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : p_(other.weak()) {}
+    Ref(const Ref<U>& other) : p_(other.weak()), raw_(other.get()) {}
 
-    T* get() const { return p_.lock().get(); }
+    T* get() const { return p_.expired() ? nullptr : raw_; }
     T* operator->() const {
         T* t = get();
         assert(t && "dereferencing an empty Ref");
@@ -42,14 +46,22 @@ public:
     explicit operator bool() const { return !p_.expired(); }
     bool operator==(const Ref& other) const { return get() == other.get(); }
     bool operator==(const T* other) const { return get() == other; }
-    void reset() { p_.reset(); }
+    void reset() {
+        p_.reset();
+        raw_ = nullptr;
+    }
     const std::weak_ptr<T>& weak() const { return p_; }
 
     // Points the handle at the copy of its target when a template is instantiated.
     void Remap(const RefMap& map);
 
 private:
+    void Set(const std::shared_ptr<T>& target) {
+        p_ = target;
+        raw_ = target.get();
+    }
     std::weak_ptr<T> p_;
+    T* raw_ = nullptr;  // valid while p_ has not expired
 };
 
 }  // namespace engine

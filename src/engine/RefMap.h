@@ -24,7 +24,7 @@ template <class T>
 void Ref<T>::Remap(const RefMap& map) {
     auto target = p_.lock();
     if (!target) return;
-    if (auto copy = map.Find(target.get())) p_ = std::static_pointer_cast<T>(copy);
+    if (auto copy = map.Find(target.get())) Set(std::static_pointer_cast<T>(copy));
 }
 
 }  // namespace engine

@@ -65,8 +65,9 @@ void Runtime::DontDestroyOnLoad(GameObject& go) {
 
 void Runtime::Register(Component* c) {
     c->phases_ = c->Phases();
+    c->triggers_ = c->TriggerEvents();
+    c->order_ = nextOrder_++;
     components_.push_back(c);
-    phaseListsDirty_ = true;
     if (building_ > 0) {
         pendingAwake_.push_back(c);
     } else {
@@ -83,7 +84,7 @@ void Runtime::Activate(Component* c) {
     }
     if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy()) {
         c->live_ = true;
-        phaseListsDirty_ = true;
+        List(c);
         startsPending_ = true;
         c->OnEnable();
     }
@@ -92,7 +93,7 @@ void Runtime::Activate(Component* c) {
 void Runtime::Deactivate(Component* c) {
     if (c->live_) {
         c->live_ = false;
-        phaseListsDirty_ = true;
+        Unlist(c);
         c->OnDisable();
     }
     routines.StopAll(c);
@@ -237,20 +238,32 @@ void Runtime::ForEachLive(F&& f) {
     }
 }
 
-void Runtime::RebuildPhaseLists() {
-    for (auto& list : phaseLists_) list.clear();
-    for (Component* c : components_) {
-        if (!c->live_) continue;
-        for (int p = 0; p < 3; ++p) {
-            if (c->phases_ & (1 << p)) phaseLists_[p].push_back(c);
-        }
+void Runtime::List(Component* c) {
+    if (c->listed_) return;
+    c->listed_ = true;
+    for (int p = 0; p < 3; ++p) {
+        if (!(c->phases_ & (1 << p))) continue;
+        auto& list = phaseLists_[p];
+        auto at = std::lower_bound(list.begin(), list.end(), c->order_,
+                                   [](const Component* a, uint64_t order) { return a->order_ < order; });
+        list.insert(at, c);
     }
-    phaseListsDirty_ = false;
+}
+
+void Runtime::Unlist(Component* c) {
+    if (!c->listed_) return;
+    c->listed_ = false;
+    for (int p = 0; p < 3; ++p) {
+        if (!(c->phases_ & (1 << p))) continue;
+        auto& list = phaseLists_[p];
+        auto it = std::lower_bound(list.begin(), list.end(), c->order_,
+                                   [](const Component* a, uint64_t order) { return a->order_ < order; });
+        if (it != list.end() && *it == c) list.erase(it);
+    }
 }
 
 template <class F>
 void Runtime::ForEachInPhase(int phase, F&& f) {
-    if (phaseListsDirty_) RebuildPhaseLists();
     // A copy: a step may switch components on or off, which rebuilds the lists. The copy
     // goes into the phase's own scratch list, which keeps its capacity from frame to frame.
     std::vector<Component*>& list = phaseScratch_[phase];

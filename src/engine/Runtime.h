@@ -114,12 +114,16 @@ private:
     std::vector<Component*> components_;
     bool componentsDirty_ = false;
     // The live components with code for a per-frame step, in registration order: most of a
-    // scene does nothing per frame, and walking it all three times a frame adds up.
+    // scene does nothing per frame, and walking it all three times a frame adds up. A
+    // component joins when it goes live and leaves when it goes off or is destroyed (one
+    // switched off by SetEnabled may stay listed; the pass skips it), so that cars coming and
+    // going never make the lists again from the whole scene.
     std::vector<Component*> phaseLists_[3];
-    bool phaseListsDirty_ = true;
+    uint64_t nextOrder_ = 1;
+    void List(Component* c);
+    void Unlist(Component* c);
     bool startsPending_ = true;  // some component went live since the last Start pass
     std::vector<Component*> phaseScratch_[3];
-    void RebuildPhaseLists();
     template <class F>
     void ForEachInPhase(int phase, F&& f);
     std::vector<Ref<GameObject>> destroyQueue_;

@@ -54,23 +54,49 @@ glm::vec3 EulerFromQuat(const glm::quat& qIn) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
-const glm::mat4& Transform::World() const {
-    const glm::mat4* parentWorld = parent_ ? &parent_->World() : nullptr;
-    const uint64_t parentStamp = parent_ ? parent_->cache_.stamp : 0;
+uint64_t Transform::worldStamp() const {
     WorldCache& c = cache_;
-    if (c.stamp != 0 && c.parent == parent_ && c.parentStamp == parentStamp && SameBits(c.position, localPosition) &&
-        SameBits(c.rotation, localRotation) && SameBits(c.scale, localScale))
-        return c.world;
+    if (pass_ != 0 && c.checkedIn == pass_) return c.stamp;
+    const uint64_t parentStamp = parent_ ? parent_->worldStamp() : 0;
+    if (c.stamp == 0 || c.parent != parent_ || c.parentStamp != parentStamp || !SameBits(c.position, localPosition) ||
+        !SameBits(c.rotation, localRotation) || !SameBits(c.scale, localScale)) {
+        c.position = localPosition;
+        c.rotation = localRotation;
+        c.scale = localScale;
+        c.parent = parent_;
+        c.parentStamp = parentStamp;
+        c.stamp = nextStamp_++;
+    }
+    c.checkedIn = pass_;
+    return c.stamp;
+}
+
+const glm::mat4& Transform::World() const {
+    const uint64_t stamp = worldStamp();
+    WorldCache& c = cache_;
+    if (c.worldStamp == stamp) return c.world;
+    // Built from the values the stamp was taken for, which are the local values now.
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                       glm::scale(glm::mat4(1.0f), localScale);
-    c.world = parentWorld ? *parentWorld * local : local;
-    c.position = localPosition;
-    c.rotation = localRotation;
-    c.scale = localScale;
-    c.parent = parent_;
-    c.parentStamp = parentStamp;
-    c.stamp = nextStamp_++;
+    c.world = parent_ ? parent_->World() * local : local;
+    c.worldStamp = stamp;
     return c.world;
+}
+
+const Transform::Affine& Transform::WorldAffine() const {
+    const uint64_t stamp = worldStamp();
+    WorldCache& c = cache_;
+    if (c.affineStamp == stamp) return c.affine;
+    glm::mat3 r = glm::mat3_cast(localRotation);
+    Affine local{glm::mat3(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z), localPosition};
+    if (parent_) {
+        const Affine& p = parent_->WorldAffine();
+        c.affine = {p.linear * local.linear, p.linear * local.origin + p.origin};
+    } else {
+        c.affine = local;
+    }
+    c.affineStamp = stamp;
+    return c.affine;
 }
 
 glm::vec3 Transform::position() const {

@@ -47,11 +47,25 @@ public:
     // The world matrix, kept from the last query while this transform's local values and
     // every parent's are as they were then.
     const glm::mat4& World() const;
-    // Changes whenever the world matrix may have: equal stamps, same matrix.
-    uint64_t worldStamp() const {
-        World();
-        return cache_.stamp;
-    }
+    // Changes whenever the world matrix may have: equal stamps, same matrix. Reading the
+    // stamp checks the local values but builds no matrix.
+    uint64_t worldStamp() const;
+    // The world transform as a 3x3 linear part (rotation and scale) and a translation, made
+    // from the local values level by level (no 4x4 products), kept like the matrix.
+    struct Affine {
+        glm::mat3 linear{1.0f};
+        glm::vec3 origin{0.0f};
+    };
+    const Affine& WorldAffine() const;
+    // While one is alive, nothing may change a transform: each transform's stamp is then
+    // checked once, however many colliders below it ask. For passes that only read.
+    class ReadOnlyPass {
+    public:
+        ReadOnlyPass() { pass_ = ++passes_; }
+        ~ReadOnlyPass() { pass_ = 0; }
+        ReadOnlyPass(const ReadOnlyPass&) = delete;
+        ReadOnlyPass& operator=(const ReadOnlyPass&) = delete;
+    };
     // Bumped by every change of any transform's parent.
     static uint64_t hierarchyChanges() { return hierarchyChanges_; }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
@@ -82,12 +96,17 @@ private:
         const Transform* parent = nullptr;
         uint64_t parentStamp = 0;
         uint64_t stamp = 0;  // 0: never made
+        uint64_t checkedIn = 0;  // the read-only pass that last checked it
+        uint64_t worldStamp = 0;  // the stamp `world` was built for
         glm::mat4 world{1.0f};
         uint64_t inverseStamp = 0;
         glm::mat4 inverse{1.0f};
+        uint64_t affineStamp = 0;
+        Affine affine;
     };
     mutable WorldCache cache_;
     static inline uint64_t nextStamp_ = 1;
+    static inline uint64_t pass_ = 0, passes_ = 0;
     static inline uint64_t hierarchyChanges_ = 0;
 };
 

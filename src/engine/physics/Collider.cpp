@@ -12,21 +12,6 @@ namespace engine {
 
 namespace {
 
-// The object's world transform as a 3×3 linear part and a translation: cheaper than
-// chaining 4×4 matrices, and colliders are re-read every fixed step.
-struct Affine {
-    glm::mat3 linear;
-    glm::vec3 origin;
-};
-
-Affine WorldAffine(const Transform& t) {
-    glm::mat3 r = glm::mat3_cast(t.localRotation);
-    Affine local{glm::mat3(r[0] * t.localScale.x, r[1] * t.localScale.y, r[2] * t.localScale.z), t.localPosition};
-    if (!t.parent()) return local;
-    Affine p = WorldAffine(*t.parent());
-    return {p.linear * local.linear, p.linear * local.origin + p.origin};
-}
-
 // Split into unit axes and per-axis scale, with the centre offset applied.
 struct Frame {
     glm::vec3 origin;
@@ -35,7 +20,7 @@ struct Frame {
 };
 
 Frame WorldFrame(const Transform& t, const glm::vec3& localCenter) {
-    Affine a = WorldAffine(t);
+    const Transform::Affine& a = t.WorldAffine();
     Frame f;
     f.origin = a.linear * localCenter + a.origin;
     for (int i = 0; i < 3; ++i) {
@@ -88,6 +73,7 @@ void BoxCollider::RefreshShape() const {
     c.shape = Shape::Box(f.origin, f.axes, glm::abs(size) * 0.5f * f.scale);
     c.box = c.shape.bounds();
     c.worldStamp = stamp;
+    ++c.version;
     c.center = center;
     c.size = size;
 }
@@ -97,11 +83,14 @@ void SphereCollider::RefreshShape() const {
     const glm::vec3 key(radius, 0.0f, 0.0f);
     ShapeCache& c = shapeCache_;
     if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, key)) return;
-    Frame f = WorldFrame(transform(), center);
-    float s = std::max({f.scale.x, f.scale.y, f.scale.z});
-    c.shape = Shape::Sphere(f.origin, std::abs(radius) * s);
+    // WorldFrame's origin and scale, without the unit axes a sphere has no use for.
+    const Transform::Affine& a = transform().WorldAffine();
+    const glm::vec3 origin = a.linear * center + a.origin;
+    float s = std::max({glm::length(a.linear[0]), glm::length(a.linear[1]), glm::length(a.linear[2])});
+    c.shape = Shape::Sphere(origin, std::abs(radius) * s);
     c.box = c.shape.bounds();
     c.worldStamp = stamp;
+    ++c.version;
     c.center = center;
     c.size = key;
 }

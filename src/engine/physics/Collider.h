@@ -55,6 +55,7 @@ protected:
     // collider's own values are as they were: most colliders stand still.
     struct ShapeCache {
         uint64_t worldStamp = 0;
+        uint64_t version = 0;  // bumped whenever the shape is made again
         glm::vec3 center{0.0f}, size{0.0f};
         Shape shape;
         Aabb box;

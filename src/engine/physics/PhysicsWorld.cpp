@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -123,13 +124,48 @@ void PhysicsWorld::Move(float dt) {
     }
 }
 
+bool PhysicsWorld::Still::operator==(const Still& o) const {
+    return collider == o.collider && serial == o.serial && flags == o.flags && std::memcmp(&box, &o.box, sizeof box) == 0;
+}
+
+void PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q) {
+    // A pair needs a trigger on some side and a body on some side.
+    if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return;
+    if (!e.box.Overlaps(f.box)) return;
+    if (p.object == q.object || (p.body && p.body == q.body)) return;
+    const bool pLow = p.collider->serial_ < q.collider->serial_;
+    const Proxy& lo = pLow ? p : q;
+    const Proxy& hi = pLow ? q : p;
+    const PairKey key{lo.collider->serial_, hi.collider->serial_};
+    const uint64_t loShape = lo.collider->shapeCache_.version, hiShape = hi.collider->shapeCache_.version;
+    auto it = contacts_.find(key);
+    const bool fresh = it == contacts_.end();
+    if (fresh || it->second.loShape != loShape || it->second.hiShape != hiShape) {
+        // Lower serial first, so that the sweep's order never changes a borderline answer.
+        if (!Overlap(*lo.shape, *hi.shape)) return;  // a kept contact that fails here parts below
+        if (fresh) it = contacts_.try_emplace(key).first;
+    }
+    Contact& c = it->second;
+    c.lo = lo.collider;
+    c.hi = hi.collider;
+    c.loBody = lo.body;
+    c.hiBody = hi.body;
+    c.seen = stepCount_;
+    c.loShape = loShape;
+    c.hiShape = hiShape;
+    current_.push_back({key, &c, fresh ? Event::Enter : Event::Stay});
+}
+
 void PhysicsWorld::FindContacts() {
     ++stepCount_;
     exits_.clear();
     current_.clear();
-    proxies_.clear();
-    sweep_.clear();
-    glm::vec3 sum(0.0f), sumSq(0.0f);
+    moving_.clear();
+    movingSweep_.clear();
+    stillNow_.clear();
+    // Nothing moves while the shapes are read, so a parent shared by many colliders is
+    // checked once.
+    Transform::ReadOnlyPass reading;
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
         if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
@@ -140,52 +176,92 @@ void PhysicsWorld::FindContacts() {
         Rigidbody* body = c->body_;
         c->RefreshShape();
         const Aabb& box = c->shapeCache_.box;
-        uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
-        sweep_.push_back({box, static_cast<uint32_t>(proxies_.size()), flags});
-        proxies_.push_back({c, &go, body, &c->shapeCache_.shape});
-        glm::vec3 mid = (box.min + box.max) * 0.5f;
-        sum += mid;
-        sumSq += mid * mid;
-    }
-    // Sweep along the axis the colliders spread most on, so a road laid along z does not
-    // put every collider in one x interval.
-    int axis = 0;
-    if (!sweep_.empty()) {
-        float n = static_cast<float>(sweep_.size());
-        glm::vec3 var = sumSq / n - (sum / n) * (sum / n);
-        axis = var.y > var.x ? 1 : 0;
-        if (var.z > var[axis]) axis = 2;
-    }
-    std::sort(sweep_.begin(), sweep_.end(),
-              [axis](const Interval& a, const Interval& b) { return a.box.min[axis] < b.box.min[axis]; });
-
-    for (size_t i = 0; i < sweep_.size(); ++i) {
-        const Interval& e = sweep_[i];
-        const float end = e.box.max[axis];
-        for (size_t j = i + 1; j < sweep_.size(); ++j) {
-            const Interval& f = sweep_[j];
-            if (f.box.min[axis] > end) break;
-            // A pair needs a trigger on some side and a body on some side.
-            if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) continue;
-            if (!e.box.Overlaps(f.box)) continue;
-            const Proxy& p = proxies_[e.proxy];
-            const Proxy& q = proxies_[f.proxy];
-            if (p.object == q.object || (p.body && p.body == q.body)) continue;
-            if (!Overlap(*p.shape, *q.shape)) continue;
-            const bool pLow = p.collider->serial_ < q.collider->serial_;
-            const Proxy& lo = pLow ? p : q;
-            const Proxy& hi = pLow ? q : p;
-            PairKey key{lo.collider->serial_, hi.collider->serial_};
-            auto [it, fresh] = contacts_.try_emplace(key);
-            Contact& c = it->second;
-            c.lo = lo.collider;
-            c.hi = hi.collider;
-            c.loBody = lo.body;
-            c.hiBody = hi.body;
-            c.seen = stepCount_;
-            current_.push_back({key, &c, fresh ? Event::Enter : Event::Stay});
+        const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
+        if (body) {
+            movingSweep_.push_back({box, static_cast<uint32_t>(moving_.size()), flags});
+            moving_.push_back({c, &go, body, &c->shapeCache_.shape});
+        } else {
+            stillNow_.push_back({c, c->serial_, box, flags});
         }
     }
+    if (stillNow_ != stillKept_) {
+        std::swap(stillNow_, stillKept_);
+        still_.clear();
+        stillSweep_.clear();
+        // Sweep along the axis the still colliders spread most on, so a road laid along z
+        // does not put every collider in one x interval.
+        glm::vec3 sum(0.0f), sumSq(0.0f);
+        for (const Still& k : stillKept_) {
+            Collider* c = const_cast<Collider*>(k.collider);
+            stillSweep_.push_back({k.box, static_cast<uint32_t>(still_.size()), k.flags});
+            still_.push_back({c, &c->gameObject(), nullptr, &c->shapeCache_.shape});
+            glm::vec3 mid = (k.box.min + k.box.max) * 0.5f;
+            sum += mid;
+            sumSq += mid * mid;
+        }
+        axis_ = 0;
+        if (!stillKept_.empty()) {
+            float n = static_cast<float>(stillKept_.size());
+            glm::vec3 var = sumSq / n - (sum / n) * (sum / n);
+            axis_ = var.y > var.x ? 1 : 0;
+            if (var.z > var[axis_]) axis_ = 2;
+        }
+        const int a = axis_;
+        std::sort(stillSweep_.begin(), stillSweep_.end(),
+                  [a](const Interval& x, const Interval& y) { return x.box.min[a] < y.box.min[a]; });
+        stillTriggerSweep_.clear();
+        for (const Interval& e : stillSweep_) {
+            if (e.flags & kTrigger) stillTriggerSweep_.push_back(e);
+        }
+    }
+    const int axis = axis_;
+    std::sort(movingSweep_.begin(), movingSweep_.end(),
+              [axis](const Interval& x, const Interval& y) { return x.box.min[axis] < y.box.min[axis]; });
+    // A pair needs a trigger: a collider that is none only looks among the triggers.
+    movingTriggers_.clear();
+    for (size_t i = 0; i < movingSweep_.size(); ++i) {
+        if (movingSweep_[i].flags & kTrigger) movingTriggers_.push_back(static_cast<uint32_t>(i));
+    }
+
+    // Moving with moving, each pair from the one earlier in the sorted list.
+    for (size_t i = 0, t = 0; i < movingSweep_.size(); ++i) {
+        const Interval& e = movingSweep_[i];
+        const float end = e.box.max[axis];
+        if (e.flags & kTrigger) {
+            for (size_t j = i + 1; j < movingSweep_.size() && movingSweep_[j].box.min[axis] <= end; ++j) {
+                Pair(e, moving_[e.proxy], movingSweep_[j], moving_[movingSweep_[j].proxy]);
+            }
+            continue;
+        }
+        while (t < movingTriggers_.size() && movingTriggers_[t] <= i) ++t;
+        for (size_t u = t; u < movingTriggers_.size(); ++u) {
+            const Interval& f = movingSweep_[movingTriggers_[u]];
+            if (f.box.min[axis] > end) break;
+            Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
+        }
+    }
+    // Moving with still: each pair is found from the side whose interval starts first (the
+    // moving one on a tie), by walking the other side's sorted list from there to its end.
+    auto across = [&](const std::vector<Interval>& from, const std::vector<Proxy>& fromProxies,
+                      const std::vector<Interval>& all, const std::vector<Interval>& triggers,
+                      const std::vector<Proxy>& toProxies, bool tieFound) {
+        size_t ka = 0, kt = 0;
+        for (const Interval& e : from) {
+            const bool trigger = (e.flags & kTrigger) != 0;
+            const std::vector<Interval>& to = trigger ? all : triggers;
+            size_t& k = trigger ? ka : kt;
+            const float start = e.box.min[axis];
+            while (k < to.size() && (tieFound ? to[k].box.min[axis] <= start : to[k].box.min[axis] < start)) ++k;
+            const float end = e.box.max[axis];
+            for (size_t j = k; j < to.size() && to[j].box.min[axis] <= end; ++j) {
+                Pair(e, fromProxies[e.proxy], to[j], toProxies[to[j].proxy]);
+            }
+        }
+    };
+    movingTriggerSweep_.clear();
+    for (uint32_t i : movingTriggers_) movingTriggerSweep_.push_back(movingSweep_[i]);
+    across(movingSweep_, moving_, stillSweep_, stillTriggerSweep_, still_, false);
+    across(stillSweep_, still_, movingSweep_, movingTriggerSweep_, moving_, true);
     for (auto it = contacts_.begin(); it != contacts_.end();) {
         if (it->second.seen == stepCount_) {
             ++it;
@@ -209,13 +285,18 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
     if (!self.hasOwner() || !other.hasOwner()) return;
     GameObject* sides[2] = {&self.gameObject(), nullptr};
     if (body && body->hasOwner() && &body->gameObject() != sides[0]) sides[1] = &body->gameObject();
+    const uint8_t heard = e == Event::Enter ? Component::kTriggerEnter
+                          : e == Event::Stay  ? Component::kTriggerStay
+                                              : Component::kTriggerExit;
     for (GameObject* g : sides) {
         if (!g) continue;
         // By index: a callback may add components, which join from the next event on.
         const size_t n = g->components().size();
         for (size_t i = 0; i < n; ++i) {
-            if (!stillOn()) return;
             Component* comp = g->components()[i].get();
+            // A component with no code for the call is left out: its call would do nothing.
+            if (!(comp->triggerEvents() & heard)) continue;
+            if (!stillOn()) return;
             if (!comp->isActiveAndEnabled()) continue;
             switch (e) {
                 case Event::Enter: comp->OnTriggerEnter(other); break;

@@ -85,6 +85,9 @@ private:
         Rigidbody* hiBody = nullptr;
         bool loEntered = false, hiEntered = false;  // that side has heard the enter
         uint64_t seen = 0;                          // last step it overlapped
+        // The two shapes' versions when they last overlapped: while neither shape has been
+        // made again, they still do, and the narrow test is not run.
+        uint64_t loShape = 0, hiShape = 0;
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
     struct Pending {  // an enter or stay
@@ -123,6 +126,8 @@ private:
     }
     void Move(float dt);
     void FindContacts();
+    // The narrow test of one pair that overlaps along the sweep axis, and its contact.
+    void Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q);
     void Dispatch(const Pending& p);
     void Dispatch(const Parted& p);
     // Calls the event on `self`'s side (its object, and its body's object if that is
@@ -138,9 +143,26 @@ private:
     // so the dispatch knows when what it found at the start of the step is stale.
     uint64_t dropped_ = 0, droppedAtFind_ = 0;
     uint64_t bodyChanges_ = 0, bodyChangesAtFind_ = 0;
+    // Colliders with a body move or may move: they are sorted every step. Those with no
+    // body only pair with a body, never with each other, and mostly stand still: their
+    // sorted list is kept while each of them has the same box and flags as last step.
+    struct Still {
+        const Collider* collider;
+        uint64_t serial;  // an address may come back for another collider; a serial never does
+        Aabb box;
+        uint32_t flags;
+        bool operator==(const Still& o) const;
+    };
+    std::vector<Proxy> moving_;
+    std::vector<Interval> movingSweep_;
+    std::vector<Proxy> still_;
+    std::vector<Interval> stillSweep_;
+    std::vector<Still> stillNow_, stillKept_;
+    // The triggers among them, in the same order: a pair needs one.
+    std::vector<Interval> stillTriggerSweep_, movingTriggerSweep_;
+    std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
+    int axis_ = 0;
     // Scratch of one step, kept for its capacity.
-    std::vector<Proxy> proxies_;
-    std::vector<Interval> sweep_;
     std::vector<Pending> current_;
     std::vector<Parted> exits_;
     uint64_t nextSerial_ = 1;

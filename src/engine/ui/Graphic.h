@@ -11,6 +11,7 @@ class RectTransform;
 
 class Graphic : public Component {
 public:
+    Graphic() { graphic_ = true; }
     glm::vec4 color{1.0f};
     bool raycastTarget = true;
     RectTransform& rectTransform() const;  // every graphic sits on one

@@ -47,7 +47,7 @@ void CollectRects(GameObject& go, std::vector<RectTransform*>& out) {
 void CollectGraphics(GameObject& go, std::vector<Graphic*>& out) {
     if (!go.activeInHierarchy()) return;
     for (const auto& c : go.components()) {
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back(g);
+        if (c->isGraphic()) out.push_back(static_cast<Graphic*>(c.get()));
     }
     for (Transform* c : go.transform.children()) CollectGraphics(c->gameObject(), out);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -331,4 +332,82 @@ TEST_F(PhysicsTriggers, DestroyingItselfMidStayIsSafe) {
     FixedSteps(4);
     EXPECT_FALSE(carObject);
     EXPECT_EQ(Said("sensor"), (Lines{"enter car", "stay car", "exit car"}));
+}
+
+// The contacts of a crowded field, step after step, are exactly the pairs found by testing
+// every pair one by one: moving and still colliders, triggers and solids, boxes and balls,
+// with still ones moved, turned and resized now and then.
+TEST_F(PhysicsTriggers, ContactsAreEveryOverlappingPairThatQualifies) {
+    uint32_t seed = 12345;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<Collider*> all;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        const glm::vec3 at{next(-20, 20), next(-1, 1), next(-20, 20)};
+        const bool trigger = i % 3 != 0;
+        Collider* c = nullptr;
+        if (i % 4 == 0) {
+            c = &Ball(name, at, next(0.3f, 2.0f), trigger);
+        } else {
+            c = &Box(name, at, {next(0.5f, 6), next(0.5f, 2), next(0.5f, 6)}, trigger, {0, next(0, 90), 0});
+        }
+        if (i % 2 == 0) {
+            auto* body = c->gameObject().AddComponent<Rigidbody>();
+            body->velocity = {next(-6, 6), 0, next(-6, 6)};
+            body->isKinematic = i % 6 == 0;
+        }
+        Listen(*c, name);
+        all.push_back(c);
+    }
+    auto qualifies = [](const Collider& a, const Collider& b) {
+        const bool body = a.attachedRigidbody() || b.attachedRigidbody();
+        return (a.isTrigger || b.isTrigger) && body && Overlap(a.worldShape(), b.worldShape());
+    };
+    for (int step = 0; step < 120; ++step) {
+        if (step % 10 == 5) {
+            // A still collider jumps, another turns, a third grows.
+            auto* moved = all[static_cast<size_t>(1 + 2 * (step % 29))];
+            moved->transform().localPosition.x = next(-20, 20);
+            all[static_cast<size_t>(3 + 2 * (step % 13))]->transform().SetLocalEulerAngles({0, next(0, 90), 0});
+            if (auto* box = dynamic_cast<BoxCollider*>(all[static_cast<size_t>(5 + 2 * (step % 7))])) box->size.x += 1.5f;
+        }
+        g_heard.clear();
+        FixedSteps(1);
+        Lines heard, expected;
+        for (const Heard& h : g_heard) {
+            if (h.what != "exit") heard.push_back(h.who + " " + h.other);
+        }
+        for (Collider* a : all) {
+            for (Collider* b : all) {
+                if (a != b && qualifies(*a, *b)) expected.push_back(a->gameObject().name + " " + b->gameObject().name);
+            }
+        }
+        std::sort(heard.begin(), heard.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(heard, expected) << "step " << step;
+    }
+}
+
+// A contact kept from the last step is tested again once either shape changes, even when
+// neither object moved: a turned sensor shrunk away from a standing ball hears it leave,
+// though their bounds still overlap.
+TEST_F(PhysicsTriggers, ResizingAStillSensorEndsAndStartsContacts) {
+    BoxCollider& sensor = Box("sensor", {0, 0, 0}, glm::vec3(2.0f), true, {0, 45, 0});
+    Listen(sensor, "sensor");
+    SphereCollider& ball = Ball("ball", {0.6f, 0, 0.6f}, 0.1f);
+    ball.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    FixedSteps(2);
+    EXPECT_EQ(Said("sensor"), (Lines{"enter ball", "stay ball"}));
+    g_heard.clear();
+    sensor.size = glm::vec3(1.0f);
+    FixedSteps(1);
+    ASSERT_TRUE(sensor.bounds().Overlaps(ball.bounds()));
+    EXPECT_EQ(Said("sensor"), (Lines{"exit ball"}));
+    g_heard.clear();
+    sensor.size = glm::vec3(2.0f);
+    FixedSteps(1);
+    EXPECT_EQ(Said("sensor"), (Lines{"enter ball"}));
 }
