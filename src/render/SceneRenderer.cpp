@@ -382,7 +382,8 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
     // With one camera, what lies well outside its view is left out: most of the scenery
     // around the site is off screen at any time. The margin keeps what may cast a shadow
     // into view.
-    constexpr float kShadowMargin = 10.0f;
+    // Flattened shadows reach less far past their casters than the shadow map's box.
+    const float shadowMargin = groundShadows_ ? 4.0f : 10.0f;
     culled_ = 0;
     const auto& cams = engine::Camera::allCameras();
     const bool cull = cams.size() == 1 && cams.front()->isActiveAndEnabled();
@@ -392,7 +393,7 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
         glm::vec3 centre = glm::vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
         glm::vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-        float radius = glm::length(half) * scale + kShadowMargin;
+        float radius = glm::length(half) * scale + shadowMargin;
         return SphereInFrustum(planes, centre, radius);
     };
     for (auto& b : byBatch_) b.clear();
