@@ -50,7 +50,7 @@ uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambSky;
 uniform vec3 u_ambGround;
-uniform vec3 u_eye;
+uniform vec3 u_viewDir;
 uniform vec2 u_fog;
 out vec4 v_color;  // lit, before fog
 out float v_fog;   // 0 at the fog's start, 1 at its end
@@ -78,7 +78,9 @@ void main() {
     vec3 col = a_color.rgb;
     if (a_params.y < 0.5) {
         vec3 l = -u_lightDir;
-        vec3 v = normalize(u_eye - w.xyz);
+        // Towards the eye along the view's axis, not from each corner: a ground quad's far
+        // corners would see it edge on and brighten the whole quad with rim light.
+        vec3 v = -u_viewDir;
         vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
         col *= ambient + u_lightColor * max(dot(n, l), 0.0);
         float rim = 1.0 - max(dot(n, v), 0.0);
@@ -282,7 +284,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
     u_ = {loc("u_viewProj"), loc("u_lightViewProj"), loc("u_lightDir"), loc("u_lightColor"), loc("u_ambSky"),
           loc("u_ambGround"), loc("u_eye"), loc("u_fogColor"), loc("u_fog"), loc("u_shadowMap"),
-          loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset")};
+          loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset"), loc("u_viewDir")};
     if (shadowProgram_ && !groundShadows_) uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
 
     // Every library mesh in one vertex and one index buffer; indices already point at
@@ -672,6 +674,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glUniform3fv(u_.ambSky, 1, glm::value_ptr(sky));
     glUniform3fv(u_.ambGround, 1, glm::value_ptr(ground));
     glUniform3fv(u_.eye, 1, glm::value_ptr(eye));
+    glUniform3fv(u_.viewDir, 1, glm::value_ptr(fwd));
     glm::vec3 fog(cam.backgroundColor);
     glUniform3fv(u_.fogColor, 1, glm::value_ptr(fog));
     glUniform2f(u_.fog, cam.farClip * 0.25f, cam.farClip * 0.9f);

@@ -99,7 +99,7 @@ private:
 
     struct Uniforms {
         GLint viewProj, lightViewProj, lightDir, lightColor, ambSky, ambGround, eye, fogColor, fog, shadowMap,
-            shadowStrength, shadowTexel, shadowOn, normalOffset;
+            shadowStrength, shadowTexel, shadowOn, normalOffset, viewDir;
     } u_{};
     GLint uShadowViewProj_ = -1;
     struct GroundUniforms {
