@@ -55,6 +55,13 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
     colorFormat_ = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+    // Ground shadows darken each pixel once by the stencil. A window without one (a
+    // browser's canvas asks for none) gets the scene drawn offscreen and copied in.
+    GLint stencilBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ownTarget_ = settings_.groundShadows && settings_.shadowMapSize == 0 && settings_.msaaSamples < 2 && stencilBits == 0;
 
     font_ = std::make_unique<Font>();
     if (!font_->Load(options.fontPath, error)) return false;
@@ -108,7 +115,7 @@ bool Renderer::MakeTarget(Target& t, int width, int height, int samples, bool wi
 }
 
 bool Renderer::EnsureTargets(int sceneW, int sceneH, int windowW, int windowH) {
-    const bool scaled = sceneW != windowW || sceneH != windowH;
+    const bool scaled = sceneW != windowW || sceneH != windowH || ownTarget_;
     const int samples = settings_.msaaSamples;
     bool fresh = false;
     if (samples > 1 && (msaa_.width != sceneW || msaa_.height != sceneH)) {

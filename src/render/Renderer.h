@@ -70,6 +70,7 @@ private:
     Target msaa_;    // the scene, multisampled
     Target scaled_;  // the scene below window size, single sampled
     bool targetsFailed_ = false;
+    bool ownTarget_ = false;  // the scene is drawn offscreen even at window size
 };
 
 // The pixels of the default framebuffer, top row first, opaque RGBA.
