@@ -108,6 +108,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
     state.counters["scene_scale"] = renderer.settings().sceneScale;
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["instances"] = renderer.stats().instances;
+    state.counters["triangles"] = renderer.stats().triangles;
     state.counters["culled"] = renderer.stats().culled;
 #endif
 }

@@ -17,17 +17,22 @@ struct QualitySettings {
     int shadowMapSize = 0;   // texels a side; 0: no shadows
     int shadowTaps = 0;      // filtered lookups a lit pixel takes: 1 or 4
     float sceneScale = 1.0f; // the 3D scene's share of the window's pixels a side; the interface stays at 1
+    bool pixelLighting = true;  // false: lit per vertex, the pixel only fogs
+    bool groundShadows = false; // without a shadow map: what stands is flattened onto the ground, darkening it
 };
 
 // Low is sized for a software renderer on two cores (and for the cheapest phones): no
-// multisampling, a small shadow map with one filtered lookup, the scene at three quarters
-// of the window and scaled up. Medium keeps the full resolution with a light 2x. High is
-// the full look: 4x multisampling and soft, finer shadows.
+// multisampling and no shadow map; light worked out per vertex (the meshes are low-poly,
+// so flat faces look the same) and shadows cast onto the ground only. It draws at the
+// window's full resolution: on a software renderer scaling a smaller picture up costs more
+// than the pixels it saves. Medium lights per pixel (a softer rim, exact fog) with the same
+// shadows. High is the full look: highlights, 4x multisampling and soft shadow-mapped
+// shadows that fall on everything.
 inline QualitySettings SettingsFor(Quality q) {
     switch (q) {
-        case Quality::Low: return {0, 512, 1, 0.75f};
-        case Quality::Medium: return {2, 1024, 4, 1.0f};
-        case Quality::High: return {4, 2048, 4, 1.0f};
+        case Quality::Low: return {0, 0, 0, 1.0f, false, true};
+        case Quality::Medium: return {0, 0, 0, 1.0f, true, true};
+        case Quality::High: return {4, 2048, 4, 1.0f, true, false};
     }
     return {};
 }

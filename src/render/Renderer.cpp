@@ -4,6 +4,7 @@
 
 #include "engine/Runtime.h"
 #include "render/Font.h"
+#include "render/Shader.h"
 #include "render/SpriteBatch.h"
 #include "render/UiRenderer.h"
 
@@ -21,6 +22,8 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
     ui_.reset();
     scene_.reset();
+    if (scaleProgram_) glDeleteProgram(scaleProgram_);
+    if (scaleVao_) glDeleteVertexArrays(1, &scaleVao_);
     sprites_.reset();
     font_.reset();
     msaa_.Release();
@@ -30,6 +33,7 @@ Renderer::~Renderer() {
 void Renderer::Target::Release() {
     if (fbo) glDeleteFramebuffers(1, &fbo);
     if (color) glDeleteRenderbuffers(1, &color);
+    if (texture) glDeleteTextures(1, &texture);
     if (depth) glDeleteRenderbuffers(1, &depth);
     *this = Target{};
 }
@@ -51,13 +55,20 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
     colorFormat_ = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+    // Ground shadows darken each pixel once by the stencil. A window without one (a
+    // browser's canvas asks for none) gets the scene drawn offscreen and copied in.
+    GLint stencilBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ownTarget_ = settings_.groundShadows && settings_.shadowMapSize == 0 && settings_.msaaSamples < 2 && stencilBits == 0;
 
     font_ = std::make_unique<Font>();
     if (!font_->Load(options.fontPath, error)) return false;
     sprites_ = std::make_unique<SpriteBatch>();
     if (!sprites_->Init(error)) return false;
     scene_ = std::make_unique<SceneRenderer>();
-    if (!scene_->Init(settings_.shadowMapSize, settings_.shadowTaps, error)) return false;
+    if (!scene_->Init(settings_, error)) return false;
     ui_ = std::make_unique<UiRenderer>();
     return true;
 }
@@ -65,16 +76,31 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
 bool Renderer::MakeTarget(Target& t, int width, int height, int samples, bool withDepth) {
     t.Release();
     glGenFramebuffers(1, &t.fbo);
-    glGenRenderbuffers(1, &t.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat_, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (samples > 0) {
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat_, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    } else {
+        // A texture, drawn scaled into the window by a quad: a software renderer's scaling
+        // blit costs several times as much.
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat_, width, height);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    }
     if (withDepth) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        // Stencil comes free in the same 32 bits; ground shadows use it.
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -89,7 +115,7 @@ bool Renderer::MakeTarget(Target& t, int width, int height, int samples, bool wi
 }
 
 bool Renderer::EnsureTargets(int sceneW, int sceneH, int windowW, int windowH) {
-    const bool scaled = sceneW != windowW || sceneH != windowH;
+    const bool scaled = sceneW != windowW || sceneH != windowH || ownTarget_;
     const int samples = settings_.msaaSamples;
     bool fresh = false;
     if (samples > 1 && (msaa_.width != sceneW || msaa_.height != sceneH)) {
@@ -151,15 +177,70 @@ void Renderer::Render(engine::Runtime& rt) {
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        DrawScaled(w, h);
     }
     // The interface draws its own smooth edges, so it needs no samples of its own and
     // stays sharp at the window's full resolution.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ui_->Render(rt, w, h, *sprites_, *font_);
     stats_.drawCalls += sprites_->drawCalls;
+}
+
+namespace {
+
+// One triangle over the whole window, its texture coordinates from 0 to 1 across it.
+const char* kScaleVertex = R"(#version 300 es
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kScaleFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_scene;
+in vec2 v_uv;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_scene, v_uv).rgb, 1.0); }
+)";
+
+}  // namespace
+
+void Renderer::DrawScaled(int w, int h) {
+    if (!scaleProgram_ && !scaleFailed_) {
+        std::string error;
+        scaleProgram_ = BuildProgram(kScaleVertex, kScaleFragment, error);
+        scaleFailed_ = scaleProgram_ == 0;
+        if (scaleProgram_) {
+            glGenVertexArrays(1, &scaleVao_);
+            glUseProgram(scaleProgram_);
+            glUniform1i(glGetUniformLocation(scaleProgram_, "u_scene"), 0);
+        }
+    }
+    if (!scaleProgram_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, scaled_.width, scaled_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(scaleProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scaled_.texture);
+    glBindVertexArray(scaleVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    ++stats_.drawCalls;
 }
 
 std::vector<uint8_t> ReadFrame(int width, int height) {

@@ -48,11 +48,16 @@ private:
     // colour texture that is scaled up into the window.
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
+        GLuint texture = 0;  // the colour when single sampled, instead of `color`
         int width = 0, height = 0, samples = 0;
         void Release();
     };
     bool EnsureTargets(int sceneW, int sceneH, int windowW, int windowH);
     bool MakeTarget(Target& t, int width, int height, int samples, bool withDepth);
+    // The scaled scene over the whole window (bilinear), by a quad.
+    void DrawScaled(int w, int h);
+    GLuint scaleProgram_ = 0, scaleVao_ = 0;  // built the first time a scene is scaled
+    bool scaleFailed_ = false;
 
     std::unique_ptr<Font> font_;
     std::unique_ptr<SpriteBatch> sprites_;
@@ -65,6 +70,7 @@ private:
     Target msaa_;    // the scene, multisampled
     Target scaled_;  // the scene below window size, single sampled
     bool targetsFailed_ = false;
+    bool ownTarget_ = false;  // the scene is drawn offscreen even at window size
 };
 
 // The pixels of the default framebuffer, top row first, opaque RGBA.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "render/Frustum.h"
 #include <cmath>
@@ -24,6 +25,9 @@ namespace {
 
 // When a kind is drawn: 0 what stands up, 1 what lies on the ground (slabs, roads),
 // 2 the lawn under everything.
+// The plane flattened shadows lie on: just over the slabs, lots and lanes (6 cm at most).
+constexpr float kGroundShadowY = 0.07f;
+
 int GroundLayer(int kind) {
     auto k = static_cast<engine::MeshKind>(kind);
     if (k == engine::MeshKind::Plane) return 2;
@@ -41,6 +45,16 @@ layout(location = 5) in vec4 a_m3;
 layout(location = 6) in vec4 a_color;
 layout(location = 7) in vec4 a_params;
 uniform mat4 u_viewProj;
+#if VERTEX_LIGHTING
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambSky;
+uniform vec3 u_ambGround;
+uniform vec3 u_viewDir;
+uniform vec2 u_fog;
+out vec4 v_color;  // lit, before fog
+out float v_fog;   // 0 at the fog's start, 1 at its end
+#else
 uniform mat4 u_lightViewProj;
 uniform float u_normalOffset;
 out vec3 v_world;
@@ -48,6 +62,7 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_mat;
 out vec3 v_shadow;
+#endif
 void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 w = m * vec4(a_pos, 1.0);
@@ -58,6 +73,25 @@ void main() {
     mat3 cof = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
     float det = dot(a[0], cof[0]);
     vec3 n = normalize(cof * a_normal) * (det < 0.0 ? -1.0 : 1.0);
+#if VERTEX_LIGHTING
+    gl_Position = u_viewProj * w;
+    vec3 col = a_color.rgb;
+    if (a_params.y < 0.5) {
+        vec3 l = -u_lightDir;
+        // Towards the eye along the view's axis, not from each corner: a ground quad's far
+        // corners would see it edge on and brighten the whole quad with rim light.
+        vec3 v = -u_viewDir;
+        vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
+        col *= ambient + u_lightColor * max(dot(n, l), 0.0);
+        float rim = 1.0 - max(dot(n, v), 0.0);
+        rim *= rim;
+        col += u_ambSky * (rim * rim * 0.12);
+    }
+    v_color = vec4(col, a_color.a);
+    // By depth along the view rather than distance: it is linear across a triangle, so
+    // the large ground quads fog right with only their corners worked out.
+    v_fog = (gl_Position.w - u_fog.x) / (u_fog.y - u_fog.x);
+#else
     v_world = w.xyz;
     v_normal = n;
     v_color = a_color;
@@ -66,12 +100,23 @@ void main() {
     vec4 s = u_lightViewProj * vec4(w.xyz + n * u_normalOffset, 1.0);
     v_shadow = s.xyz / s.w * 0.5 + 0.5;
     gl_Position = u_viewProj * w;
+#endif
 }
 )";
 
 const char* kMeshFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
+#if VERTEX_LIGHTING
+in vec4 v_color;
+in float v_fog;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
+    float f = clamp(v_fog, 0.0, 1.0);
+    o_color = vec4(mix(v_color.rgb, u_fogColor, f * f * (3.0 - 2.0 * f) * 0.9), v_color.a);
+}
+#else
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
@@ -143,6 +188,7 @@ void main() {
     col = mix(col, u_fogColor, smoothstep(u_fog.x, u_fog.y, d) * 0.9);
     o_color = vec4(col, v_color.w);
 }
+#endif
 )";
 
 // Only casters reach this pass: each batch lists its casters first.
@@ -161,6 +207,34 @@ void main() {
 const char* kShadowFragment = R"(#version 300 es
 precision mediump float;
 void main() {}
+)";
+
+// Without a shadow map: what casts is flattened along the light onto the ground and
+// multiplies what is there by the shade a shadowed ground has. Exact for the ground, which
+// is nearly all a shadow falls on in this top-down view.
+const char* kGroundShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 2) in vec4 a_m0;
+layout(location = 3) in vec4 a_m1;
+layout(location = 4) in vec4 a_m2;
+layout(location = 5) in vec4 a_m3;
+uniform mat4 u_viewProj;
+uniform vec3 u_lightDir;
+uniform float u_groundY;
+void main() {
+    vec4 w = mat4(a_m0, a_m1, a_m2, a_m3) * vec4(a_pos, 1.0);
+    // Down the light to the ground; what is already below it drops straight.
+    float t = min((w.y - u_groundY) / u_lightDir.y, 0.0);
+    vec3 p = w.xyz - u_lightDir * t;
+    gl_Position = u_viewProj * vec4(p.x, u_groundY, p.z, 1.0);
+}
+)";
+
+const char* kGroundShadowFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 u_shade;
+out vec4 o_color;
+void main() { o_color = u_shade; }
 )";
 
 // A small integer hash: the same burst scatters the same way every frame.
@@ -184,20 +258,34 @@ glm::vec3 AnyPerpendicular(glm::vec3 v) {
 
 }  // namespace
 
-bool SceneRenderer::Init(int shadowMapSize, int shadowTaps, std::string& error) {
-    shadowSize_ = std::max(shadowMapSize, 0);
-    if (shadowSize_ == 0) shadowTaps = 0;
-    shadowTaps = shadowTaps <= 0 ? 0 : shadowTaps == 1 ? 1 : 4;
-    const std::string fragment = WithDefines(kMeshFragment, "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n");
-    meshProgram_ = BuildProgram(kMeshVertex, fragment.c_str(), error);
+bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
+    shadowSize_ = std::max(q.shadowMapSize, 0);
+    int shadowTaps = shadowSize_ == 0 ? 0 : q.shadowTaps <= 0 ? 0 : q.shadowTaps == 1 ? 1 : 4;
+    if (shadowTaps == 0) shadowSize_ = 0;
+    vertexLighting_ = !q.pixelLighting;
+    groundShadows_ = q.groundShadows && shadowSize_ == 0;
+    const std::string defines = "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define VERTEX_LIGHTING " +
+                                std::to_string(vertexLighting_ ? 1 : 0) + "\n";
+    const std::string vertex = WithDefines(kMeshVertex, defines);
+    const std::string fragment = WithDefines(kMeshFragment, defines);
+    meshProgram_ = BuildProgram(vertex.c_str(), fragment.c_str(), error);
     if (!meshProgram_) return false;
-    shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
-    if (!shadowProgram_) return false;
+    // One second program either way: the depth-only pass into the shadow map, or the
+    // flattened casters over the ground.
+    if (groundShadows_) {
+        shadowProgram_ = BuildProgram(kGroundShadowVertex, kGroundShadowFragment, error);
+        if (!shadowProgram_) return false;
+        uGround_ = {glGetUniformLocation(shadowProgram_, "u_viewProj"), glGetUniformLocation(shadowProgram_, "u_lightDir"),
+                    glGetUniformLocation(shadowProgram_, "u_groundY"), glGetUniformLocation(shadowProgram_, "u_shade")};
+    } else if (shadowSize_ > 0) {
+        shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
+        if (!shadowProgram_) return false;
+    }
     auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
     u_ = {loc("u_viewProj"), loc("u_lightViewProj"), loc("u_lightDir"), loc("u_lightColor"), loc("u_ambSky"),
           loc("u_ambGround"), loc("u_eye"), loc("u_fogColor"), loc("u_fog"), loc("u_shadowMap"),
-          loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset")};
-    uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
+          loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset"), loc("u_viewDir")};
+    if (shadowProgram_ && !groundShadows_) uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
 
     // Every library mesh in one vertex and one index buffer; indices already point at
     // their mesh's vertices (GL ES 3.0 has no base vertex).
@@ -211,6 +299,21 @@ bool SceneRenderer::Init(int shadowMapSize, int shadowTaps, std::string& error) 
         for (const engine::SubMesh& s : m.submeshes) {
             ranges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
             for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + m.indices[s.firstIndex + i]);
+        }
+        // The shadow passes need positions only. Flat faces give every corner its own
+        // vertex for its normal; pointing each index at the first vertex in the same place
+        // lets the vertex cache shade a corner once for all its faces: a third to a half
+        // of the vertices.
+        std::map<std::array<float, 3>, uint32_t> first;
+        std::vector<uint32_t> same(m.vertices.size());
+        for (size_t v = 0; v < m.vertices.size(); ++v) {
+            const glm::vec3& p = m.vertices[v].position;
+            same[v] = first.emplace(std::array<float, 3>{p.x, p.y, p.z}, static_cast<uint32_t>(v)).first->second;
+        }
+        auto& shadowRanges = shadowRanges_[static_cast<size_t>(k)];
+        for (const engine::SubMesh& s : m.submeshes) {
+            shadowRanges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
+            for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + same[m.indices[s.firstIndex + i]]);
         }
     }
     glGenBuffers(1, &vbo_);
@@ -238,7 +341,7 @@ bool SceneRenderer::Init(int shadowMapSize, int shadowTaps, std::string& error) 
     glBindVertexArray(0);
 
     byBatch_.resize(static_cast<size_t>(engine::MeshKind::Count) * kMaxSub);
-    if (shadowTaps == 0) return true;  // this level draws no shadows
+    if (shadowSize_ == 0) return true;  // no shadow map at this level
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -281,7 +384,8 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
     // With one camera, what lies well outside its view is left out: most of the scenery
     // around the site is off screen at any time. The margin keeps what may cast a shadow
     // into view.
-    constexpr float kShadowMargin = 10.0f;
+    // Flattened shadows reach less far past their casters than the shadow map's box.
+    const float shadowMargin = groundShadows_ ? 4.0f : 10.0f;
     culled_ = 0;
     const auto& cams = engine::Camera::allCameras();
     const bool cull = cams.size() == 1 && cams.front()->isActiveAndEnabled();
@@ -291,7 +395,7 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
         glm::vec3 centre = glm::vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
         glm::vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-        float radius = glm::length(half) * scale + kShadowMargin;
+        float radius = glm::length(half) * scale + shadowMargin;
         return SphereInFrustum(planes, centre, radius);
     };
     for (auto& b : byBatch_) b.clear();
@@ -312,11 +416,21 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
                 ++culled_;
                 continue;
             }
+            bool casts = mr->castShadows;
+            if (casts && groundShadows_) {
+                // What lies on the ground would only darken itself once flattened.
+                const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
+                glm::vec3 mid = (mesh.boundsMin + mesh.boundsMax) * 0.5f, h = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+                float top = model[3].y + model[0].y * mid.x + model[1].y * mid.y + model[2].y * mid.z +
+                            std::abs(model[0].y) * h.x + std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
+                casts = top > kGroundShadowY + 0.05f && GroundLayer(static_cast<int>(kind)) != 2 &&
+                        mr->mesh != engine::MeshKind::RoadPiece;
+            }
             const auto& ranges = ranges_[kind];
             for (size_t s = 0; s < ranges.size() && s < static_cast<size_t>(kMaxSub); ++s) {
                 const engine::Material& mat = mr->MaterialFor(s);
                 if (mat.color.w <= 0.001f) continue;  // fully clear: nothing to draw
-                Instance inst{model, mat.color, {mat.glossiness, mat.unlit ? 1.0f : 0.0f, mr->castShadows ? 1.0f : 0.0f, 0}};
+                Instance inst{model, mat.color, {mat.glossiness, mat.unlit ? 1.0f : 0.0f, casts ? 1.0f : 0.0f, 0}};
                 if (mat.color.w < 0.999f) {
                     const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
                     glm::vec3 center = glm::vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
@@ -327,7 +441,7 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
                     // Casters first, so the shadow pass draws a prefix of each batch.
                     auto& list = byBatch_[kind * kMaxSub + s];
                     list.push_back(inst);
-                    if (mr->castShadows) {
+                    if (casts) {
                         uint32_t& casters = casters_[kind * kMaxSub + s];
                         std::swap(list[casters], list.back());
                         ++casters;
@@ -375,8 +489,8 @@ void SceneRenderer::BindInstances(uint32_t first) {
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<const void*>(base + offsetof(Instance, params)));
 }
 
-void SceneRenderer::DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats) {
-    const Range& r = ranges_[static_cast<size_t>(kind)][static_cast<size_t>(sub)];
+void SceneRenderer::DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats, bool positionsOnly) {
+    const Range& r = (positionsOnly ? shadowRanges_ : ranges_)[static_cast<size_t>(kind)][static_cast<size_t>(sub)];
     if (r.count == 0 || count == 0) return;
     BindInstances(first);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
@@ -384,6 +498,7 @@ void SceneRenderer::DrawBatch(int kind, int sub, uint32_t first, uint32_t count,
                             static_cast<GLsizei>(count));
     ++stats.drawCalls;
     stats.instances += static_cast<int>(count);
+    stats.triangles += static_cast<int>(r.count / 3 * count);
 }
 
 void SceneRenderer::ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats) {
@@ -443,11 +558,53 @@ void SceneRenderer::ShadowPass(const engine::Camera& view, float aspect, FrameSt
     glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     glBindVertexArray(shadowVao_);
     FrameStats shadowStats;
-    for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.casters, shadowStats);
+    for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.casters, shadowStats, true);
     stats.drawCalls += shadowStats.drawCalls;
+    stats.triangles += shadowStats.triangles;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     shadowsOn_ = true;
+}
+
+void SceneRenderer::GroundShadows(const glm::mat4& viewProj, FrameStats& stats) {
+    if (!groundShadows_ || !light_ || !light_->shadows) return;
+    glm::vec3 dir = glm::normalize(light_->transform().forward());
+    if (dir.y > -0.05f) return;  // a sun this low casts no shadow worth the name
+    // The shade a shadowed patch of ground has beside a lit one, as the mesh shader lights
+    // an upward face: the sky's ambient alone against it plus the sun.
+    glm::vec3 lit = light_->ambientSky + light_->color * light_->intensity * -dir.y;
+    glm::vec3 dark = light_->ambientSky + light_->color * light_->intensity * (-dir.y * (1.0f - light_->shadowStrength));
+    glm::vec3 shade = glm::clamp(dark / glm::max(lit, glm::vec3(1e-3f)), 0.0f, 1.0f);
+
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(uGround_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(uGround_.lightDir, 1, glm::value_ptr(dir));
+    glUniform1f(uGround_.groundY, kGroundShadowY);
+    glUniform4f(uGround_.shade, shade.x, shade.y, shade.z, 1.0f);
+    glBindVertexArray(shadowVao_);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glDepthMask(GL_FALSE);
+    // Each pixel is darkened once however many casters overlap there: the stencil marks it.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glStencilMask(0xFF);
+    // Flattened, a closed mesh's faces turned one way cover its whole shadow and the others
+    // repeat it: culling halves the triangles to fill.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    FrameStats shadowStats;
+    for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.casters, shadowStats, true);
+    stats.drawCalls += shadowStats.drawCalls;
+    stats.triangles += shadowStats.triangles;
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glUseProgram(meshProgram_);
+    glBindVertexArray(vao_);
 }
 
 void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, const glm::vec3& eye,
@@ -494,7 +651,9 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glViewport(0, 0, width, height);
     glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (groundShadows_ ? GL_STENCIL_BUFFER_BIT : 0));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The view flips X so the world is not mirrored on screen; that flips winding too.
@@ -515,6 +674,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glUniform3fv(u_.ambSky, 1, glm::value_ptr(sky));
     glUniform3fv(u_.ambGround, 1, glm::value_ptr(ground));
     glUniform3fv(u_.eye, 1, glm::value_ptr(eye));
+    glUniform3fv(u_.viewDir, 1, glm::value_ptr(fwd));
     glm::vec3 fog(cam.backgroundColor);
     glUniform3fv(u_.fogColor, 1, glm::value_ptr(fog));
     glUniform2f(u_.fog, cam.farClip * 0.25f, cam.farClip * 0.9f);
@@ -522,7 +682,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glUniform1i(u_.shadowMap, 1);
     glUniform1f(u_.shadowStrength, light_ ? light_->shadowStrength : 0.0f);
-    glUniform1f(u_.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+    glUniform1f(u_.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     glUniform1i(u_.shadowOn, shadowsOn_ ? 1 : 0);
     glUniform1f(u_.normalOffset, shadowTexelWorld_ * 1.5f);
 
@@ -535,6 +695,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
             if (GroundLayer(b.kind) == pass) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
         }
     }
+    GroundShadows(viewProj, stats);
 
     if (!seeThrough_.empty()) {
         for (auto& s : seeThrough_) s.depth = glm::dot(s.center - eye, fwd);

@@ -6,6 +6,7 @@
 
 #include "engine/rendering/Mesh.h"
 #include "render/Gl.h"
+#include "render/Quality.h"
 
 namespace engine {
 class Runtime;
@@ -23,6 +24,7 @@ class SpriteBatch;
 struct FrameStats {
     int drawCalls = 0;
     int instances = 0;  // mesh instances drawn, all cameras
+    int triangles = 0;  // mesh triangles drawn, all cameras and passes
     int cameras = 0;
     int culled = 0;  // mesh objects left out as well out of view
 };
@@ -32,9 +34,10 @@ struct FrameStats {
 // particle bursts.
 class SceneRenderer {
 public:
-    // A shadow map of `shadowMapSize` texels a side looked up `shadowTaps` times (1 or 4) a
-    // lit pixel; 0 for either draws no shadows.
-    bool Init(int shadowMapSize, int shadowTaps, std::string& error);
+    // Lit per pixel or per vertex; shadows from a map of `shadowMapSize` texels a side looked
+    // up `shadowTaps` times (1 or 4) a lit pixel, or with no map (0 for either) flattened
+    // onto the ground when `groundShadows`, or none.
+    bool Init(const QualitySettings& quality, std::string& error);
     ~SceneRenderer();
 
     // Into the bound framebuffer `target`; returns false when no camera drew (the caller
@@ -78,10 +81,12 @@ private:
     int culled_ = 0;
     void Upload();
     void ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats);
+    void GroundShadows(const glm::mat4& viewProj, FrameStats& stats);
     void DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
                     double now, FrameStats& stats);
     void BindInstances(uint32_t first);
-    void DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats);
+    // `positionsOnly`: with the index lists that share corners, for the shadow passes.
+    void DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats, bool positionsOnly = false);
     void AddParticles(const engine::ParticleSystem& ps, double now, const glm::vec3& eye, const glm::vec3& fwd);
 
     GLuint meshProgram_ = 0, shadowProgram_ = 0;
@@ -90,12 +95,18 @@ private:
     int shadowSize_ = 1024;
     size_t instanceCapacity_ = 0;
     std::array<std::vector<Range>, static_cast<size_t>(engine::MeshKind::Count)> ranges_;
+    std::array<std::vector<Range>, static_cast<size_t>(engine::MeshKind::Count)> shadowRanges_;
 
     struct Uniforms {
         GLint viewProj, lightViewProj, lightDir, lightColor, ambSky, ambGround, eye, fogColor, fog, shadowMap,
-            shadowStrength, shadowTexel, shadowOn, normalOffset;
+            shadowStrength, shadowTexel, shadowOn, normalOffset, viewDir;
     } u_{};
     GLint uShadowViewProj_ = -1;
+    struct GroundUniforms {
+        GLint viewProj = -1, lightDir = -1, groundY = -1, shade = -1;
+    } uGround_;
+    bool vertexLighting_ = false;
+    bool groundShadows_ = false;
 
     // Per frame.
     std::vector<std::vector<Instance>> byBatch_;  // index kind * kMaxSub + sub

@@ -42,6 +42,7 @@ TEST(QualityTest, NamesRoundTripAndLevelsGrowInCost) {
         EXPECT_LE(a.shadowMapSize, b.shadowMapSize);
         EXPECT_LE(a.shadowTaps, b.shadowTaps);
         EXPECT_LE(a.sceneScale, b.sceneScale);
+        EXPECT_LE(a.pixelLighting, b.pixelLighting);
     }
     EXPECT_EQ(render::SettingsFor(Quality::High).sceneScale, 1.0f) << "high draws at full resolution";
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +51,8 @@ struct Image {
     // The longest band of rows that are mostly plain lawn, as a share of the height. The
     // lawn is the commonest green of the picture; a row is lawn when over half its pixels
     // lie within a few levels of it.
-    double LawnBand() const {
+    // The commonest green of the picture, each channel to within 4 levels: the lawn.
+    std::array<int, 3> Lawn() const {
         std::vector<int> counts(32 * 32 * 32);
         for (int y = 0; y < h; y += 2) {
             for (int x = 0; x < w; x += 2) {
@@ -59,8 +61,10 @@ struct Image {
             }
         }
         size_t mode = static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        const int lawn[3] = {static_cast<int>(mode / 1024) * 8 + 4, static_cast<int>(mode / 32 % 32) * 8 + 4,
-                             static_cast<int>(mode % 32) * 8 + 4};
+        return {static_cast<int>(mode / 1024) * 8 + 4, static_cast<int>(mode / 32 % 32) * 8 + 4, static_cast<int>(mode % 32) * 8 + 4};
+    }
+    double LawnBand() const {
+        const std::array<int, 3> lawn = Lawn();
         int run = 0, longest = 0;
         for (int y = 0; y < h; ++y) {
             int n = 0;
@@ -422,3 +426,54 @@ TEST_F(ScreenshotRun, ACarAtABusyPumpIsInView) {
     EXPECT_GT(s.image.Count(250, 380, 500, 600, magenta), 300);
 }
 
+
+// Low lights per vertex and casts its shadows onto the ground only, yet the station looks as
+// at high: the same lawn, as much of it in shadow, shadows as dark (each darkened once where
+// casters overlap), and little difference anywhere.
+TEST_F(ScreenshotRun, LowLooksLikeHigh) {
+    Shot shots[2];
+    const char* levels[2] = {"low", "high"};
+    for (int i = 0; i < 2; ++i) {
+        Import(NewGame());
+        shots[i] = Run(400, std::string("--quality ") + levels[i]);
+        if (shots[i].frontEndMissing()) GTEST_SKIP() << "built without the window front end";
+        ASSERT_EQ(shots[i].exitCode, 0) << shots[i].log;
+    }
+    const Image& low = shots[0].image;
+    const Image& high = shots[1].image;
+    ASSERT_EQ(low.w, high.w);
+    ASSERT_EQ(low.h, high.h);
+
+    const std::array<int, 3> lawn = high.Lawn();
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(low.Lawn()[c], lawn[c], 8) << "channel " << c;
+
+    // Lawn in shadow: the high picture's shade of it, counted in both.
+    int shade[3], lawnR = lawn[0], lawnG = lawn[1], lawnB = lawn[2];
+    const auto lit = [&](int r, int g, int b) { return std::abs(r - lawnR) < 10 && std::abs(g - lawnG) < 10 && std::abs(b - lawnB) < 10; };
+    {
+        // The commonest colour darker than the lawn by a third or more but of its hue.
+        std::vector<int> counts(32 * 32 * 32);
+        for (int y = 0; y < high.h; ++y) {
+            for (int x = 0; x < high.w; ++x) {
+                const unsigned char* p = high.At(x, y);
+                if (p[1] * 3 < lawnG * 2 && p[1] * 2 > lawnG && p[1] > p[0] + 20 && p[1] > p[2] + 30) ++counts[(p[0] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[2] >> 3)];
+            }
+        }
+        size_t mode = static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        shade[0] = static_cast<int>(mode / 1024) * 8 + 4, shade[1] = static_cast<int>(mode / 32 % 32) * 8 + 4, shade[2] = static_cast<int>(mode % 32) * 8 + 4;
+    }
+    const auto shadowed = [&](int r, int g, int b) {
+        return std::abs(r - shade[0]) < 10 && std::abs(g - shade[1]) < 10 && std::abs(b - shade[2]) < 10;
+    };
+    const int highShadow = high.Count(0, 0, high.w, high.h, shadowed), lowShadow = low.Count(0, 0, low.w, low.h, shadowed);
+    ASSERT_GT(highShadow, 2000) << "shadows on the lawn at high";
+    EXPECT_GT(lowShadow, highShadow * 7 / 10);
+    EXPECT_LT(lowShadow, highShadow * 13 / 10);
+    EXPECT_GT(low.Count(0, 0, low.w, low.h, lit), high.Count(0, 0, high.w, high.h, lit) * 8 / 10);
+
+    double sum = 0;
+    for (int y = low.h / 8; y < low.h * 8 / 10; ++y) {
+        for (int x = 0; x < low.w; ++x) sum += std::fabs(low.Luma(x, y) - high.Luma(x, y));
+    }
+    EXPECT_LT(sum / (low.w * (low.h * 8 / 10 - low.h / 8)), 4.0) << "mean difference in brightness, 0 to 255";
+}
