@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "render/Gl.h"
+
 namespace render {
 
 GlWindow::~GlWindow() {
@@ -56,7 +58,12 @@ glm::ivec2 GlWindow::drawableSize() const {
     return {w, h};
 }
 
-void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::Swap() {
+    // Presenting to a surface with no display (SDL's offscreen driver) does not flush, and
+    // llvmpipe then keeps every queued frame's vertex uploads: 60 MB more at 540x960.
+    glFlush();
+    SDL_GL_SwapWindow(window_);
+}
 
 int GlWindow::refreshRate() const {
     SDL_DisplayMode mode{};
