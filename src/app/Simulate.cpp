@@ -193,8 +193,9 @@ std::string Markdown(const std::vector<json>& summaries, const Options& o) {
     }
     std::ostringstream md;
     md << "# Simulated play: " << o.player << " player, " << seeds << (seeds == 1 ? " seed" : " seeds") << ", "
-       << Time(o.gameSeconds) << " of game time\n\n";
-    md << "Times are game time since the first launch. Coins per minute: what came in (cars, tasks, conferences, "
+       << Time(o.gameSeconds) << " on the clock\n\n";
+    md << "Times are the player's clock since the first launch (under SPEED UP a minute of it plays 1.7 of "
+          "the game). Coins per minute: what came in (cars, tasks, conferences, "
           "time away), averaged over the five minutes to that point.\n\n";
     md << "| | min | median | max | seeds |\n|---|---|---|---|---|\n";
     for (const auto& r : rows) md << TableLine(r, seeds) << "\n";
@@ -286,7 +287,7 @@ std::string PlotScript(const std::vector<json>& summaries, const Options& o) {
     g << "set output 'coins.png'\n"
          "set multiplot layout 2,1 title 'Coins over time, '.who\n"
          "set logscale y\nset format y '10^{%L}'\n"
-         "set xlabel 'game time ("
+         "set xlabel 'clock time ("
       << xunit
       << ")'\n"
          "set ylabel 'coins in hand (coins)'\n"
@@ -314,9 +315,9 @@ std::string PlotScript(const std::vector<json>& summaries, const Options& o) {
          "set yrange [*:*]\n"
          "set key noopaque nobox\n"
          "unset logscale y\n"
-         "set title sprintf('Game time to buy each station, %d seeds, ', seeds).who\n"
+         "set title sprintf('Time to buy each station, %d seeds, ', seeds).who\n"
          "set xlabel 'station'\n"
-         "set ylabel 'bought at (game time, "
+         "set ylabel 'bought at (clock time, "
       << xunit
       << ")'\n"
          "set yrange [0:*]\n"
@@ -332,7 +333,7 @@ std::string PlotScript(const std::vector<json>& summaries, const Options& o) {
     // Waits between purchases: every purchase, log scale, with the two-minute mark.
     g << "set output 'waits.png'\n"
          "set title sprintf('Wait since the previous purchase (levels, stations, upgrades), %d seeds, ', seeds).who\n"
-         "set xlabel 'game time of the purchase ("
+         "set xlabel 'clock time of the purchase ("
       << xunit
       << ")'\n"
          "set ylabel 'wait (seconds)'\n"
