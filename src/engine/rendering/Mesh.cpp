@@ -269,9 +269,11 @@ Mesh MakeCarBody() {
     b.Sub();
     // Glass: the cabin under the roof, and the lamps front and back.
     b.RoundedBox({0, 1.3f, -0.3f}, {0.76f, 0.3f, 0.92f}, 0.14f, 2);
+    // Plain boxes: lamps are a few pixels across, and rounded they were a fifth of a car's
+    // triangles.
     for (float x : {-0.68f, 0.68f}) {
-        b.RoundedBox({x, 0.86f, 2.12f}, {0.17f, 0.08f, 0.05f}, 0.03f, 1);
-        b.RoundedBox({x, 0.86f, -2.12f}, {0.17f, 0.07f, 0.05f}, 0.03f, 1);
+        b.Box({x, 0.86f, 2.12f}, {0.17f, 0.08f, 0.05f});
+        b.Box({x, 0.86f, -2.12f}, {0.17f, 0.07f, 0.05f});
     }
     b.Sub();
     // A skin just over the paint, for a layer of dirt (or any tint) drawn over the body.
