@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <chrono>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -75,14 +76,17 @@ unsigned OpenAlAudio::Buffer(const std::string& clip, bool inBackground) {
     if (it != buffers_.end()) return it->second;
 #ifndef __EMSCRIPTEN__  // the page has one thread: it makes every sound at once
     if (inBackground) {
-        if (!making_.count(clip)) {
+        if (making_.count(clip)) return 0;
+        try {
             making_[clip] = std::async(std::launch::async, [clip] {
                 Made m;
                 m.pcm = SynthesizeClip(clip, &m.known);
                 return m;
             });
+            return 0;
+        } catch (const std::system_error&) {
+            making_.erase(clip);  // no thread to be had: made here and now instead
         }
-        return 0;
     }
 #else
     (void)inBackground;
