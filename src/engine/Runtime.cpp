@@ -238,15 +238,16 @@ void Runtime::ForEachLive(F&& f) {
     }
 }
 
+std::vector<Component*>::iterator Runtime::SlotOf(std::vector<Component*>& list, const Component* c) {
+    return std::lower_bound(list.begin(), list.end(), c->order_,
+                            [](const Component* a, uint64_t order) { return a->order_ < order; });
+}
+
 void Runtime::List(Component* c) {
     if (c->listed_) return;
     c->listed_ = true;
     for (int p = 0; p < 3; ++p) {
-        if (!(c->phases_ & (1 << p))) continue;
-        auto& list = phaseLists_[p];
-        auto at = std::lower_bound(list.begin(), list.end(), c->order_,
-                                   [](const Component* a, uint64_t order) { return a->order_ < order; });
-        list.insert(at, c);
+        if (c->phases_ & (1 << p)) phaseLists_[p].insert(SlotOf(phaseLists_[p], c), c);
     }
 }
 
@@ -255,10 +256,8 @@ void Runtime::Unlist(Component* c) {
     c->listed_ = false;
     for (int p = 0; p < 3; ++p) {
         if (!(c->phases_ & (1 << p))) continue;
-        auto& list = phaseLists_[p];
-        auto it = std::lower_bound(list.begin(), list.end(), c->order_,
-                                   [](const Component* a, uint64_t order) { return a->order_ < order; });
-        if (it != list.end() && *it == c) list.erase(it);
+        auto it = SlotOf(phaseLists_[p], c);
+        if (it != phaseLists_[p].end() && *it == c) phaseLists_[p].erase(it);
     }
 }
 

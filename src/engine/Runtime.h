@@ -120,6 +120,8 @@ private:
     // going never make the lists again from the whole scene.
     std::vector<Component*> phaseLists_[3];
     uint64_t nextOrder_ = 1;
+    // Where a component stands in a phase list, which is kept in the order of creation.
+    static std::vector<Component*>::iterator SlotOf(std::vector<Component*>& list, const Component* c);
     void List(Component* c);
     void Unlist(Component* c);
     bool startsPending_ = true;  // some component went live since the last Start pass
