@@ -2,7 +2,10 @@
 // the upgrade list, the renovate panel, the shop with its tabs, the bought banner, the
 // flying diamond and star, the hand cursor, the shared sounds, and the music and ambient
 // loops.
+#include <algorithm>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "engine/Animator.h"
 #include "engine/Audio.h"
@@ -99,6 +102,8 @@ UpgradeEffect EffectFromName(const std::string& name) {
     return UpgradeEffect::None;
 }
 
+double EntryPrice(const json& e) { return e.value("price", 500.0); }
+
 UpgradeList& ListEntry(engine::GameObject& content, const json& e, int index, GasStationManager* registry) {
     auto& bg = ui::AddImage(content, "Entry_" + std::to_string(index), Place::At({0.5f, 1}, {0, 0}, {960, 230}),
                             colors::panelInset);
@@ -106,7 +111,7 @@ UpgradeList& ListEntry(engine::GameObject& content, const json& e, int index, Ga
     bg.raycastTarget = false;
     engine::GameObject& row = bg.gameObject();
     auto* entry = row.AddComponent<UpgradeList>();
-    entry->upgradeAmt = e.value("price", 500.0);
+    entry->upgradeAmt = EntryPrice(e);
     entry->icon = e.value("icon", std::string("icon_coins"));
     entry->boughtInfo = e.value("boughtInfo", std::string());
     entry->stationLock_T = e.value("lockText", std::string());
@@ -171,10 +176,17 @@ void UpgradeListPanel(engine::Scene& scene, engine::GameObject& canvas, InGameGU
     engine::ScrollRect& scroll = ScrollView(Box(modal), "List", 150, 30);
     engine::GameObject& content = scroll.content->gameObject();
     json list = LoadContent("upgrades").value("entries", json::array());
-    int index = 0;
     // The registry's instance slot is not set while the scene is built.
     GasStationManager* registry = scene.FindObjectOfType<GasStationManager>();
-    for (const json& e : list) hud.upgradeList.emplace_back(&ListEntry(content, e, index++, registry));
+    // Saves name entries by their place in the file, so new ones are appended there; the
+    // panel still lists them cheapest first, and the file's order among equal prices.
+    std::vector<size_t> shown(list.size());
+    std::iota(shown.begin(), shown.end(), size_t{0});
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](size_t a, size_t b) { return EntryPrice(list[a]) < EntryPrice(list[b]); });
+    std::vector<UpgradeList*> entries(list.size());
+    for (size_t i : shown) entries[i] = &ListEntry(content, list[i], static_cast<int>(i), registry);
+    for (UpgradeList* e : entries) hud.upgradeList.emplace_back(e);
     auto& done = ui::AddText(Box(modal), "AllBought", Place::At({0.5f, 0}, {0, 60}, {900, 80}),
                              texts.value("listDone", std::string("Every upgrade bought!")), 48, colors::accent);
     hud.upgradeDoneT = engine::Ref<engine::GameObject>(done.gameObject());

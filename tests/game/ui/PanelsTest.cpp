@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
+#include "engine/ui/ScrollRect.h"
 #include "game/ProgressionFixture.h"
 #include "game/economy/CoinManager.h"
 #include "game/scene/Content.h"
@@ -95,6 +98,37 @@ TEST_F(PanelsTest, ABoughtListEntryIsGoneForGoodAndDoesWhatItSays) {
     EXPECT_FALSE(hud().upgradeList[0]->gameObject().activeSelf()) << "never back after a restart";
     EXPECT_TRUE(hud().upgradeList[1]->gameObject().activeSelf());
     EXPECT_EQ(state().CarsToSpawn, cars);
+}
+
+TEST_F(PanelsTest, TheListShowsCheapestFirstAndAnAppendedEntryBuysWhatItSays) {
+    savedGame = [](game::SaveState& s) {
+        s.stationsUnlocked = {0, 1};
+        s.starCount = 1;
+        s.totalCoins = 1e7;
+    };
+    OpenGame();
+    Run(0.6);
+    const auto& list = hud().upgradeList;
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->index, static_cast<int>(i)) << "saves name an entry by its place in the file";
+    std::vector<double> shown;
+    for (const engine::Transform* row : list[0]->transform().parent()->children()) {
+        if (auto* e = row->gameObject().GetComponent<game::UpgradeList>()) shown.push_back(e->upgradeAmt);
+    }
+    EXPECT_EQ(shown.size(), list.size());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+
+    game::UpgradeList& appended = *list.back();
+    ASSERT_LT(appended.upgradeAmt, list[list.size() - 2]->upgradeAmt) << "content: the last entry in the file is not the dearest";
+    ASSERT_EQ(appended.effect, game::UpgradeEffect::HalveWaitTime) << "content";
+    const float wait = appended.station->upgradeStation->waitTime;
+    ASSERT_TRUE(TapUi(HudButton("UpgradeListButton")));
+    // Scrolled as a player would, to bring its row to the top of the list.
+    auto* scroll = appended.gameObject().GetComponentInParent<engine::ScrollRect>();
+    ASSERT_TRUE(scroll);
+    scroll->ScrollBy(-appended.gameObject().GetComponent<engine::RectTransform>()->anchoredPosition().y - 120);
+    ASSERT_TRUE(TapUi(appended.upgradeBtn->gameObject()));
+    EXPECT_EQ(state().addedUpgradeIndex, (std::vector<int>{static_cast<int>(list.size() - 1)}));
+    EXPECT_FLOAT_EQ(appended.station->upgradeStation->waitTime, wait / 2);
 }
 
 // What the player sees of the progress: which stations show, which are working, the
