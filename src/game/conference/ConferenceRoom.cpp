@@ -289,7 +289,7 @@ void ConferenceRoom::OnClickClaimBtn() {
     } else {
         s.totalDiamonds += diamondAmt;
     }
-    rewards.push_back({engine::Runtime::Current().time.time, gain, diamondAmt});
+    rewards.push_back({engine::Runtime::Current().time.unscaledTime, gain, diamondAmt});
     SaveManager::Instance->UpdateState();
     if (!inviteTexts.empty()) currInviteText = (currInviteText + 1) % static_cast<int>(inviteTexts.size());
     ShowInvite();

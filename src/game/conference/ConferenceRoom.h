@@ -75,7 +75,7 @@ public:
 
     // A paid reward, for the run summary; not saved.
     struct Reward {
-        double t = 0;
+        double t = 0;  // seconds of the session played, unscaled: the player's clock
         double coins = 0;
         double diamonds = 0;
     };

@@ -172,7 +172,7 @@ void EventDetails::OnClickClaim() {
     if (taskBGAnim) taskBGAnim->Play("Scale Down Task BG");
     if (State().isSoundOn) InGameGUI::PlayTapClip(false);
 
-    EventsManager::Claim paid{engine::Runtime::Current().time.time, eventType_, 0, 0};
+    EventsManager::Claim paid{engine::Runtime::Current().time.unscaledTime, eventType_, 0, 0};
     if (chooseReward == 1) {
         if (cm) {
             cm->CountDiamonds();

@@ -18,7 +18,7 @@ public:
 
     // A paid claim, for the run summary; not saved.
     struct Claim {
-        double t = 0;  // game seconds
+        double t = 0;  // seconds of the session played, unscaled: the player's clock
         EventType_ kind = EventType_::NONE;
         double coins = 0;
         double diamonds = 0;
