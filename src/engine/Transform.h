@@ -42,6 +42,11 @@ public:
     void Translate(const glm::vec3& delta, Space space = Space::Self);
     void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+    // Turns about the world's vertical only, so that forward points at the target seen at
+    // this object's own height: what LookAt does for an upright figure, without the basis
+    // and its conversion. The heading stays when the target is nearer than
+    // sqrt(minDistanceSq) across the ground (straight above or below, or stood on).
+    void TurnToward(const glm::vec3& worldTarget, float minDistanceSq = 1e-12f);
 
     glm::mat4 localToWorldMatrix() const { return World(); }
     // The world matrix, kept from the last query while this transform's local values and

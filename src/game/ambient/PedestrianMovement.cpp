@@ -12,14 +12,9 @@ bool IsPedestrian(const engine::GameObject& go) { return go.name.find("Pedestria
 namespace {
 std::vector<PedestrianMovement*> g_walking;
 
-// Figures stay upright: they turn about the vertical only.
-void FaceFlat(engine::Transform& t, const glm::vec3& target) {
-    glm::vec3 at = t.position();
-    glm::vec3 to{target.x, at.y, target.z};
-    glm::vec3 d = to - at;
-    if (d.x * d.x + d.z * d.z < 1e-8f) return;  // standing on it: keep the heading
-    t.LookAt(to);
-}
+// Figures stay upright: they turn about the vertical only. Standing on the point they keep
+// their heading.
+void FaceFlat(engine::Transform& t, const glm::vec3& target) { t.TurnToward(target, 1e-8f); }
 }  // namespace
 
 const std::vector<PedestrianMovement*>& PedestrianMovement::Walking() { return g_walking; }
