@@ -173,7 +173,8 @@ void Transform::TurnToward(const glm::vec3& worldTarget, float minDistanceSq) {
     w *= inv;
     y *= inv;
     const glm::quat yaw(w, 0.0f, y, 0.0f);
-    if (parent_) {
+    // Walkers mostly sit under an unturned group: then the local turn is the world one.
+    if (parent_ && parent_->rotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
         SetRotation(yaw);
     } else {
         localRotation = yaw;
