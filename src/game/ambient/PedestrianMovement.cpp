@@ -1,6 +1,7 @@
 #include "game/ambient/PedestrianMovement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/Rigidbody.h"
 #include "platform/Services.h"
@@ -13,8 +14,18 @@ namespace {
 std::vector<PedestrianMovement*> g_walking;
 
 // Figures stay upright: they turn about the vertical only. Standing on the point they keep
-// their heading.
-void FaceFlat(engine::Transform& t, const glm::vec3& target) { t.TurnToward(target, 1e-8f); }
+// their heading, and so they do while it already points at the point to within 1e-5 rad
+// (walking straight at it, the usual case): a turn is two roots and a division, and this
+// test none.
+void FaceFlat(engine::Transform& t, const glm::vec3& forward, const glm::vec3& target) {
+    const glm::vec3 at = t.position();
+    const float dx = target.x - at.x, dz = target.z - at.z;
+    const float distanceSq = dx * dx + dz * dz;
+    if (distanceSq < 1e-8f) return;
+    const float across = forward.x * dz - forward.z * dx, along = forward.x * dx + forward.z * dz;
+    if (along > 0 && across * across <= 1e-10f * distanceSq && std::abs(forward.y) < 1e-6f) return;
+    t.TurnToward(target, 1e-8f);
+}
 }  // namespace
 
 const std::vector<PedestrianMovement*>& PedestrianMovement::Walking() { return g_walking; }
@@ -37,8 +48,9 @@ void PedestrianMovement::Update() {
         body->velocity = glm::vec3(0.0f);
         return;
     }
-    body->velocity = transform().forward() * moveSpeed;
-    FaceFlat(transform(), target->transform.position());
+    const glm::vec3 forward = transform().forward();
+    body->velocity = forward * moveSpeed;
+    FaceFlat(transform(), forward, target->transform.position());
 }
 
 void PedestrianMovement::RemapRefs(const engine::RefMap& m) {
