@@ -115,6 +115,15 @@ private:
     static inline uint64_t hierarchyChanges_ = 0;
 };
 
+// True when `forward` is level and points from `from` at `to` across the ground to within
+// about `radians` (small): an upright walker heading there needs no turn.
+inline bool HeadsAt(const glm::vec3& forward, const glm::vec3& from, const glm::vec3& to, float radians) {
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float across = forward.x * dz - forward.z * dx, along = forward.x * dx + forward.z * dz;
+    return along > 0 && across * across <= radians * radians * (dx * dx + dz * dz) && forward.y < 1e-6f &&
+           forward.y > -1e-6f;
+}
+
 // Euler angles (degrees, Z then X then Y) to a rotation and back, wrapped to [0, 360).
 glm::quat QuatFromEuler(const glm::vec3& degrees);
 glm::vec3 EulerFromQuat(const glm::quat& q);

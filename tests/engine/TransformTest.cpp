@@ -82,6 +82,27 @@ TEST(Transform, TurnTowardFacesTheFlatDirectionAndStaysUpright) {
     }
 }
 
+// A walker needs no turn only when it is level and already points at the target: not when
+// the target is behind it, off to a side by more than the tolerance, or it leans.
+TEST(Transform, HeadsAtOnlyWhenLevelAndPointingAtTheTarget) {
+    const glm::vec3 from{2, 1, 3};
+    struct Case {
+        glm::vec3 forward, to;
+        bool heads;
+    } cases[] = {
+        {{0, 0, 1}, {2, 5, 13}, true},           // straight ahead, whatever the height
+        {{0, 0, 1}, {2 + 1e-5f, 1, 13}, true},   // 1e-6 rad off
+        {{0, 0, 1}, {2 + 1e-3f, 1, 13}, false},  // 1e-4 rad off
+        {{0, 0, 1}, {2, 1, -7}, false},          // behind
+        {{0.6f, 0, 0.8f}, {8, 0, 11}, true},
+        {{0.8f, 0, 0.6f}, {8, 0, 11}, false},
+        {{0, 0.1f, 0.995f}, {2, 1, 13}, false},  // leaning
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeadsAt(c.forward, from, c.to, 1e-5f), c.heads) << c.to.x << "," << c.to.z;
+    }
+}
+
 // The world matrix is kept between queries: whatever changes, at any level above, the next
 // query must give exactly what a fresh product of the local matrices gives.
 TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {

@@ -46,7 +46,8 @@ void NpcCharacters::Update() {
         return;  // on the point: nothing to face
     }
     t.SetPosition(at + d * (step / left));
-    t.TurnToward(to, 1e-8f);
+    // Walking straight at the point it mostly heads there already.
+    if (!engine::HeadsAt(t.forward(), t.position(), to, 1e-5f)) t.TurnToward(to, 1e-8f);
 }
 
 void NpcCharacters::OnTriggerEnter(engine::Collider& other) {

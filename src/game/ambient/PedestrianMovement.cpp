@@ -1,7 +1,6 @@
 #include "game/ambient/PedestrianMovement.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/physics/Rigidbody.h"
 #include "platform/Services.h"
@@ -20,10 +19,7 @@ std::vector<PedestrianMovement*> g_walking;
 void FaceFlat(engine::Transform& t, const glm::vec3& forward, const glm::vec3& target) {
     const glm::vec3 at = t.position();
     const float dx = target.x - at.x, dz = target.z - at.z;
-    const float distanceSq = dx * dx + dz * dz;
-    if (distanceSq < 1e-8f) return;
-    const float across = forward.x * dz - forward.z * dx, along = forward.x * dx + forward.z * dz;
-    if (along > 0 && across * across <= 1e-10f * distanceSq && std::abs(forward.y) < 1e-6f) return;
+    if (dx * dx + dz * dz < 1e-8f || engine::HeadsAt(forward, at, target, 1e-5f)) return;
     t.TurnToward(target, 1e-8f);
 }
 }  // namespace
