@@ -42,8 +42,7 @@ std::optional<glm::vec2> UiPoint(engine::Runtime& rt, const engine::GameObject& 
     rect->WorldCorners(lo, hi);
     glm::vec2 p = (lo + hi) * 0.5f;
     if (!OnScreen(rt, p)) return std::nullopt;
-    auto hits = rt.ui().RaycastAll(p);
-    if (hits.empty() || !IsWithin(hits.front(), element)) return std::nullopt;
+    if (!IsWithin(rt.ui().RaycastTop(p), element)) return std::nullopt;
     return p;
 }
 

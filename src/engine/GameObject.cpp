@@ -63,6 +63,7 @@ void GameObject::SetActiveState(bool wasActive) {
 
 void GameObject::Attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
+    ++componentsAdded_;
     Component* raw = component.get();
     components_.push_back(std::move(component));
     if (scene_ && !template_ && Runtime::HasCurrent()) Runtime::Current().Register(raw);

@@ -42,6 +42,9 @@ public:
     bool isTemplate() const { return template_; }
     bool destroyPending() const { return destroyPending_; }
     bool CompareTag(const std::string& t) const { return tag == t; }
+    // Bumped whenever any object gains a component: what was found by a search up or down
+    // the hierarchy is still right while this and Transform::hierarchyChanges() stay.
+    static uint64_t componentsAdded() { return componentsAdded_; }
 
 private:
     friend class Scene;
@@ -55,6 +58,7 @@ private:
     bool active_ = true;
     bool template_ = false;
     bool destroyPending_ = false;
+    static inline uint64_t componentsAdded_ = 0;
 };
 
 // Shows or hides the object a handle points at; nothing when it is empty.

@@ -155,6 +155,32 @@ void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
     SetRotation(glm::quat_cast(basis));
 }
 
+void Transform::TurnToward(const glm::vec3& worldTarget, float minDistanceSq) {
+    const glm::vec3 at = position();
+    const float dx = worldTarget.x - at.x, dz = worldTarget.z - at.z;
+    const float lengthSq = dx * dx + dz * dz;
+    if (lengthSq < std::max(minDistanceSq, 1e-12f)) return;
+    // The half-way quaternion from +Z to the heading, (len + dz, 0, dx, 0) normalised. Facing
+    // backwards len + dz cancels, so there the same rotation is taken as (dx, 0, len - dz, 0),
+    // which is it times dx / (len - dz).
+    const float len = std::sqrt(lengthSq);
+    float w = len + dz, y = dx;
+    if (dz < 0) {
+        w = dx;
+        y = len - dz;
+    }
+    const float inv = 1.0f / std::sqrt(w * w + y * y);
+    w *= inv;
+    y *= inv;
+    const glm::quat yaw(w, 0.0f, y, 0.0f);
+    // Walkers mostly sit under an unturned group: then the local turn is the world one.
+    if (parent_ && parent_->rotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+        SetRotation(yaw);
+    } else {
+        localRotation = yaw;
+    }
+}
+
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(World() * glm::vec4(local, 1.0f));
 }

@@ -42,6 +42,11 @@ public:
     void Translate(const glm::vec3& delta, Space space = Space::Self);
     void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+    // Turns about the world's vertical only, so that forward points at the target seen at
+    // this object's own height: what LookAt does for an upright figure, without the basis
+    // and its conversion. The heading stays when the target is nearer than
+    // sqrt(minDistanceSq) across the ground (straight above or below, or stood on).
+    void TurnToward(const glm::vec3& worldTarget, float minDistanceSq = 1e-12f);
 
     glm::mat4 localToWorldMatrix() const { return World(); }
     // The world matrix, kept from the last query while this transform's local values and
@@ -109,6 +114,15 @@ private:
     static inline uint64_t pass_ = 0, passes_ = 0;
     static inline uint64_t hierarchyChanges_ = 0;
 };
+
+// True when `forward` is level and points from `from` at `to` across the ground to within
+// about `radians` (small): an upright walker heading there needs no turn.
+inline bool HeadsAt(const glm::vec3& forward, const glm::vec3& from, const glm::vec3& to, float radians) {
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float across = forward.x * dz - forward.z * dx, along = forward.x * dx + forward.z * dz;
+    return along > 0 && across * across <= radians * radians * (dx * dx + dz * dz) && forward.y < 1e-6f &&
+           forward.y > -1e-6f;
+}
 
 // Euler angles (degrees, Z then X then Y) to a rotation and back, wrapped to [0, 360).
 glm::quat QuatFromEuler(const glm::vec3& degrees);

@@ -50,6 +50,59 @@ TEST(Transform, ChildrenFollowParentsAndKeepWorldPoseWhenReparented) {
     ExpectNear(child.transform.forward(), {0, 0, 1});
 }
 
+// An upright figure turns about the vertical only: its forward is the flat direction to the
+// target whatever the target's height, the half turn included, under a turned and tilted
+// parent too; a target straight above keeps the heading.
+TEST(Transform, TurnTowardFacesTheFlatDirectionAndStaysUpright) {
+    Runtime rt;
+    rt.RegisterScene(0, "s", [](Scene&) {});
+    rt.LoadScene(0);
+    rt.Step(0);
+    Scene& s = *rt.activeScene();
+    GameObject& parent = s.CreateObject("p");
+    parent.transform.localPosition = {3, 1, -2};
+    GameObject& walker = s.CreateObject("w", &parent.transform);
+    walker.transform.localPosition = {1, 0, 1};
+    const glm::vec3 parentTurns[] = {{0, 0, 0}, {0, 90, 0}, {0, 217, 0}, {20, 30, 0}};
+    const glm::vec3 offsets[] = {{0, 0, 5}, {0, 0, -5}, {0, 2, -1e-3f}, {3, -4, 0}, {-2, 7, 2}, {-1e-3f, 0, -4}, {2, 0, 2}};
+    for (glm::vec3 turn : parentTurns) {
+        parent.transform.SetEulerAngles(turn);
+        for (glm::vec3 o : offsets) {
+            const glm::vec3 at = walker.transform.position();
+            walker.transform.TurnToward(at + o);
+            const glm::vec3 flat = glm::normalize(glm::vec3(o.x, 0, o.z));
+            SCOPED_TRACE(testing::Message() << "turn " << turn.y << " offset " << o.x << "," << o.y << "," << o.z);
+            ExpectNear(walker.transform.forward(), flat);
+            ExpectNear(walker.transform.up(), {0, 1, 0});
+            ExpectNear(walker.transform.position(), at);
+        }
+        const glm::vec3 before = walker.transform.forward();
+        walker.transform.TurnToward(walker.transform.position() + glm::vec3(0, 3, 0));
+        ExpectNear(walker.transform.forward(), before);
+    }
+}
+
+// A walker needs no turn only when it is level and already points at the target: not when
+// the target is behind it, off to a side by more than the tolerance, or it leans.
+TEST(Transform, HeadsAtOnlyWhenLevelAndPointingAtTheTarget) {
+    const glm::vec3 from{2, 1, 3};
+    struct Case {
+        glm::vec3 forward, to;
+        bool heads;
+    } cases[] = {
+        {{0, 0, 1}, {2, 5, 13}, true},           // straight ahead, whatever the height
+        {{0, 0, 1}, {2 + 1e-5f, 1, 13}, true},   // 1e-6 rad off
+        {{0, 0, 1}, {2 + 1e-3f, 1, 13}, false},  // 1e-4 rad off
+        {{0, 0, 1}, {2, 1, -7}, false},          // behind
+        {{0.6f, 0, 0.8f}, {8, 0, 11}, true},
+        {{0.8f, 0, 0.6f}, {8, 0, 11}, false},
+        {{0, 0.1f, 0.995f}, {2, 1, 13}, false},  // leaning
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeadsAt(c.forward, from, c.to, 1e-5f), c.heads) << c.to.x << "," << c.to.z;
+    }
+}
+
 // The world matrix is kept between queries: whatever changes, at any level above, the next
 // query must give exactly what a fresh product of the local matrices gives.
 TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {

@@ -120,3 +120,54 @@ TEST_F(UiFixture, AListEntryOutsideItsViewTakesNoTaps) {
     EXPECT_EQ(first(pastView), "") << "scrolled out of view";
     EXPECT_FALSE(rt.ui().IsPointerOver(pastView));
 }
+
+// The top hit alone must be the first of the full hit list at every point: overlapping
+// panels on canvases of several orders (one nested in another), some hidden, some that
+// take no hits, some inside a group that blocks none.
+TEST(UiHitTest, TheTopHitIsTheFirstOfAllHitsEverywhere) {
+    Runtime rt;
+    rt.screen = {540, 960};
+    rt.RegisterScene(0, "s", [](Scene& s) {
+        GameObject& low = CreateCanvas(s, "Low", 0);
+        GameObject& high = CreateCanvas(s, "High", 5);
+        GameObject& same = CreateCanvas(s, "Same", 0);  // same order as Low: drawn after it
+        GameObject& nested = CreateCanvas(s, "Nested", 2);
+        nested.transform.SetParent(&low.transform, false);
+        GameObject* parents[] = {&low, &high, &same, &nested};
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 24; ++i) {
+            // Some panels sit inside earlier ones.
+            GameObject& parent = i >= 8 && i % 3 == 0 ? *made[static_cast<size_t>(i - 5)] : *parents[i % 4];
+            GameObject& go = s.CreateObject("p" + std::to_string(i), &parent.transform);
+            made.push_back(&go);
+            auto* r = go.AddComponent<RectTransform>();
+            r->anchorMin = r->anchorMax = {0, 0};
+            r->pivot = {0, 0};
+            r->sizeDelta = {300.0f + 37.0f * static_cast<float>(i % 5), 500.0f + 61.0f * static_cast<float>(i % 4)};
+            r->SetAnchoredPosition({71.0f * static_cast<float>(i % 7), 113.0f * static_cast<float>(i % 9)});
+            auto* img = go.AddComponent<Image>();
+            if (i % 5 == 4) img->raycastTarget = false;
+            if (i % 7 == 6) go.SetActive(false);
+            if (i % 11 == 10) go.AddComponent<CanvasGroup>()->blocksRaycasts = false;
+            if (i % 4 == 1) {
+                GameObject& child = s.CreateObject("c" + std::to_string(i), &go.transform);
+                auto* cr = child.AddComponent<RectTransform>();
+                cr->sizeDelta = {150, 150};
+                child.AddComponent<Image>();
+            }
+        }
+    });
+    rt.LoadScene(0);
+    rt.Step(0.016f);
+    int hits = 0, misses = 0;
+    for (float x = 2; x < 540; x += 23) {
+        for (float y = 2; y < 960; y += 29) {
+            const auto all = rt.ui().RaycastAll({x, y});
+            GameObject* top = rt.ui().RaycastTop({x, y});
+            ASSERT_EQ(top, all.empty() ? nullptr : all.front()) << x << "," << y;
+            (top ? hits : misses) += 1;
+        }
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 10);
+}

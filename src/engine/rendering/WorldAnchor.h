@@ -2,10 +2,14 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 
 namespace engine {
+
+class Canvas;
 
 // Keeps an interface element over a point of the world (a station's panel, a coin
 // amount over a slot): each frame, after the camera has moved, the element's pivot is put
@@ -19,6 +23,23 @@ public:
 
     void LateUpdate() override;
     void RemapRefs(const RefMap& map) override { target.Remap(map); }
+
+private:
+    // The canvas above, looked up again only when some object changed parent or gained a
+    // component, or the canvas went. A copy looks for its own.
+    struct CanvasCache {
+        Ref<Canvas> canvas;
+        uint64_t hierarchyAt = 0, componentsAt = 0;
+        bool looked = false, hadCanvas = false;
+        CanvasCache() = default;
+        CanvasCache(const CanvasCache&) {}
+        CanvasCache& operator=(const CanvasCache&) {
+            looked = false;
+            return *this;
+        }
+    };
+    CanvasCache canvas_;
+    Canvas* CanvasAbove();
 };
 
 }  // namespace engine

@@ -129,6 +129,38 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 p) const {
     return hits;
 }
 
+namespace {
+
+// The hit drawn last under `go`, which is shown: the walk of CollectGraphics backwards
+// (children last to first, then the object's own graphics last to first). Under a shown
+// object a child is shown when its own flag is set.
+GameObject* TopHitUnder(GameObject& go, glm::vec2 p) {
+    const auto& children = go.transform.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        GameObject& child = (*it)->gameObject();
+        if (!child.activeSelf() || child.isTemplate() || !child.scene()) continue;
+        if (GameObject* hit = TopHitUnder(child, p)) return hit;
+    }
+    const auto& components = go.components();
+    for (auto it = components.rbegin(); it != components.rend(); ++it) {
+        if ((*it)->isGraphic() && TakesHit(*static_cast<const Graphic*>(it->get()), p)) return &go;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GameObject* UiSystem::RaycastTop(glm::vec2 p) const {
+    PressSquash::AtRest still;
+    const std::vector<Canvas*> sorted = SortedCanvases();
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        Canvas* canvas = *it;
+        if (!canvas->isActiveAndEnabled() || !canvas->gameObject().activeInHierarchy()) continue;
+        if (GameObject* hit = TopHitUnder(canvas->gameObject(), p)) return hit;
+    }
+    return nullptr;
+}
+
 // Asked every frame, so it walks the live graphics without building the hit list.
 bool UiSystem::IsPointerOver(glm::vec2 p) const {
     PressSquash::AtRest still;
@@ -163,15 +195,14 @@ void UiSystem::ProcessPointer(const Input& input) {
         dragged_ = false;
         pressed_.reset();
         dragging_.reset();
-        auto hits = RaycastAll(pos);
-        if (!hits.empty()) {
-            Button* b = hits.front()->GetComponentInParent<Button>();
+        if (GameObject* top = RaycastTop(pos)) {
+            Button* b = top->GetComponentInParent<Button>();
             if (b && b->isActiveAndEnabled() && b->IsInteractable()) {
                 pressed_ = Ref<Button>(b);
                 b->pressed_ = true;
                 if (PressSquash* squash = SquashOf(*b)) squash->Press();
             }
-            ScrollRect* s = hits.front()->GetComponentInParent<ScrollRect>();
+            ScrollRect* s = top->GetComponentInParent<ScrollRect>();
             if (s && s->isActiveAndEnabled()) dragging_ = Ref<ScrollRect>(s);
         }
     } else if (input.GetMouseButton()) {
@@ -192,10 +223,10 @@ void UiSystem::ProcessPointer(const Input& input) {
     }
     if (input.GetMouseButtonUp()) {
         if (Button* b = pressed_.get()) {
-            auto hits = RaycastAll(pos);  // where it was pressed, not where it has shrunk to
+            GameObject* top = RaycastTop(pos);  // where it was pressed, not where it has shrunk to
             b->pressed_ = false;
             LetGo(*b);
-            Button* over = hits.empty() ? nullptr : hits.front()->GetComponentInParent<Button>();
+            Button* over = top ? top->GetComponentInParent<Button>() : nullptr;
             if (over == b && b->isActiveAndEnabled() && b->IsInteractable()) b->Click();
         }
         pressed_.reset();

@@ -29,6 +29,8 @@ public:
     void Layout(const Screen& screen);
     // Every element taking hits under the point, topmost first.
     std::vector<GameObject*> RaycastAll(glm::vec2 screenPoint) const;
+    // RaycastAll's first element, or none: walks from the top down and stops at the first hit.
+    GameObject* RaycastTop(glm::vec2 screenPoint) const;
     bool IsPointerOver(glm::vec2 screenPoint) const;
     void ProcessPointer(const Input& input);
 

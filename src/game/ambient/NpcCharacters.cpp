@@ -46,8 +46,8 @@ void NpcCharacters::Update() {
         return;  // on the point: nothing to face
     }
     t.SetPosition(at + d * (step / left));
-    glm::vec3 ahead{to.x, t.position().y, to.z};
-    if (glm::length(ahead - t.position()) > 1e-4f) t.LookAt(ahead);
+    // Walking straight at the point it mostly heads there already.
+    if (!engine::HeadsAt(t.forward(), t.position(), to, 1e-5f)) t.TurnToward(to, 1e-8f);
 }
 
 void NpcCharacters::OnTriggerEnter(engine::Collider& other) {

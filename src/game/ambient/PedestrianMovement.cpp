@@ -12,13 +12,15 @@ bool IsPedestrian(const engine::GameObject& go) { return go.name.find("Pedestria
 namespace {
 std::vector<PedestrianMovement*> g_walking;
 
-// Figures stay upright: they turn about the vertical only.
-void FaceFlat(engine::Transform& t, const glm::vec3& target) {
-    glm::vec3 at = t.position();
-    glm::vec3 to{target.x, at.y, target.z};
-    glm::vec3 d = to - at;
-    if (d.x * d.x + d.z * d.z < 1e-8f) return;  // standing on it: keep the heading
-    t.LookAt(to);
+// Figures stay upright: they turn about the vertical only. Standing on the point they keep
+// their heading, and so they do while it already points at the point to within 1e-5 rad
+// (walking straight at it, the usual case): a turn is two roots and a division, and this
+// test none.
+void FaceFlat(engine::Transform& t, const glm::vec3& forward, const glm::vec3& target) {
+    const glm::vec3 at = t.position();
+    const float dx = target.x - at.x, dz = target.z - at.z;
+    if (dx * dx + dz * dz < 1e-8f || engine::HeadsAt(forward, at, target, 1e-5f)) return;
+    t.TurnToward(target, 1e-8f);
 }
 }  // namespace
 
@@ -42,8 +44,9 @@ void PedestrianMovement::Update() {
         body->velocity = glm::vec3(0.0f);
         return;
     }
-    body->velocity = transform().forward() * moveSpeed;
-    FaceFlat(transform(), target->transform.position());
+    const glm::vec3 forward = transform().forward();
+    body->velocity = forward * moveSpeed;
+    FaceFlat(transform(), forward, target->transform.position());
 }
 
 void PedestrianMovement::RemapRefs(const engine::RefMap& m) {

@@ -143,7 +143,19 @@ void SaveManager::UpdateState() {
         return;
     }
     platform::StoreRead back = platform::Services::Current().store->Read(saveKey);
-    std::optional<SaveState> stored = back.found() ? SaveHelper::Deserialize(back.value) : std::nullopt;
+    std::optional<SaveState> stored;
+    if (back.found() && readBack_ && back.value == readBack_->first) {
+        // The same text as the last save point read back (a count-up saves every frame):
+        // its reading is the one made then.
+        stored = readBack_->second;
+    } else if (back.found()) {
+        stored = SaveHelper::Deserialize(back.value);
+        if (stored) {
+            readBack_.emplace(std::move(back.value), *stored);
+        } else {
+            readBack_.reset();
+        }
+    }
     if (!stored) {
         // The write went in but cannot be read back: what was written is the record in
         // memory, so play on with it rather than anything the store might hand back later.

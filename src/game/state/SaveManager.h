@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/Component.h"
 #include "game/state/SaveState.h"
@@ -47,6 +48,9 @@ private:
     bool Write(const std::string& text);
     void KeepInMemory(const std::string& text);
 
+    // The last text a save point read back and what it read: the reading is a pure
+    // function of the text, and most save points read back the text the one before did.
+    std::optional<std::pair<std::string, SaveState>> readBack_;
     std::optional<std::string> unreadable_;  // not yet copied aside: the main key stays as is
     bool readPending_ = false;               // the stored game is unknown: never write over it
     bool lastWriteOk_ = true;

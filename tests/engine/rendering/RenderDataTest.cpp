@@ -127,3 +127,48 @@ TEST(RenderWorldAnchor, PanelStaysOverItsWorldPointAsTheCameraMoves) {
         EXPECT_NEAR(at.y, want.y + 20.0f, 1e-3);
     }
 }
+
+// The screen offset is in the units of the canvas the panel is under, and the panel follows
+// whichever that is now: moved to another canvas, off every canvas, or under an object that
+// becomes a canvas.
+TEST(RenderWorldAnchor, OffsetFollowsTheCanvasThePanelIsUnderNow) {
+    Runtime rt;
+    rt.screen = {540, 960};
+    GameObject *target = nullptr, *panel = nullptr, *small = nullptr, *big = nullptr, *plain = nullptr;
+    rt.RegisterScene(0, "s", [&](Scene& s) {
+        GameObject& cam = s.CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.transform.localPosition = {0, 20, -15};
+        cam.transform.SetLocalEulerAngles({50, 0, 0});
+        cam.AddComponent<Camera>();
+        target = &s.CreateObject("Station");
+        small = &CreateCanvas(s, "Small");  // 1080x1920 reference: half scale here
+        big = &CreateCanvas(s, "Big");
+        big->GetComponent<Canvas>()->referenceResolution = {270, 480};  // double scale
+        plain = &s.CreateObject("Plain");
+        panel = &s.CreateObject("Panel", &small->transform);
+        panel->AddComponent<RectTransform>();
+        auto* a = panel->AddComponent<WorldAnchor>();
+        a->target = Ref<GameObject>(target);
+        a->screenOffset = {0, 40};
+    });
+    rt.LoadScene(0);
+    rt.Step(1.0f / 60);
+    auto rise = [&] {
+        rt.Step(1.0f / 60);
+        return panel->transform.position().y - Camera::main()->WorldToScreenPoint(glm::vec3(0)).y;
+    };
+    auto scaleOf = [](GameObject* go) { return go->GetComponent<Canvas>()->scaleFactor; };
+    EXPECT_NEAR(rise(), 40 * scaleOf(small), 1e-3);
+    panel->transform.SetParent(&big->transform);
+    EXPECT_NEAR(rise(), 40 * scaleOf(big), 1e-3);
+    EXPECT_NE(scaleOf(big), scaleOf(small));
+    panel->transform.SetParent(&plain->transform);
+    EXPECT_NEAR(rise(), 40, 1e-3);
+    plain->AddComponent<Canvas>()->scaleFactor = 3;
+    const float now = rise();
+    EXPECT_NEAR(now, 40 * scaleOf(plain), 1e-3);
+    EXPECT_NE(now, 40);
+    panel->transform.SetParent(&big->transform);
+    EXPECT_NEAR(rise(), 40 * scaleOf(big), 1e-3);
+}

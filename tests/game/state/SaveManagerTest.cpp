@@ -55,6 +55,32 @@ TEST_F(SaveManagerTest, UpdateStateWritesAndReplacesTheRecordWithAnEqualFreshOne
     EXPECT_NE(state().stationsUnlocked.data(), before) << "lists are fresh copies after a save";
 }
 
+// A count-up saves the same record frame after frame: each of those save points still
+// writes and counts, and each leaves the record whole, however it was touched in between.
+TEST_F(SaveManagerTest, RepeatedSavePointsOfTheSameRecordEachWriteAndKeepItWhole) {
+    OpenGame();
+    state().totalCoins = 1234.5;
+    state().stationsUnlocked = {0, 1, 3};
+    state().gasStationDetails.push_back({false, 3, 1, 0, 2.5f, 12, 40});
+    const game::SaveState expected = state();
+    const int writes = store.writes, saves = SaveManager::Instance->savesWritten;
+    for (int round = 0; round < 3; ++round) {
+        SaveManager::Instance->UpdateState();
+        EXPECT_EQ(state(), expected) << "round " << round;
+        // Touched and put back as it was: the next save point's text is the same.
+        state().stationsUnlocked.push_back(7);
+        state().gasStationDetails[0].currLevel += 5;
+        state().stationsUnlocked.pop_back();
+        state().gasStationDetails[0].currLevel -= 5;
+    }
+    EXPECT_EQ(store.writes - writes, 3);
+    EXPECT_EQ(SaveManager::Instance->savesWritten - saves, 3);
+    state().totalCoins = 99;
+    SaveManager::Instance->UpdateState();
+    EXPECT_EQ(state().totalCoins, 99);
+    EXPECT_EQ(Stored().totalCoins, 99);
+}
+
 TEST_F(SaveManagerTest, AGameReopensWithWhatWasSaved) {
     OpenGame();
     state().totalDiamonds = 7;
