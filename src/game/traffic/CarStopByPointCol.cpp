@@ -54,7 +54,8 @@ void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     CarStopByPointCol* theirs = ahead->carStopper.get();
     if ((theirs && theirs->inTraffic) || inTraffic || car->removeOnTap) return;
     if (car->isTurning) prevTurnOn = true;
-    car->waitingForCar = engine::Ref<CarMovement>(ahead);
+    // Called every step while the cars touch: a new handle is made only for a new car.
+    if (car->waitingForCar.get() != ahead) car->waitingForCar = engine::Ref<CarMovement>(ahead);
     car->isTurning = false;
     car->speedToMove = 0;
     // Two cars can also come to hold each other with neither sensor seeing the other
