@@ -29,7 +29,7 @@ namespace {
 constexpr float kGroundShadowY = 0.07f;
 
 int GroundLayer(int kind) {
-    auto k = static_cast<engine::MeshKind>(kind);
+    auto k = static_cast<engine::MeshKind>(kind % static_cast<int>(engine::MeshKind::Count));
     if (k == engine::MeshKind::Plane) return 2;
     return k == engine::MeshKind::RoadPiece || k == engine::MeshKind::Box ? 1 : 0;
 }
@@ -264,6 +264,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     if (shadowTaps == 0) shadowSize_ = 0;
     vertexLighting_ = !q.pixelLighting;
     groundShadows_ = q.groundShadows && shadowSize_ == 0;
+    coarseMeshes_ = q.coarseMeshes;
     const std::string defines = "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define VERTEX_LIGHTING " +
                                 std::to_string(vertexLighting_ ? 1 : 0) + "\n";
     const std::string vertex = WithDefines(kMeshVertex, defines);
@@ -291,8 +292,9 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     // their mesh's vertices (GL ES 3.0 has no base vertex).
     std::vector<engine::Vertex> verts;
     std::vector<uint32_t> indices;
-    for (int k = 0; k < static_cast<int>(engine::MeshKind::Count); ++k) {
-        const engine::Mesh& m = engine::MeshLibrary::Get(static_cast<engine::MeshKind>(k));
+    for (int k = 0; k < (coarseMeshes_ ? 2 : 1) * kKinds; ++k) {
+        const engine::Mesh& m = engine::MeshLibrary::Get(static_cast<engine::MeshKind>(k % kKinds),
+                                                         k < kKinds ? engine::MeshDetail::Full : engine::MeshDetail::Coarse);
         auto base = static_cast<uint32_t>(verts.size());
         verts.insert(verts.end(), m.vertices.begin(), m.vertices.end());
         auto& ranges = ranges_[static_cast<size_t>(k)];
@@ -315,6 +317,16 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
             shadowRanges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
             for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + same[m.indices[s.firstIndex + i]]);
         }
+    }
+    // A coarse cut is used only where it saves a good share of a kind's triangles: each
+    // kind drawn both ways is one more draw call.
+    for (int k = 0; k < kKinds; ++k) {
+        auto tris = [&](int mesh) {
+            uint32_t n = 0;
+            for (const Range& r : ranges_[static_cast<size_t>(mesh)]) n += r.count;
+            return n;
+        };
+        coarseWorth_[static_cast<size_t>(k)] = coarseMeshes_ && tris(k + kKinds) * 5 < tris(k) * 4;
     }
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -340,7 +352,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
 
-    byBatch_.resize(static_cast<size_t>(engine::MeshKind::Count) * kMaxSub);
+    byBatch_.resize(static_cast<size_t>(2 * kKinds) * kMaxSub);
     if (shadowSize_ == 0) return true;  // no shadow map at this level
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -405,21 +417,41 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
     spriteRenderers_.clear();
     particles_.clear();
     light_ = nullptr;
+    lawnFound_ = false;
+    lawnArea_ = 0;
     uploaded_.clear();
+    // The coarse cuts leave out faces turned to the ground and parts hidden under others:
+    // right only for what stands upright, seen from well above (26 degrees or more, where
+    // the main view looks at least 29 degrees down).
+    const bool coarse = coarseMeshes_ && cull;
+    glm::vec3 eye(0.0f);
+    if (coarse) eye = cams.front()->transform().position();
+    auto seenFromAbove = [&](const glm::mat4& model, const engine::Mesh& mesh) {
+        const glm::vec3 up = glm::vec3(model[1]);
+        if (up.y < 0.98f * glm::length(up) || glm::determinant(glm::mat3(model)) <= 0) return false;
+        const glm::vec3 mid = (mesh.boundsMin + mesh.boundsMax) * 0.5f, h = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+        const glm::vec3 centre = glm::vec3(model * glm::vec4(mid, 1.0f));
+        const float top = centre.y + std::abs(model[0].y) * h.x + std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
+        const float radius = glm::length(glm::vec3(model * glm::vec4(h, 0.0f)));
+        const float across = glm::length(glm::vec2(eye.x - centre.x, eye.z - centre.z)) + radius;
+        return eye.y - top > 0.5f * across;
+    };
     for (engine::Component* c : rt.liveComponents()) {
         if (!c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
             auto kind = static_cast<size_t>(mr->mesh);
-            if (kind >= ranges_.size()) continue;
+            if (kind >= static_cast<size_t>(kKinds)) continue;
             glm::mat4 model = mr->transform().localToWorldMatrix();
-            if (cull && !inView(model, engine::MeshLibrary::Get(mr->mesh))) {
+            const engine::Mesh& fullMesh = engine::MeshLibrary::Get(mr->mesh);
+            if (cull && !inView(model, fullMesh)) {
                 ++culled_;
                 continue;
             }
+            if (coarse && coarseWorth_[kind] && seenFromAbove(model, fullMesh)) kind += kKinds;
             bool casts = mr->castShadows;
             if (casts && groundShadows_) {
                 // What lies on the ground would only darken itself once flattened.
-                const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
+                const engine::Mesh& mesh = fullMesh;
                 glm::vec3 mid = (mesh.boundsMin + mesh.boundsMax) * 0.5f, h = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
                 float top = model[3].y + model[0].y * mid.x + model[1].y * mid.y + model[2].y * mid.z +
                             std::abs(model[0].y) * h.x + std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
@@ -432,12 +464,22 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
                 if (mat.color.w <= 0.001f) continue;  // fully clear: nothing to draw
                 Instance inst{model, mat.color, {mat.glossiness, mat.unlit ? 1.0f : 0.0f, casts ? 1.0f : 0.0f, 0}};
                 if (mat.color.w < 0.999f) {
-                    const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
+                    const engine::Mesh& mesh = fullMesh;
                     glm::vec3 center = glm::vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
                     inst.params.z = 0;  // see-through parts cast no shadow
                     seeThrough_.push_back({static_cast<int>(kind), static_cast<int>(s), static_cast<uint32_t>(uploaded_.size()), center, 0});
                     uploaded_.push_back(inst);
                 } else {
+                    if (groundShadows_ && mr->mesh == engine::MeshKind::Plane && s == 0 && !casts) {
+                        const float area = glm::length(glm::vec3(model[0])) * glm::length(glm::vec3(model[2]));
+                        if (area > lawnArea_) {
+                            if (lawnFound_) byBatch_[kind * kMaxSub].push_back(lawn_);
+                            lawnFound_ = true;
+                            lawnArea_ = area;
+                            lawn_ = inst;
+                            continue;
+                        }
+                    }
                     // Casters first, so the shadow pass draws a prefix of each batch.
                     auto& list = byBatch_[kind * kMaxSub + s];
                     list.push_back(inst);
@@ -471,6 +513,8 @@ void SceneRenderer::Upload() {
                             static_cast<uint32_t>(uploaded_.size()), static_cast<uint32_t>(list.size()), casters_[i]});
         uploaded_.insert(uploaded_.end(), list.begin(), list.end());
     }
+    lawnSlot_ = static_cast<uint32_t>(uploaded_.size());
+    if (lawnFound_) uploaded_.push_back(lawn_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     size_t bytes = uploaded_.size() * sizeof(Instance);
     if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
@@ -607,6 +651,37 @@ void SceneRenderer::GroundShadows(const glm::mat4& viewProj, FrameStats& stats) 
     glBindVertexArray(vao_);
 }
 
+bool SceneRenderer::LawnAsClear(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& viewDir, float fogStart,
+                                glm::vec3& colour) const {
+    if (!lawnFound_) return false;
+    const glm::mat4& m = lawn_.model;
+    std::array<glm::vec3, 4> corners{};
+    if (!ViewedGroundCorners(viewProj, m[3].y, corners)) return false;
+    // The view's ground must lie wholly on the plane, and nearer than the fog begins.
+    const glm::mat4 toLocal = glm::inverse(m);
+    for (const glm::vec3& c : corners) {
+        glm::vec3 local = glm::vec3(toLocal * glm::vec4(c, 1.0f));
+        if (std::abs(local.x) > 0.5f || std::abs(local.z) > 0.5f) return false;
+        if (glm::length(c - eye) >= fogStart) return false;
+    }
+    // Lit as the mesh shader lights a face turned up to the sky, seen along the view's axis.
+    glm::vec3 col = glm::vec3(lawn_.color);
+    if (lawn_.params.y < 0.5f) {
+        const glm::mat3 a(m);
+        glm::vec3 n = glm::normalize(glm::cross(a[2], a[0])) * (glm::determinant(a) < 0 ? -1.0f : 1.0f);
+        const glm::vec3 l = light_ ? -glm::normalize(light_->transform().forward()) : -glm::normalize(glm::vec3(-0.4f, -1.0f, 0.6f));
+        const glm::vec3 lcol = light_ ? light_->color * light_->intensity : glm::vec3(0.9f);
+        const glm::vec3 sky = light_ ? light_->ambientSky : glm::vec3(0.55f, 0.6f, 0.7f);
+        const glm::vec3 ground = light_ ? light_->ambientGround : glm::vec3(0.35f);
+        col *= glm::mix(ground, sky, n.y * 0.5f + 0.5f) + lcol * std::max(glm::dot(n, l), 0.0f);
+        float rim = 1.0f - std::max(glm::dot(n, -viewDir), 0.0f);
+        rim *= rim;
+        col += sky * (rim * rim * 0.12f);
+    }
+    colour = glm::clamp(col, 0.0f, 1.0f);
+    return true;
+}
+
 void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, const glm::vec3& eye,
                                  const glm::vec3& fwd) {
     float age = static_cast<float>(now - ps.playTime());
@@ -649,7 +724,13 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glm::vec3 fwd = ct.forward();
 
     glViewport(0, 0, width, height);
-    glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, 1.0f);
+    glm::vec3 lawnColour(0.0f);
+    const bool lawnAsClear = LawnAsClear(viewProj, eye, fwd, cam.farClip * 0.25f, lawnColour);
+    if (lawnAsClear) {
+        glClearColor(lawnColour.x, lawnColour.y, lawnColour.z, 1.0f);
+    } else {
+        glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, 1.0f);
+    }
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClearStencil(0);
@@ -695,6 +776,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
             if (GroundLayer(b.kind) == pass) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
         }
     }
+    if (lawnFound_ && !lawnAsClear) DrawBatch(static_cast<int>(engine::MeshKind::Plane), 0, lawnSlot_, 1, stats);
     GroundShadows(viewProj, stats);
 
     if (!seeThrough_.empty()) {
