@@ -282,10 +282,23 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
         shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
         if (!shadowProgram_) return false;
     }
-    auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
-    u_ = {loc("u_viewProj"), loc("u_lightViewProj"), loc("u_lightDir"), loc("u_lightColor"), loc("u_ambSky"),
-          loc("u_ambGround"), loc("u_eye"), loc("u_fogColor"), loc("u_fog"), loc("u_shadowMap"),
-          loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset"), loc("u_viewDir")};
+    // Per-pixel light with no shadow map: a flat face comes out the same lit at its corners
+    // (its normal is one, and the view's fog starts past the ground it shows), for a
+    // fraction of the work a pixel.
+    if (!vertexLighting_ && shadowSize_ == 0) {
+        const std::string flatDefines = "#define SHADOW_TAPS 0\n#define VERTEX_LIGHTING 1\n";
+        const std::string fv = WithDefines(kMeshVertex, flatDefines), ff = WithDefines(kMeshFragment, flatDefines);
+        flatProgram_ = BuildProgram(fv.c_str(), ff.c_str(), error);
+        if (!flatProgram_) return false;
+    }
+    auto uniforms = [](GLuint program) {
+        auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+        return Uniforms{loc("u_viewProj"), loc("u_lightViewProj"), loc("u_lightDir"), loc("u_lightColor"), loc("u_ambSky"),
+                        loc("u_ambGround"), loc("u_eye"), loc("u_fogColor"), loc("u_fog"), loc("u_shadowMap"),
+                        loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset"), loc("u_viewDir")};
+    };
+    u_ = uniforms(meshProgram_);
+    if (flatProgram_) uFlat_ = uniforms(flatProgram_);
     if (shadowProgram_ && !groundShadows_) uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
 
     // Every library mesh in one vertex and one index buffer; indices already point at
@@ -299,6 +312,13 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
         verts.insert(verts.end(), m.vertices.begin(), m.vertices.end());
         auto& ranges = ranges_[static_cast<size_t>(k)];
         for (const engine::SubMesh& s : m.submeshes) {
+            bool flat = true;
+            for (uint32_t i = 0; i + 2 < s.indexCount && flat; i += 3) {
+                const glm::vec3& n = m.vertices[m.indices[s.firstIndex + i]].normal;
+                flat = glm::all(glm::equal(n, m.vertices[m.indices[s.firstIndex + i + 1]].normal)) &&
+                       glm::all(glm::equal(n, m.vertices[m.indices[s.firstIndex + i + 2]].normal));
+            }
+            flat_[static_cast<size_t>(k)].push_back(flat);
             ranges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
             for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + m.indices[s.firstIndex + i]);
         }
@@ -381,6 +401,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
 
 SceneRenderer::~SceneRenderer() {
     if (meshProgram_) glDeleteProgram(meshProgram_);
+    if (flatProgram_) glDeleteProgram(flatProgram_);
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
     GLuint buffers[] = {vbo_, ibo_, instanceVbo_};
     for (GLuint b : buffers) {
@@ -743,40 +764,51 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    glUseProgram(meshProgram_);
-    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(u_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     glm::vec3 ldir = light_ ? glm::normalize(light_->transform().forward()) : glm::normalize(glm::vec3(-0.4f, -1.0f, 0.6f));
     glm::vec3 lcol = light_ ? light_->color * light_->intensity : glm::vec3(0.9f);
     glm::vec3 sky = light_ ? light_->ambientSky : glm::vec3(0.55f, 0.6f, 0.7f);
     glm::vec3 ground = light_ ? light_->ambientGround : glm::vec3(0.35f);
-    glUniform3fv(u_.lightDir, 1, glm::value_ptr(ldir));
-    glUniform3fv(u_.lightColor, 1, glm::value_ptr(lcol));
-    glUniform3fv(u_.ambSky, 1, glm::value_ptr(sky));
-    glUniform3fv(u_.ambGround, 1, glm::value_ptr(ground));
-    glUniform3fv(u_.eye, 1, glm::value_ptr(eye));
-    glUniform3fv(u_.viewDir, 1, glm::value_ptr(fwd));
     glm::vec3 fog(cam.backgroundColor);
-    glUniform3fv(u_.fogColor, 1, glm::value_ptr(fog));
-    glUniform2f(u_.fog, cam.farClip * 0.25f, cam.farClip * 0.9f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glUniform1i(u_.shadowMap, 1);
-    glUniform1f(u_.shadowStrength, light_ ? light_->shadowStrength : 0.0f);
-    glUniform1f(u_.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(u_.shadowOn, shadowsOn_ ? 1 : 0);
-    glUniform1f(u_.normalOffset, shadowTexelWorld_ * 1.5f);
+    for (int p = flatProgram_ ? 1 : 0; p >= 0; --p) {
+        const Uniforms& u = p == 1 ? uFlat_ : u_;
+        glUseProgram(p == 1 ? flatProgram_ : meshProgram_);
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(ldir));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(lcol));
+        glUniform3fv(u.ambSky, 1, glm::value_ptr(sky));
+        glUniform3fv(u.ambGround, 1, glm::value_ptr(ground));
+        glUniform3fv(u.eye, 1, glm::value_ptr(eye));
+        glUniform3fv(u.viewDir, 1, glm::value_ptr(fwd));
+        glUniform3fv(u.fogColor, 1, glm::value_ptr(fog));
+        glUniform2f(u.fog, cam.farClip * 0.25f, cam.farClip * 0.9f);
+        glUniform1i(u.shadowMap, 1);
+        glUniform1f(u.shadowStrength, light_ ? light_->shadowStrength : 0.0f);
+        glUniform1f(u.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        glUniform1i(u.shadowOn, shadowsOn_ ? 1 : 0);
+        glUniform1f(u.normalOffset, shadowTexelWorld_ * 1.5f);
+    }
 
     glBindVertexArray(vao_);
     // What stands up first, then the slabs and roads lying on the ground, the lawn last:
     // the depth test spares what is covered its shading, which is most of a software
     // renderer's frame.
+    // Flat faces, where there is a lighter program for them, go through it; smooth ones
+    // keep the per-pixel light.
     for (int pass = 0; pass < 3; ++pass) {
-        for (const Batch& b : batches_) {
-            if (GroundLayer(b.kind) == pass) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
+        for (int flat = 0; flat < (flatProgram_ ? 2 : 1); ++flat) {
+            if (flatProgram_) glUseProgram(flat ? flatProgram_ : meshProgram_);
+            for (const Batch& b : batches_) {
+                if (GroundLayer(b.kind) == pass && (!flatProgram_ || Flat(b.kind, b.sub) == (flat == 1))) {
+                    DrawBatch(b.kind, b.sub, b.first, b.count, stats);
+                }
+            }
         }
     }
     if (lawnFound_ && !lawnAsClear) DrawBatch(static_cast<int>(engine::MeshKind::Plane), 0, lawnSlot_, 1, stats);
+    glUseProgram(meshProgram_);
     GroundShadows(viewProj, stats);
 
     if (!seeThrough_.empty()) {

@@ -90,6 +90,7 @@ private:
     void AddParticles(const engine::ParticleSystem& ps, double now, const glm::vec3& eye, const glm::vec3& fwd);
 
     GLuint meshProgram_ = 0, shadowProgram_ = 0;
+    GLuint flatProgram_ = 0;  // lit per vertex, for flat faces where the main program lights per pixel
     GLuint vao_ = 0, shadowVao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;
@@ -99,12 +100,14 @@ private:
     std::array<std::vector<Range>, 2 * kKinds> ranges_;
     std::array<std::vector<Range>, 2 * kKinds> shadowRanges_;
     bool coarseMeshes_ = false;
+    std::array<std::vector<bool>, 2 * kKinds> flat_;  // by mesh and submesh: one normal a face
+    bool Flat(int mesh, int sub) const { return flat_[static_cast<size_t>(mesh)][static_cast<size_t>(sub)]; }
     std::array<bool, kKinds> coarseWorth_{};
 
     struct Uniforms {
         GLint viewProj, lightViewProj, lightDir, lightColor, ambSky, ambGround, eye, fogColor, fog, shadowMap,
             shadowStrength, shadowTexel, shadowOn, normalOffset, viewDir;
-    } u_{};
+    } u_{}, uFlat_{};
     GLint uShadowViewProj_ = -1;
     struct GroundUniforms {
         GLint viewProj = -1, lightDir = -1, groundY = -1, shade = -1;
