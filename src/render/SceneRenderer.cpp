@@ -322,20 +322,32 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
             ranges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
             for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + m.indices[s.firstIndex + i]);
         }
+        // Flattened, a shape casts no more than its outline: those shadows come from its
+        // hull, the same for the full and the coarse cut.
+        auto& shadowRanges = shadowRanges_[static_cast<size_t>(k)];
+        if (groundShadows_ && k >= kKinds) {
+            shadowRanges = shadowRanges_[static_cast<size_t>(k - kKinds)];
+            continue;
+        }
+        const engine::Mesh& sm =
+            groundShadows_ ? engine::MeshLibrary::Get(static_cast<engine::MeshKind>(k), engine::MeshDetail::Hull) : m;
+        if (&sm != &m) {
+            base = static_cast<uint32_t>(verts.size());
+            verts.insert(verts.end(), sm.vertices.begin(), sm.vertices.end());
+        }
         // The shadow passes need positions only. Flat faces give every corner its own
         // vertex for its normal; pointing each index at the first vertex in the same place
         // lets the vertex cache shade a corner once for all its faces: a third to a half
         // of the vertices.
         std::map<std::array<float, 3>, uint32_t> first;
-        std::vector<uint32_t> same(m.vertices.size());
-        for (size_t v = 0; v < m.vertices.size(); ++v) {
-            const glm::vec3& p = m.vertices[v].position;
+        std::vector<uint32_t> same(sm.vertices.size());
+        for (size_t v = 0; v < sm.vertices.size(); ++v) {
+            const glm::vec3& p = sm.vertices[v].position;
             same[v] = first.emplace(std::array<float, 3>{p.x, p.y, p.z}, static_cast<uint32_t>(v)).first->second;
         }
-        auto& shadowRanges = shadowRanges_[static_cast<size_t>(k)];
-        for (const engine::SubMesh& s : m.submeshes) {
+        for (const engine::SubMesh& s : sm.submeshes) {
             shadowRanges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
-            for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + same[m.indices[s.firstIndex + i]]);
+            for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + same[sm.indices[s.firstIndex + i]]);
         }
     }
     // A coarse cut is used only where it saves a good share of a kind's triangles: each

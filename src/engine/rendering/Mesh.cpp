@@ -17,12 +17,15 @@ constexpr float kPi = 3.14159265358979f;
 // the shapes below need not care about vertex order.
 class Builder {
 public:
-    explicit Builder(std::string name, MeshDetail detail = MeshDetail::Full) : coarse_(detail == MeshDetail::Coarse) {
+    explicit Builder(std::string name, MeshDetail detail = MeshDetail::Full)
+        : coarse_(detail != MeshDetail::Full), hull_(detail == MeshDetail::Hull) {
         mesh_.name = std::move(name);
     }
     bool coarse() const { return coarse_; }
-    // Full or coarse: the steps or segments a shape is cut into at each detail.
+    bool hull() const { return hull_; }
+    // The steps or segments a shape is cut into at each detail; a hull as coarse unless told.
     int Cut(int full, int coarse) const { return coarse_ ? coarse : full; }
+    int Cut(int full, int coarse, int hull) const { return hull_ ? hull : coarse_ ? coarse : full; }
 
     void Place(const glm::mat4& t) {
         m_ = t;
@@ -217,7 +220,7 @@ public:
     }
 
 private:
-    bool coarse_ = false;
+    bool coarse_ = false, hull_ = false;
     Mesh mesh_;
     glm::mat4 m_{1.0f};
     glm::mat3 nm_{1.0f};
@@ -232,7 +235,7 @@ Mesh MakeBox(MeshDetail detail) {
 
 Mesh MakeCylinder(MeshDetail detail) {
     Builder b("Cylinder", detail);
-    b.Cylinder(b.Cut(18, 12));
+    b.Cylinder(b.Cut(18, 12, 8));
     return b.Finish();
 }
 
@@ -244,6 +247,7 @@ Mesh MakeWedge(MeshDetail detail) {
 
 Mesh MakeSphere(MeshDetail detail) {
     Builder b("Sphere", detail);
+    // Twenty faces would cast a shadow a sixth smaller: every cut keeps eighty.
     b.Sphere(1);
     return b.Finish();
 }
@@ -264,6 +268,16 @@ Mesh MakeCarBody(MeshDetail detail) {
     Builder b("CarBody", detail);
     const glm::vec3 bodyC{0, 0.74f, 0}, bodyH{1.0f, 0.36f, 2.1f};
     const glm::vec3 roofC{0, 1.6f, -0.3f}, roofH{0.8f, 0.07f, 0.98f};
+    const glm::vec3 cabinC{0, 1.3f, -0.3f}, cabinH{0.76f, 0.3f, 0.92f};
+    if (b.hull()) {
+        // The body's shadow covers the wheels' and bumpers' but for a few centimetres; the
+        // cabin and roof are plain boxes, their rounding a pixel of shadow.
+        b.RoundedBox(bodyC, bodyH, 0.3f, 1);
+        b.Box(cabinC, cabinH);
+        b.Box(roofC, roofH);
+        for (int s = 0; s < 3; ++s) b.Sub();  // trim, glass, skin: nothing of their own
+        return b.Finish();
+    }
     // Paint: the lower body and the roof.
     const int bodySteps = b.Cut(3, 2);
     b.RoundedBox(bodyC, bodyH, 0.3f, bodySteps);
@@ -283,7 +297,7 @@ Mesh MakeCarBody(MeshDetail detail) {
     b.RoundedBox({0, 0.5f, -2.08f}, {0.96f, 0.1f, 0.1f}, 0.06f, 1);
     b.Sub();
     // Glass: the cabin under the roof, and the lamps front and back.
-    b.RoundedBox({0, 1.3f, -0.3f}, {0.76f, 0.3f, 0.92f}, 0.14f, b.Cut(2, 1));
+    b.RoundedBox(cabinC, cabinH, 0.14f, b.Cut(2, 1));
     // Plain boxes: lamps are a few pixels across, and rounded they were a fifth of a car's
     // triangles.
     for (float x : {-0.68f, 0.68f}) {
@@ -318,6 +332,15 @@ Mesh MakeRoadPiece(MeshDetail detail) {
 
 Mesh MakePump(MeshDetail detail) {
     Builder b("Pump", detail);
+    if (b.hull()) {
+        b.Box({0, 0.98f, 0}, {0.36f, 0.72f, 0.26f});
+        b.Sub();
+        b.Box({0, 0.1f, 0}, {0.52f, 0.1f, 0.42f});
+        b.Box({0, 1.76f, 0}, {0.42f, 0.12f, 0.32f});
+        b.Box({0.4f, 0.95f, 0}, {0.05f, 0.22f, 0.1f});
+        b.Sub();
+        return b.Finish();
+    }
     b.RoundedBox({0, 0.98f, 0}, {0.36f, 0.72f, 0.26f}, 0.07f, b.Cut(2, 1));
     b.Sub();
     b.Box({0, 0.1f, 0}, {0.52f, 0.1f, 0.42f});
@@ -349,9 +372,9 @@ Mesh MakeCanopy(MeshDetail detail) {
     for (float x : {-3.6f, 3.6f}) {
         for (float z : {-2.2f, 2.2f}) {
             b.Place({x, 2.16f, z}, {0.36f, 4.32f, 0.36f});
-            b.Cylinder(b.Cut(12, 8));
+            b.Cylinder(b.Cut(12, 8, 6));
             b.Place({x, 0.12f, z}, {0.6f, 0.24f, 0.6f});
-            b.Cylinder(b.Cut(12, 8));
+            b.Cylinder(b.Cut(12, 8, 6));
         }
     }
     return b.Finish();
@@ -367,8 +390,12 @@ Library Make(MeshDetail d) {
 const Library& All(MeshDetail d = MeshDetail::Full) {
     static const Library full = Make(MeshDetail::Full);
     if (d == MeshDetail::Full) return full;
-    static const Library coarse = Make(MeshDetail::Coarse);
-    return coarse;
+    if (d == MeshDetail::Coarse) {
+        static const Library coarse = Make(MeshDetail::Coarse);
+        return coarse;
+    }
+    static const Library hull = Make(MeshDetail::Hull);
+    return hull;
 }
 
 }  // namespace

@@ -46,7 +46,11 @@ struct Mesh {
 // same outline, with fewer rounding steps and segments and without the faces turned to the
 // ground or hidden inside another part, which a view from above never shows: for small
 // screens and software renderers, where triangles cost more than the roundness they give.
-enum class MeshDetail { Full, Coarse };
+//
+// Hull is only the outline a shape casts, for shadows flattened onto the ground: the same
+// submeshes (some of them empty), the parts that stand out of the shape's shadow cut as
+// plainly as their shadow allows, the parts whose shadow the others cover left out.
+enum class MeshDetail { Full, Coarse, Hull };
 
 // What each submesh of a kind is for, so game code knows which material slot to set.
 //   CarBody:   0 paint, 1 tyres and trim, 2 windows and lamps, 3 a skin over the paint

@@ -36,7 +36,9 @@ TEST(RenderMeshLibrary, EveryMeshIsWellFormedAndWoundAlongItsNormals) {
       for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Coarse}) {
         const Mesh& m = MeshLibrary::Get(kind, detail);
         SCOPED_TRACE(m.name + (detail == MeshDetail::Coarse ? " coarse" : ""));
-        if (detail == MeshDetail::Full) EXPECT_EQ(MeshLibrary::Find(m.name), &m);
+        if (detail == MeshDetail::Full) {
+            EXPECT_EQ(MeshLibrary::Find(m.name), &m);
+        }
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         uint32_t next = 0;
@@ -100,6 +102,30 @@ TEST(RenderMeshLibrary, CoarseCutsKeepSlotsAndOutlineSeenFromAbove) {
     for (MeshKind kind : {MeshKind::CarBody, MeshKind::Pump, MeshKind::Cylinder}) {
         EXPECT_LT(triangles(MeshLibrary::Get(kind, MeshDetail::Coarse)) * 3, triangles(MeshLibrary::Get(kind)) * 2)
             << MeshLibrary::Name(kind);
+    }
+}
+
+// A hull casts the shadow its shape casts: the same slots (so the same batches find it),
+// the same top and footprint, each triangle wound along its normals, and no more triangles
+// than the coarse cut.
+TEST(RenderMeshLibrary, HullsCastTheShapesOutline) {
+    for (MeshKind kind : AllKinds()) {
+        const Mesh& full = MeshLibrary::Get(kind);
+        const Mesh& hull = MeshLibrary::Get(kind, MeshDetail::Hull);
+        SCOPED_TRACE(full.name);
+        ASSERT_EQ(hull.submeshes.size(), full.submeshes.size());
+        ASSERT_FALSE(hull.indices.empty());
+        EXPECT_NEAR(hull.boundsMax.y, full.boundsMax.y, 0.03f);
+        for (int a : {0, 2}) {
+            EXPECT_NEAR(hull.boundsMin[a], full.boundsMin[a], 0.1f) << "axis " << a;
+            EXPECT_NEAR(hull.boundsMax[a], full.boundsMax[a], 0.1f) << "axis " << a;
+        }
+        EXPECT_LE(hull.indices.size(), MeshLibrary::Get(kind, MeshDetail::Coarse).indices.size());
+        for (size_t t = 0; t < hull.indices.size(); t += 3) {
+            glm::vec3 n = hull.vertices[hull.indices[t]].normal + hull.vertices[hull.indices[t + 1]].normal +
+                          hull.vertices[hull.indices[t + 2]].normal;
+            ASSERT_GT(glm::dot(FaceNormal(hull, t), n), 0.0f) << "triangle " << t / 3;
+        }
     }
 }
 
