@@ -432,6 +432,7 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
     // Flattened shadows reach less far past their casters than the shadow map's box.
     const float shadowMargin = groundShadows_ ? 4.0f : 10.0f;
     culled_ = 0;
+    coarse_ = 0;
     const auto& cams = engine::Camera::allCameras();
     const bool cull = cams.size() == 1 && cams.front()->isActiveAndEnabled();
     std::array<glm::vec4, 6> planes{};
@@ -480,7 +481,10 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
                 ++culled_;
                 continue;
             }
-            if (coarse && coarseWorth_[kind] && seenFromAbove(model, fullMesh)) kind += kKinds;
+            if (coarse && coarseWorth_[kind] && seenFromAbove(model, fullMesh)) {
+                kind += kKinds;
+                ++coarse_;
+            }
             bool casts = mr->castShadows;
             if (casts && groundShadows_) {
                 // What lies on the ground would only darken itself once flattened.
@@ -638,6 +642,7 @@ void SceneRenderer::ShadowPass(const engine::Camera& view, float aspect, FrameSt
     for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.casters, shadowStats, true);
     stats.drawCalls += shadowStats.drawCalls;
     stats.triangles += shadowStats.triangles;
+    stats.shadowTriangles += shadowStats.triangles;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     shadowsOn_ = true;
@@ -675,6 +680,7 @@ void SceneRenderer::GroundShadows(const glm::mat4& viewProj, FrameStats& stats) 
     for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.casters, shadowStats, true);
     stats.drawCalls += shadowStats.drawCalls;
     stats.triangles += shadowStats.triangles;
+    stats.shadowTriangles += shadowStats.triangles;
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -896,6 +902,7 @@ bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint ta
     Collect(rt, height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
     if (cameras_.empty()) return false;
     stats.culled += culled_;
+    stats.coarse += coarse_;
     Upload();
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const engine::Camera* shadowView = engine::Camera::main();

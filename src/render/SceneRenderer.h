@@ -27,6 +27,8 @@ struct FrameStats {
     int triangles = 0;  // mesh triangles drawn, all cameras and passes
     int cameras = 0;
     int culled = 0;  // mesh objects left out as well out of view
+    int shadowTriangles = 0;  // of `triangles`, those of the shadow passes
+    int coarse = 0;           // mesh objects drawn from their coarse cut
 };
 
 // Draws the 3D scene: every enabled camera in depth order, lit by the first directional
@@ -78,7 +80,7 @@ private:
     };
 
     void Collect(engine::Runtime& rt, float aspect);
-    int culled_ = 0;
+    int culled_ = 0, coarse_ = 0;
     void Upload();
     void ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats);
     void GroundShadows(const glm::mat4& viewProj, FrameStats& stats);
