@@ -3,6 +3,7 @@
 #include <array>
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
 
 namespace render {
 
@@ -24,6 +25,21 @@ inline std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& viewProj) {
 inline bool SphereInFrustum(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
     for (const glm::vec4& p : planes) {
         if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+    }
+    return true;
+}
+
+// Where the view's four corner rays meet the level plane at height `y`, near left, near
+// right, far right, far left on screen; false when a corner sees past it (the sky, or
+// beyond the far clip). The ground a view shows is the convex patch between these points.
+inline bool ViewedGroundCorners(const glm::mat4& viewProj, float y, std::array<glm::vec3, 4>& corners) {
+    const glm::mat4 inv = glm::inverse(viewProj);
+    const float sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        glm::vec4 a = inv * glm::vec4(sx[i], sy[i], -1, 1), b = inv * glm::vec4(sx[i], sy[i], 1, 1);
+        glm::vec3 n = glm::vec3(a) / a.w, f = glm::vec3(b) / b.w;
+        if ((n.y - y) * (f.y - y) > 0 || n.y == f.y) return false;
+        corners[static_cast<size_t>(i)] = n + (f - n) * ((y - n.y) / (f.y - n.y));
     }
     return true;
 }

@@ -19,6 +19,7 @@ struct QualitySettings {
     float sceneScale = 1.0f; // the 3D scene's share of the window's pixels a side; the interface stays at 1
     bool pixelLighting = true;  // false: lit per vertex, the pixel only fogs
     bool groundShadows = false; // without a shadow map: what stands is flattened onto the ground, darkening it
+    bool coarseMeshes = false;  // rounded shapes cut coarser, where seen from above
 };
 
 // Low is sized for a software renderer on two cores (and for the cheapest phones): no
@@ -27,12 +28,14 @@ struct QualitySettings {
 // window's full resolution: on a software renderer scaling a smaller picture up costs more
 // than the pixels it saves. Medium lights per pixel (a softer rim, exact fog) with the same
 // shadows. High is the full look: highlights, 4x multisampling and soft shadow-mapped
-// shadows that fall on everything.
+// shadows that fall on everything. Low and medium draw the rounded shapes (cars, pumps,
+// columns, trunks) with fewer steps wherever the view looks down on them: at a phone's size
+// the difference is a pixel or two, and on a software renderer every triangle counts.
 inline QualitySettings SettingsFor(Quality q) {
     switch (q) {
-        case Quality::Low: return {0, 0, 0, 1.0f, false, true};
-        case Quality::Medium: return {0, 0, 0, 1.0f, true, true};
-        case Quality::High: return {4, 2048, 4, 1.0f, true, false};
+        case Quality::Low: return {0, 0, 0, 1.0f, false, true, true};
+        case Quality::Medium: return {0, 0, 0, 1.0f, true, true, true};
+        case Quality::High: return {4, 2048, 4, 1.0f, true, false, false};
     }
     return {};
 }

@@ -29,7 +29,7 @@ namespace {
 constexpr float kGroundShadowY = 0.07f;
 
 int GroundLayer(int kind) {
-    auto k = static_cast<engine::MeshKind>(kind);
+    auto k = static_cast<engine::MeshKind>(kind % static_cast<int>(engine::MeshKind::Count));
     if (k == engine::MeshKind::Plane) return 2;
     return k == engine::MeshKind::RoadPiece || k == engine::MeshKind::Box ? 1 : 0;
 }
@@ -264,6 +264,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     if (shadowTaps == 0) shadowSize_ = 0;
     vertexLighting_ = !q.pixelLighting;
     groundShadows_ = q.groundShadows && shadowSize_ == 0;
+    coarseMeshes_ = q.coarseMeshes;
     const std::string defines = "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define VERTEX_LIGHTING " +
                                 std::to_string(vertexLighting_ ? 1 : 0) + "\n";
     const std::string vertex = WithDefines(kMeshVertex, defines);
@@ -281,40 +282,83 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
         shadowProgram_ = BuildProgram(kShadowVertex, kShadowFragment, error);
         if (!shadowProgram_) return false;
     }
-    auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
-    u_ = {loc("u_viewProj"), loc("u_lightViewProj"), loc("u_lightDir"), loc("u_lightColor"), loc("u_ambSky"),
-          loc("u_ambGround"), loc("u_eye"), loc("u_fogColor"), loc("u_fog"), loc("u_shadowMap"),
-          loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset"), loc("u_viewDir")};
+    // Per-pixel light with no shadow map: a flat face comes out the same lit at its corners
+    // (its normal is one, and the view's fog starts past the ground it shows), for a
+    // fraction of the work a pixel.
+    if (!vertexLighting_ && shadowSize_ == 0) {
+        const std::string flatDefines = "#define SHADOW_TAPS 0\n#define VERTEX_LIGHTING 1\n";
+        const std::string fv = WithDefines(kMeshVertex, flatDefines), ff = WithDefines(kMeshFragment, flatDefines);
+        flatProgram_ = BuildProgram(fv.c_str(), ff.c_str(), error);
+        if (!flatProgram_) return false;
+    }
+    auto uniforms = [](GLuint program) {
+        auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+        return Uniforms{loc("u_viewProj"), loc("u_lightViewProj"), loc("u_lightDir"), loc("u_lightColor"), loc("u_ambSky"),
+                        loc("u_ambGround"), loc("u_eye"), loc("u_fogColor"), loc("u_fog"), loc("u_shadowMap"),
+                        loc("u_shadowStrength"), loc("u_shadowTexel"), loc("u_shadowOn"), loc("u_normalOffset"), loc("u_viewDir")};
+    };
+    u_ = uniforms(meshProgram_);
+    if (flatProgram_) uFlat_ = uniforms(flatProgram_);
     if (shadowProgram_ && !groundShadows_) uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
 
     // Every library mesh in one vertex and one index buffer; indices already point at
     // their mesh's vertices (GL ES 3.0 has no base vertex).
     std::vector<engine::Vertex> verts;
     std::vector<uint32_t> indices;
-    for (int k = 0; k < static_cast<int>(engine::MeshKind::Count); ++k) {
-        const engine::Mesh& m = engine::MeshLibrary::Get(static_cast<engine::MeshKind>(k));
+    for (int k = 0; k < (coarseMeshes_ ? 2 : 1) * kKinds; ++k) {
+        const engine::Mesh& m = engine::MeshLibrary::Get(static_cast<engine::MeshKind>(k % kKinds),
+                                                         k < kKinds ? engine::MeshDetail::Full : engine::MeshDetail::Coarse);
         auto base = static_cast<uint32_t>(verts.size());
         verts.insert(verts.end(), m.vertices.begin(), m.vertices.end());
         auto& ranges = ranges_[static_cast<size_t>(k)];
         for (const engine::SubMesh& s : m.submeshes) {
+            bool flat = true;
+            for (uint32_t i = 0; i + 2 < s.indexCount && flat; i += 3) {
+                const glm::vec3& n = m.vertices[m.indices[s.firstIndex + i]].normal;
+                flat = glm::all(glm::equal(n, m.vertices[m.indices[s.firstIndex + i + 1]].normal)) &&
+                       glm::all(glm::equal(n, m.vertices[m.indices[s.firstIndex + i + 2]].normal));
+            }
+            flat_[static_cast<size_t>(k)].push_back(flat);
             ranges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
             for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + m.indices[s.firstIndex + i]);
+        }
+        // Flattened, a shape casts no more than its outline: those shadows come from its
+        // hull, the same for the full and the coarse cut.
+        auto& shadowRanges = shadowRanges_[static_cast<size_t>(k)];
+        if (groundShadows_ && k >= kKinds) {
+            shadowRanges = shadowRanges_[static_cast<size_t>(k - kKinds)];
+            continue;
+        }
+        const engine::Mesh& sm =
+            groundShadows_ ? engine::MeshLibrary::Get(static_cast<engine::MeshKind>(k), engine::MeshDetail::Hull) : m;
+        if (&sm != &m) {
+            base = static_cast<uint32_t>(verts.size());
+            verts.insert(verts.end(), sm.vertices.begin(), sm.vertices.end());
         }
         // The shadow passes need positions only. Flat faces give every corner its own
         // vertex for its normal; pointing each index at the first vertex in the same place
         // lets the vertex cache shade a corner once for all its faces: a third to a half
         // of the vertices.
         std::map<std::array<float, 3>, uint32_t> first;
-        std::vector<uint32_t> same(m.vertices.size());
-        for (size_t v = 0; v < m.vertices.size(); ++v) {
-            const glm::vec3& p = m.vertices[v].position;
+        std::vector<uint32_t> same(sm.vertices.size());
+        for (size_t v = 0; v < sm.vertices.size(); ++v) {
+            const glm::vec3& p = sm.vertices[v].position;
             same[v] = first.emplace(std::array<float, 3>{p.x, p.y, p.z}, static_cast<uint32_t>(v)).first->second;
         }
-        auto& shadowRanges = shadowRanges_[static_cast<size_t>(k)];
-        for (const engine::SubMesh& s : m.submeshes) {
+        for (const engine::SubMesh& s : sm.submeshes) {
             shadowRanges.push_back({static_cast<uint32_t>(indices.size()), s.indexCount});
-            for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + same[m.indices[s.firstIndex + i]]);
+            for (uint32_t i = 0; i < s.indexCount; ++i) indices.push_back(base + same[sm.indices[s.firstIndex + i]]);
         }
+    }
+    // A coarse cut is used only where it saves a good share of a kind's triangles: each
+    // kind drawn both ways is one more draw call.
+    for (int k = 0; k < kKinds; ++k) {
+        auto tris = [&](int mesh) {
+            uint32_t n = 0;
+            for (const Range& r : ranges_[static_cast<size_t>(mesh)]) n += r.count;
+            return n;
+        };
+        coarseWorth_[static_cast<size_t>(k)] = coarseMeshes_ && tris(k + kKinds) * 5 < tris(k) * 4;
     }
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -340,7 +384,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
 
-    byBatch_.resize(static_cast<size_t>(engine::MeshKind::Count) * kMaxSub);
+    byBatch_.resize(static_cast<size_t>(2 * kKinds) * kMaxSub);
     if (shadowSize_ == 0) return true;  // no shadow map at this level
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -369,6 +413,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
 
 SceneRenderer::~SceneRenderer() {
     if (meshProgram_) glDeleteProgram(meshProgram_);
+    if (flatProgram_) glDeleteProgram(flatProgram_);
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
     GLuint buffers[] = {vbo_, ibo_, instanceVbo_};
     for (GLuint b : buffers) {
@@ -387,6 +432,7 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
     // Flattened shadows reach less far past their casters than the shadow map's box.
     const float shadowMargin = groundShadows_ ? 4.0f : 10.0f;
     culled_ = 0;
+    coarse_ = 0;
     const auto& cams = engine::Camera::allCameras();
     const bool cull = cams.size() == 1 && cams.front()->isActiveAndEnabled();
     std::array<glm::vec4, 6> planes{};
@@ -405,21 +451,44 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
     spriteRenderers_.clear();
     particles_.clear();
     light_ = nullptr;
+    lawnFound_ = false;
+    lawnArea_ = 0;
     uploaded_.clear();
+    // The coarse cuts leave out faces turned to the ground and parts hidden under others:
+    // right only for what stands upright, seen from well above (26 degrees or more, where
+    // the main view looks at least 29 degrees down).
+    const bool coarse = coarseMeshes_ && cull;
+    glm::vec3 eye(0.0f);
+    if (coarse) eye = cams.front()->transform().position();
+    auto seenFromAbove = [&](const glm::mat4& model, const engine::Mesh& mesh) {
+        const glm::vec3 up = glm::vec3(model[1]);
+        if (up.y < 0.98f * glm::length(up) || glm::determinant(glm::mat3(model)) <= 0) return false;
+        const glm::vec3 mid = (mesh.boundsMin + mesh.boundsMax) * 0.5f, h = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+        const glm::vec3 centre = glm::vec3(model * glm::vec4(mid, 1.0f));
+        const float top = centre.y + std::abs(model[0].y) * h.x + std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
+        const float radius = glm::length(glm::vec3(model * glm::vec4(h, 0.0f)));
+        const float across = glm::length(glm::vec2(eye.x - centre.x, eye.z - centre.z)) + radius;
+        return eye.y - top > 0.5f * across;
+    };
     for (engine::Component* c : rt.liveComponents()) {
         if (!c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
             auto kind = static_cast<size_t>(mr->mesh);
-            if (kind >= ranges_.size()) continue;
+            if (kind >= static_cast<size_t>(kKinds)) continue;
             glm::mat4 model = mr->transform().localToWorldMatrix();
-            if (cull && !inView(model, engine::MeshLibrary::Get(mr->mesh))) {
+            const engine::Mesh& fullMesh = engine::MeshLibrary::Get(mr->mesh);
+            if (cull && !inView(model, fullMesh)) {
                 ++culled_;
                 continue;
+            }
+            if (coarse && coarseWorth_[kind] && seenFromAbove(model, fullMesh)) {
+                kind += kKinds;
+                ++coarse_;
             }
             bool casts = mr->castShadows;
             if (casts && groundShadows_) {
                 // What lies on the ground would only darken itself once flattened.
-                const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
+                const engine::Mesh& mesh = fullMesh;
                 glm::vec3 mid = (mesh.boundsMin + mesh.boundsMax) * 0.5f, h = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
                 float top = model[3].y + model[0].y * mid.x + model[1].y * mid.y + model[2].y * mid.z +
                             std::abs(model[0].y) * h.x + std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
@@ -432,12 +501,22 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
                 if (mat.color.w <= 0.001f) continue;  // fully clear: nothing to draw
                 Instance inst{model, mat.color, {mat.glossiness, mat.unlit ? 1.0f : 0.0f, casts ? 1.0f : 0.0f, 0}};
                 if (mat.color.w < 0.999f) {
-                    const engine::Mesh& mesh = engine::MeshLibrary::Get(mr->mesh);
+                    const engine::Mesh& mesh = fullMesh;
                     glm::vec3 center = glm::vec3(model * glm::vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
                     inst.params.z = 0;  // see-through parts cast no shadow
                     seeThrough_.push_back({static_cast<int>(kind), static_cast<int>(s), static_cast<uint32_t>(uploaded_.size()), center, 0});
                     uploaded_.push_back(inst);
                 } else {
+                    if (groundShadows_ && mr->mesh == engine::MeshKind::Plane && s == 0 && !casts) {
+                        const float area = glm::length(glm::vec3(model[0])) * glm::length(glm::vec3(model[2]));
+                        if (area > lawnArea_) {
+                            if (lawnFound_) byBatch_[kind * kMaxSub].push_back(lawn_);
+                            lawnFound_ = true;
+                            lawnArea_ = area;
+                            lawn_ = inst;
+                            continue;
+                        }
+                    }
                     // Casters first, so the shadow pass draws a prefix of each batch.
                     auto& list = byBatch_[kind * kMaxSub + s];
                     list.push_back(inst);
@@ -471,6 +550,8 @@ void SceneRenderer::Upload() {
                             static_cast<uint32_t>(uploaded_.size()), static_cast<uint32_t>(list.size()), casters_[i]});
         uploaded_.insert(uploaded_.end(), list.begin(), list.end());
     }
+    lawnSlot_ = static_cast<uint32_t>(uploaded_.size());
+    if (lawnFound_) uploaded_.push_back(lawn_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     size_t bytes = uploaded_.size() * sizeof(Instance);
     if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
@@ -561,6 +642,7 @@ void SceneRenderer::ShadowPass(const engine::Camera& view, float aspect, FrameSt
     for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.casters, shadowStats, true);
     stats.drawCalls += shadowStats.drawCalls;
     stats.triangles += shadowStats.triangles;
+    stats.shadowTriangles += shadowStats.triangles;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     shadowsOn_ = true;
@@ -598,6 +680,7 @@ void SceneRenderer::GroundShadows(const glm::mat4& viewProj, FrameStats& stats) 
     for (const Batch& b : batches_) DrawBatch(b.kind, b.sub, b.first, b.casters, shadowStats, true);
     stats.drawCalls += shadowStats.drawCalls;
     stats.triangles += shadowStats.triangles;
+    stats.shadowTriangles += shadowStats.triangles;
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -605,6 +688,37 @@ void SceneRenderer::GroundShadows(const glm::mat4& viewProj, FrameStats& stats) 
     glCullFace(GL_BACK);
     glUseProgram(meshProgram_);
     glBindVertexArray(vao_);
+}
+
+bool SceneRenderer::LawnAsClear(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& viewDir, float fogStart,
+                                glm::vec3& colour) const {
+    if (!lawnFound_) return false;
+    const glm::mat4& m = lawn_.model;
+    std::array<glm::vec3, 4> corners{};
+    if (!ViewedGroundCorners(viewProj, m[3].y, corners)) return false;
+    // The view's ground must lie wholly on the plane, and nearer than the fog begins.
+    const glm::mat4 toLocal = glm::inverse(m);
+    for (const glm::vec3& c : corners) {
+        glm::vec3 local = glm::vec3(toLocal * glm::vec4(c, 1.0f));
+        if (std::abs(local.x) > 0.5f || std::abs(local.z) > 0.5f) return false;
+        if (glm::length(c - eye) >= fogStart) return false;
+    }
+    // Lit as the mesh shader lights a face turned up to the sky, seen along the view's axis.
+    glm::vec3 col = glm::vec3(lawn_.color);
+    if (lawn_.params.y < 0.5f) {
+        const glm::mat3 a(m);
+        glm::vec3 n = glm::normalize(glm::cross(a[2], a[0])) * (glm::determinant(a) < 0 ? -1.0f : 1.0f);
+        const glm::vec3 l = light_ ? -glm::normalize(light_->transform().forward()) : -glm::normalize(glm::vec3(-0.4f, -1.0f, 0.6f));
+        const glm::vec3 lcol = light_ ? light_->color * light_->intensity : glm::vec3(0.9f);
+        const glm::vec3 sky = light_ ? light_->ambientSky : glm::vec3(0.55f, 0.6f, 0.7f);
+        const glm::vec3 ground = light_ ? light_->ambientGround : glm::vec3(0.35f);
+        col *= glm::mix(ground, sky, n.y * 0.5f + 0.5f) + lcol * std::max(glm::dot(n, l), 0.0f);
+        float rim = 1.0f - std::max(glm::dot(n, -viewDir), 0.0f);
+        rim *= rim;
+        col += sky * (rim * rim * 0.12f);
+    }
+    colour = glm::clamp(col, 0.0f, 1.0f);
+    return true;
 }
 
 void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, const glm::vec3& eye,
@@ -649,7 +763,13 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glm::vec3 fwd = ct.forward();
 
     glViewport(0, 0, width, height);
-    glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, 1.0f);
+    glm::vec3 lawnColour(0.0f);
+    const bool lawnAsClear = LawnAsClear(viewProj, eye, fwd, cam.farClip * 0.25f, lawnColour);
+    if (lawnAsClear) {
+        glClearColor(lawnColour.x, lawnColour.y, lawnColour.z, 1.0f);
+    } else {
+        glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, 1.0f);
+    }
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClearStencil(0);
@@ -662,39 +782,51 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    glUseProgram(meshProgram_);
-    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(u_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     glm::vec3 ldir = light_ ? glm::normalize(light_->transform().forward()) : glm::normalize(glm::vec3(-0.4f, -1.0f, 0.6f));
     glm::vec3 lcol = light_ ? light_->color * light_->intensity : glm::vec3(0.9f);
     glm::vec3 sky = light_ ? light_->ambientSky : glm::vec3(0.55f, 0.6f, 0.7f);
     glm::vec3 ground = light_ ? light_->ambientGround : glm::vec3(0.35f);
-    glUniform3fv(u_.lightDir, 1, glm::value_ptr(ldir));
-    glUniform3fv(u_.lightColor, 1, glm::value_ptr(lcol));
-    glUniform3fv(u_.ambSky, 1, glm::value_ptr(sky));
-    glUniform3fv(u_.ambGround, 1, glm::value_ptr(ground));
-    glUniform3fv(u_.eye, 1, glm::value_ptr(eye));
-    glUniform3fv(u_.viewDir, 1, glm::value_ptr(fwd));
     glm::vec3 fog(cam.backgroundColor);
-    glUniform3fv(u_.fogColor, 1, glm::value_ptr(fog));
-    glUniform2f(u_.fog, cam.farClip * 0.25f, cam.farClip * 0.9f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glUniform1i(u_.shadowMap, 1);
-    glUniform1f(u_.shadowStrength, light_ ? light_->shadowStrength : 0.0f);
-    glUniform1f(u_.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(u_.shadowOn, shadowsOn_ ? 1 : 0);
-    glUniform1f(u_.normalOffset, shadowTexelWorld_ * 1.5f);
+    for (int p = flatProgram_ ? 1 : 0; p >= 0; --p) {
+        const Uniforms& u = p == 1 ? uFlat_ : u_;
+        glUseProgram(p == 1 ? flatProgram_ : meshProgram_);
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(ldir));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(lcol));
+        glUniform3fv(u.ambSky, 1, glm::value_ptr(sky));
+        glUniform3fv(u.ambGround, 1, glm::value_ptr(ground));
+        glUniform3fv(u.eye, 1, glm::value_ptr(eye));
+        glUniform3fv(u.viewDir, 1, glm::value_ptr(fwd));
+        glUniform3fv(u.fogColor, 1, glm::value_ptr(fog));
+        glUniform2f(u.fog, cam.farClip * 0.25f, cam.farClip * 0.9f);
+        glUniform1i(u.shadowMap, 1);
+        glUniform1f(u.shadowStrength, light_ ? light_->shadowStrength : 0.0f);
+        glUniform1f(u.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        glUniform1i(u.shadowOn, shadowsOn_ ? 1 : 0);
+        glUniform1f(u.normalOffset, shadowTexelWorld_ * 1.5f);
+    }
 
     glBindVertexArray(vao_);
     // What stands up first, then the slabs and roads lying on the ground, the lawn last:
     // the depth test spares what is covered its shading, which is most of a software
     // renderer's frame.
+    // Flat faces, where there is a lighter program for them, go through it; smooth ones
+    // keep the per-pixel light.
     for (int pass = 0; pass < 3; ++pass) {
-        for (const Batch& b : batches_) {
-            if (GroundLayer(b.kind) == pass) DrawBatch(b.kind, b.sub, b.first, b.count, stats);
+        for (int flat = 0; flat < (flatProgram_ ? 2 : 1); ++flat) {
+            if (flatProgram_) glUseProgram(flat ? flatProgram_ : meshProgram_);
+            for (const Batch& b : batches_) {
+                if (GroundLayer(b.kind) == pass && (!flatProgram_ || Flat(b.kind, b.sub) == (flat == 1))) {
+                    DrawBatch(b.kind, b.sub, b.first, b.count, stats);
+                }
+            }
         }
     }
+    if (lawnFound_ && !lawnAsClear) DrawBatch(static_cast<int>(engine::MeshKind::Plane), 0, lawnSlot_, 1, stats);
+    glUseProgram(meshProgram_);
     GroundShadows(viewProj, stats);
 
     if (!seeThrough_.empty()) {
@@ -770,6 +902,7 @@ bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint ta
     Collect(rt, height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
     if (cameras_.empty()) return false;
     stats.culled += culled_;
+    stats.coarse += coarse_;
     Upload();
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const engine::Camera* shadowView = engine::Camera::main();

@@ -27,6 +27,8 @@ struct FrameStats {
     int triangles = 0;  // mesh triangles drawn, all cameras and passes
     int cameras = 0;
     int culled = 0;  // mesh objects left out as well out of view
+    int shadowTriangles = 0;  // of `triangles`, those of the shadow passes
+    int coarse = 0;           // mesh objects drawn from their coarse cut
 };
 
 // Draws the 3D scene: every enabled camera in depth order, lit by the first directional
@@ -56,7 +58,7 @@ private:
         uint32_t count = 0;
     };
     struct Batch {
-        int kind = 0, sub = 0;
+        int kind = 0, sub = 0;  // kind: a mesh of ranges_, full or coarse
         uint32_t first = 0, count = 0;  // into the instance buffer
         uint32_t casters = 0;           // the first ones cast shadows
     };
@@ -78,7 +80,7 @@ private:
     };
 
     void Collect(engine::Runtime& rt, float aspect);
-    int culled_ = 0;
+    int culled_ = 0, coarse_ = 0;
     void Upload();
     void ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats);
     void GroundShadows(const glm::mat4& viewProj, FrameStats& stats);
@@ -90,17 +92,24 @@ private:
     void AddParticles(const engine::ParticleSystem& ps, double now, const glm::vec3& eye, const glm::vec3& fwd);
 
     GLuint meshProgram_ = 0, shadowProgram_ = 0;
+    GLuint flatProgram_ = 0;  // lit per vertex, for flat faces where the main program lights per pixel
     GLuint vao_ = 0, shadowVao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;
     size_t instanceCapacity_ = 0;
-    std::array<std::vector<Range>, static_cast<size_t>(engine::MeshKind::Count)> ranges_;
-    std::array<std::vector<Range>, static_cast<size_t>(engine::MeshKind::Count)> shadowRanges_;
+    // By mesh: the full kinds, then their coarse cuts (kind + kKinds).
+    static constexpr int kKinds = static_cast<int>(engine::MeshKind::Count);
+    std::array<std::vector<Range>, 2 * kKinds> ranges_;
+    std::array<std::vector<Range>, 2 * kKinds> shadowRanges_;
+    bool coarseMeshes_ = false;
+    std::array<std::vector<bool>, 2 * kKinds> flat_;  // by mesh and submesh: one normal a face
+    bool Flat(int mesh, int sub) const { return flat_[static_cast<size_t>(mesh)][static_cast<size_t>(sub)]; }
+    std::array<bool, kKinds> coarseWorth_{};
 
     struct Uniforms {
         GLint viewProj, lightViewProj, lightDir, lightColor, ambSky, ambGround, eye, fogColor, fog, shadowMap,
             shadowStrength, shadowTexel, shadowOn, normalOffset, viewDir;
-    } u_{};
+    } u_{}, uFlat_{};
     GLint uShadowViewProj_ = -1;
     struct GroundUniforms {
         GLint viewProj = -1, lightDir = -1, groundY = -1, shade = -1;
@@ -109,7 +118,7 @@ private:
     bool groundShadows_ = false;
 
     // Per frame.
-    std::vector<std::vector<Instance>> byBatch_;  // index kind * kMaxSub + sub
+    std::vector<std::vector<Instance>> byBatch_;  // index mesh * kMaxSub + sub
     std::vector<uint32_t> casters_;               // casters at the front of each list
     std::vector<Instance> uploaded_;
     std::vector<Batch> batches_;
@@ -118,6 +127,15 @@ private:
     std::vector<const engine::SpriteRenderer*> spriteRenderers_;
     std::vector<const engine::ParticleSystem*> particles_;
     std::vector<SpriteItem> spriteItems_;
+    // The widest plane, held out of the batches: where it covers the whole view unfogged,
+    // the clear paints it (it is one flat colour there) and it is not drawn at all.
+    bool lawnFound_ = false;
+    Instance lawn_{};
+    float lawnArea_ = 0;
+    uint32_t lawnSlot_ = 0;
+    // The lawn's colour where it fills the view; false when it must be drawn.
+    bool LawnAsClear(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& viewDir, float fogStart,
+                     glm::vec3& colour) const;
     const engine::Light* light_ = nullptr;
     glm::mat4 lightViewProj_{1.0f};
     bool shadowsOn_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
@@ -27,3 +28,35 @@ TEST(Frustum, KeepsWhatTheViewCanShowAndWhatReachesIntoIt) {
 }
 
 }  // namespace
+
+namespace {
+
+glm::mat4 LookingDown(float pitchDegrees, float height) {
+    const float p = glm::radians(pitchDegrees);
+    const glm::vec3 eye(0, height, 0), fwd(0, -std::sin(p), std::cos(p));
+    return glm::perspective(glm::radians(52.0f), 9.0f / 16.0f, 1.0f, 400.0f) * glm::lookAt(eye, eye + fwd, {0, 1, 0});
+}
+
+}  // namespace
+
+// The lawn is painted by the clear only where the view's ground lies wholly on it: the
+// corners must be where the view meets the ground, and a view that sees the sky has none.
+TEST(Frustum, FindsTheGroundAViewShowsOrSaysItSeesPastIt) {
+    std::array<glm::vec3, 4> c{};
+    ASSERT_TRUE(render::ViewedGroundCorners(LookingDown(55, 30), 0.0f, c));
+    for (const glm::vec3& p : c) EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+    // Near corners straddle the axis below the camera, the far ones lie further and wider.
+    EXPECT_LT(c[0].x * c[1].x, 0.0f);
+    EXPECT_GT(c[2].z, c[1].z + 5.0f);
+    EXPECT_GT(std::abs(c[2].x - c[3].x), std::abs(c[1].x - c[0].x));
+    // Each corner projects back onto its corner of the screen.
+    const glm::mat4 vp = LookingDown(55, 30);
+    const float sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        glm::vec4 s = vp * glm::vec4(c[static_cast<size_t>(i)], 1.0f);
+        EXPECT_NEAR(s.x / s.w, sx[i], 1e-3f);
+        EXPECT_NEAR(s.y / s.w, sy[i], 1e-3f);
+    }
+    EXPECT_FALSE(render::ViewedGroundCorners(LookingDown(15, 30), 0.0f, c)) << "the top of the view is sky";
+    EXPECT_FALSE(render::ViewedGroundCorners(LookingDown(55, -2), 0.0f, c)) << "under the ground";
+}

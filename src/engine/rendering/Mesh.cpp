@@ -17,7 +17,15 @@ constexpr float kPi = 3.14159265358979f;
 // the shapes below need not care about vertex order.
 class Builder {
 public:
-    explicit Builder(std::string name) { mesh_.name = std::move(name); }
+    explicit Builder(std::string name, MeshDetail detail = MeshDetail::Full)
+        : coarse_(detail != MeshDetail::Full), hull_(detail == MeshDetail::Hull) {
+        mesh_.name = std::move(name);
+    }
+    bool coarse() const { return coarse_; }
+    bool hull() const { return hull_; }
+    // The steps or segments a shape is cut into at each detail; a hull as coarse unless told.
+    int Cut(int full, int coarse) const { return coarse_ ? coarse : full; }
+    int Cut(int full, int coarse, int hull) const { return hull_ ? hull : coarse_ ? coarse : full; }
 
     void Place(const glm::mat4& t) {
         m_ = t;
@@ -44,7 +52,13 @@ public:
         glm::vec3 face = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
         if (glm::dot(face, face) < 1e-14f) return;  // degenerate slivers only cost fill
         glm::vec3 want = v[a].normal + v[b].normal + v[c].normal;
-        if (glm::dot(face, want) < 0) std::swap(b, c);
+        if (glm::dot(face, want) < 0) {
+            std::swap(b, c);
+            face = -face;
+        }
+        // Coarse shapes leave out what faces the ground: from above it is never in view, and
+        // a flattened shadow is covered by the faces turned up.
+        if (coarse_ && face.y < -0.9f * glm::length(face)) return;
         mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
     }
 
@@ -67,7 +81,7 @@ public:
     }
 
     // Radius 0.5, height 1 about Y; smooth sides read as round even with few segments.
-    void Cylinder(int segments, bool smooth = true) {
+    void Cylinder(int segments, bool smooth = true, bool bottomCap = true) {
         for (int i = 0; i < segments; ++i) {
             float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
             float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
@@ -82,7 +96,7 @@ public:
                 Quad(p0 - up, p1 - up, p1 + up, p0 + up, glm::normalize(d0 + d1));
             }
             FlatTri(up, p0 + up, p1 + up, {0, 1, 0});
-            FlatTri(-up, p0 - up, p1 - up, {0, -1, 0});
+            if (bottomCap) FlatTri(-up, p0 - up, p1 - up, {0, -1, 0});
         }
     }
 
@@ -206,61 +220,76 @@ public:
     }
 
 private:
+    bool coarse_ = false, hull_ = false;
     Mesh mesh_;
     glm::mat4 m_{1.0f};
     glm::mat3 nm_{1.0f};
     uint32_t subStart_ = 0;
 };
 
-Mesh MakeBox() {
-    Builder b("Box");
+Mesh MakeBox(MeshDetail detail) {
+    Builder b("Box", detail);
     b.Box(glm::vec3(0.0f), glm::vec3(0.5f));
     return b.Finish();
 }
 
-Mesh MakeCylinder() {
-    Builder b("Cylinder");
-    b.Cylinder(18);
+Mesh MakeCylinder(MeshDetail detail) {
+    Builder b("Cylinder", detail);
+    b.Cylinder(b.Cut(18, 12, 8));
     return b.Finish();
 }
 
-Mesh MakeWedge() {
-    Builder b("Wedge");
+Mesh MakeWedge(MeshDetail detail) {
+    Builder b("Wedge", detail);
     b.Wedge();
     return b.Finish();
 }
 
-Mesh MakeSphere() {
-    Builder b("Sphere");
+Mesh MakeSphere(MeshDetail detail) {
+    Builder b("Sphere", detail);
+    // Twenty faces would cast a shadow a sixth smaller: every cut keeps eighty.
     b.Sphere(1);
     return b.Finish();
 }
 
-Mesh MakeCone() {
-    Builder b("Cone");
-    b.Cone(10);
+Mesh MakeCone(MeshDetail detail) {
+    Builder b("Cone", detail);
+    b.Cone(b.Cut(10, 8));
     return b.Finish();
 }
 
-Mesh MakePlane() {
-    Builder b("Plane");
+Mesh MakePlane(MeshDetail detail) {
+    Builder b("Plane", detail);
     b.Quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
     return b.Finish();
 }
 
-Mesh MakeCarBody() {
-    Builder b("CarBody");
+Mesh MakeCarBody(MeshDetail detail) {
+    Builder b("CarBody", detail);
     const glm::vec3 bodyC{0, 0.74f, 0}, bodyH{1.0f, 0.36f, 2.1f};
     const glm::vec3 roofC{0, 1.6f, -0.3f}, roofH{0.8f, 0.07f, 0.98f};
+    const glm::vec3 cabinC{0, 1.3f, -0.3f}, cabinH{0.76f, 0.3f, 0.92f};
+    if (b.hull()) {
+        // The body's shadow covers the wheels' and bumpers' but for a few centimetres; the
+        // cabin and roof are plain boxes, their rounding a pixel of shadow.
+        b.RoundedBox(bodyC, bodyH, 0.3f, 1);
+        b.Box(cabinC, cabinH);
+        b.Box(roofC, roofH);
+        for (int s = 0; s < 3; ++s) b.Sub();  // trim, glass, skin: nothing of their own
+        return b.Finish();
+    }
     // Paint: the lower body and the roof.
-    b.RoundedBox(bodyC, bodyH, 0.3f, 3);
+    const int bodySteps = b.Cut(3, 2);
+    b.RoundedBox(bodyC, bodyH, 0.3f, bodySteps);
     b.RoundedBox(roofC, roofH, 0.06f, 1);
     b.Sub();
-    // Tyres and trim: wheels, bumpers.
+    // Tyres and trim: wheels, bumpers. A wheel's inner side lies under the body, where no
+    // view from above reaches: coarse wheels have no cap there.
     for (float x : {-0.86f, 0.86f}) {
         for (float z : {-1.3f, 1.3f}) {
-            b.Place({x, 0.38f, z}, {0.76f, 0.3f, 0.76f}, {0, 0, 90});
-            b.Cylinder(14);
+            // Turned about Z, the cylinder's bottom cap faces +X on the left (x < 0) wheels.
+            b.Place({x, 0.38f, z}, {0.76f, 0.3f, 0.76f}, {0, 0, x < 0 ? 90.0f : -90.0f});
+            b.Cylinder(b.Cut(14, 10), true, !b.coarse());
         }
     }
     b.Place(glm::mat4(1.0f));
@@ -268,7 +297,7 @@ Mesh MakeCarBody() {
     b.RoundedBox({0, 0.5f, -2.08f}, {0.96f, 0.1f, 0.1f}, 0.06f, 1);
     b.Sub();
     // Glass: the cabin under the roof, and the lamps front and back.
-    b.RoundedBox({0, 1.3f, -0.3f}, {0.76f, 0.3f, 0.92f}, 0.14f, 2);
+    b.RoundedBox(cabinC, cabinH, 0.14f, b.Cut(2, 1));
     // Plain boxes: lamps are a few pixels across, and rounded they were a fifth of a car's
     // triangles.
     for (float x : {-0.68f, 0.68f}) {
@@ -278,13 +307,13 @@ Mesh MakeCarBody() {
     b.Sub();
     // A skin just over the paint, for a layer of dirt (or any tint) drawn over the body.
     const glm::vec3 skin(0.025f);
-    b.RoundedBox(bodyC, bodyH + skin, 0.3f + skin.x, 3);
+    b.RoundedBox(bodyC, bodyH + skin, 0.3f + skin.x, bodySteps);
     b.RoundedBox(roofC, roofH + skin, 0.06f + skin.x, 1);
     return b.Finish();
 }
 
-Mesh MakeRoadPiece() {
-    Builder b("RoadPiece");
+Mesh MakeRoadPiece(MeshDetail detail) {
+    Builder b("RoadPiece", detail);
     b.Box({0, 0.0f, 0}, {3.5f, 0.02f, 5.0f});
     b.Sub();
     float y = 0.021f;
@@ -301,24 +330,33 @@ Mesh MakeRoadPiece() {
     return b.Finish();
 }
 
-Mesh MakePump() {
-    Builder b("Pump");
-    b.RoundedBox({0, 0.98f, 0}, {0.36f, 0.72f, 0.26f}, 0.07f, 2);
+Mesh MakePump(MeshDetail detail) {
+    Builder b("Pump", detail);
+    if (b.hull()) {
+        b.Box({0, 0.98f, 0}, {0.36f, 0.72f, 0.26f});
+        b.Sub();
+        b.Box({0, 0.1f, 0}, {0.52f, 0.1f, 0.42f});
+        b.Box({0, 1.76f, 0}, {0.42f, 0.12f, 0.32f});
+        b.Box({0.4f, 0.95f, 0}, {0.05f, 0.22f, 0.1f});
+        b.Sub();
+        return b.Finish();
+    }
+    b.RoundedBox({0, 0.98f, 0}, {0.36f, 0.72f, 0.26f}, 0.07f, b.Cut(2, 1));
     b.Sub();
     b.Box({0, 0.1f, 0}, {0.52f, 0.1f, 0.42f});
     b.RoundedBox({0, 1.76f, 0}, {0.42f, 0.12f, 0.32f}, 0.05f, 1);
     // Nozzle holster and hose on the side.
     b.Box({0.4f, 0.95f, 0}, {0.05f, 0.22f, 0.1f});
     b.Place({0.44f, 0.6f, 0}, {0.07f, 0.6f, 0.07f});
-    b.Cylinder(8);
+    b.Cylinder(b.Cut(8, 6));
     b.Place(glm::mat4(1.0f));
     b.Sub();
     for (float z : {-0.27f, 0.27f}) b.Box({0, 1.28f, z}, {0.24f, 0.15f, 0.015f});
     return b.Finish();
 }
 
-Mesh MakeCanopy() {
-    Builder b("Canopy");
+Mesh MakeCanopy(MeshDetail detail) {
+    Builder b("Canopy", detail);
     // Paint: a deep fascia round the roof, standing proud of it so it frames the roof seen
     // from above.
     const float fy = 4.62f, fh = 0.4f, ft = 0.16f;
@@ -334,27 +372,39 @@ Mesh MakeCanopy() {
     for (float x : {-3.6f, 3.6f}) {
         for (float z : {-2.2f, 2.2f}) {
             b.Place({x, 2.16f, z}, {0.36f, 4.32f, 0.36f});
-            b.Cylinder(12);
+            b.Cylinder(b.Cut(12, 8, 6));
             b.Place({x, 0.12f, z}, {0.6f, 0.24f, 0.6f});
-            b.Cylinder(12);
+            b.Cylinder(b.Cut(12, 8, 6));
         }
     }
     return b.Finish();
 }
 
-const std::array<Mesh, static_cast<size_t>(MeshKind::Count)>& All() {
-    static const std::array<Mesh, static_cast<size_t>(MeshKind::Count)> meshes = {
-        MakeBox(),     MakeCylinder(), MakeWedge(),    MakeSphere(), MakeCone(),
-        MakePlane(),   MakeCarBody(),  MakeRoadPiece(), MakePump(),  MakeCanopy(),
-    };
-    return meshes;
+using Library = std::array<Mesh, static_cast<size_t>(MeshKind::Count)>;
+
+Library Make(MeshDetail d) {
+    return {MakeBox(d),   MakeCylinder(d), MakeWedge(d),     MakeSphere(d), MakeCone(d),
+            MakePlane(d), MakeCarBody(d),  MakeRoadPiece(d), MakePump(d),   MakeCanopy(d)};
+}
+
+const Library& All(MeshDetail d = MeshDetail::Full) {
+    static const Library full = Make(MeshDetail::Full);
+    if (d == MeshDetail::Full) return full;
+    if (d == MeshDetail::Coarse) {
+        static const Library coarse = Make(MeshDetail::Coarse);
+        return coarse;
+    }
+    static const Library hull = Make(MeshDetail::Hull);
+    return hull;
 }
 
 }  // namespace
 
-const Mesh& MeshLibrary::Get(MeshKind kind) {
+const Mesh& MeshLibrary::Get(MeshKind kind) { return Get(kind, MeshDetail::Full); }
+
+const Mesh& MeshLibrary::Get(MeshKind kind, MeshDetail detail) {
     auto i = static_cast<size_t>(kind);
-    const auto& all = All();
+    const auto& all = All(detail);
     return all[i < all.size() ? i : 0];
 }
 

@@ -42,6 +42,16 @@ struct Mesh {
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
 };
 
+// How finely a kind is cut. Coarse keeps every submesh (so every material slot) and the
+// same outline, with fewer rounding steps and segments and without the faces turned to the
+// ground or hidden inside another part, which a view from above never shows: for small
+// screens and software renderers, where triangles cost more than the roundness they give.
+//
+// Hull is only the outline a shape casts, for shadows flattened onto the ground: the same
+// submeshes (some of them empty), the parts that stand out of the shape's shadow cut as
+// plainly as their shadow allows, the parts whose shadow the others cover left out.
+enum class MeshDetail { Full, Coarse, Hull };
+
 // What each submesh of a kind is for, so game code knows which material slot to set.
 //   CarBody:   0 paint, 1 tyres and trim, 2 windows and lamps, 3 a skin over the paint
 //              (dirt: give it a see-through colour, alpha 0 hides it)
@@ -52,6 +62,7 @@ struct Mesh {
 class MeshLibrary {
 public:
     static const Mesh& Get(MeshKind kind);
+    static const Mesh& Get(MeshKind kind, MeshDetail detail);
     // By name ("Box", "CarBody", ...); null when there is no such mesh.
     static const Mesh* Find(std::string_view name);
     static std::string_view Name(MeshKind kind);

@@ -33,9 +33,12 @@ glm::vec3 FaceNormal(const Mesh& m, size_t tri) {
 // Back faces are culled, so a triangle wound against its normals is a hole on screen.
 TEST(RenderMeshLibrary, EveryMeshIsWellFormedAndWoundAlongItsNormals) {
     for (MeshKind kind : AllKinds()) {
-        const Mesh& m = MeshLibrary::Get(kind);
-        SCOPED_TRACE(m.name);
-        EXPECT_EQ(MeshLibrary::Find(m.name), &m);
+      for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Coarse}) {
+        const Mesh& m = MeshLibrary::Get(kind, detail);
+        SCOPED_TRACE(m.name + (detail == MeshDetail::Coarse ? " coarse" : ""));
+        if (detail == MeshDetail::Full) {
+            EXPECT_EQ(MeshLibrary::Find(m.name), &m);
+        }
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         uint32_t next = 0;
@@ -52,6 +55,7 @@ TEST(RenderMeshLibrary, EveryMeshIsWellFormedAndWoundAlongItsNormals) {
                           m.vertices[m.indices[t + 2]].normal;
             ASSERT_GT(glm::dot(FaceNormal(m, t), n), 0.0f) << "triangle " << t / 3;
         }
+      }
     }
     EXPECT_EQ(MeshLibrary::Find("Spaceship"), nullptr);
 }
@@ -59,8 +63,9 @@ TEST(RenderMeshLibrary, EveryMeshIsWellFormedAndWoundAlongItsNormals) {
 // Normals that all point inwards would pass the winding check and still show the inside.
 TEST(RenderMeshLibrary, ClosedShapesFaceOutwards) {
     for (MeshKind kind : {MeshKind::Box, MeshKind::Cylinder, MeshKind::Wedge, MeshKind::Sphere, MeshKind::Cone}) {
-        const Mesh& m = MeshLibrary::Get(kind);
-        SCOPED_TRACE(m.name);
+      for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Coarse}) {
+        const Mesh& m = MeshLibrary::Get(kind, detail);
+        SCOPED_TRACE(m.name + (detail == MeshDetail::Coarse ? " coarse" : ""));
         // These are convex, so the mean of their vertices lies strictly inside.
         glm::vec3 centre(0.0f);
         for (const Vertex& v : m.vertices) centre += v.position / static_cast<float>(m.vertices.size());
@@ -68,6 +73,58 @@ TEST(RenderMeshLibrary, ClosedShapesFaceOutwards) {
             glm::vec3 mid = (m.vertices[m.indices[t]].position + m.vertices[m.indices[t + 1]].position +
                              m.vertices[m.indices[t + 2]].position) / 3.0f;
             ASSERT_GT(glm::dot(FaceNormal(m, t), mid - centre), 0.0f) << "triangle " << t / 3;
+        }
+      }
+    }
+}
+
+// The coarse cut stands in for the full mesh wherever the view looks down on it: the same
+// material slots and the same place and size, nothing turned to the ground, and fewer
+// triangles where the full mesh is rounded.
+TEST(RenderMeshLibrary, CoarseCutsKeepSlotsAndOutlineSeenFromAbove) {
+    auto triangles = [](const Mesh& m) { return m.indices.size() / 3; };
+    for (MeshKind kind : AllKinds()) {
+        const Mesh& full = MeshLibrary::Get(kind);
+        const Mesh& coarse = MeshLibrary::Get(kind, MeshDetail::Coarse);
+        SCOPED_TRACE(full.name);
+        EXPECT_EQ(coarse.submeshes.size(), full.submeshes.size());
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(coarse.boundsMax[a], full.boundsMax[a], 0.03f) << "axis " << a;
+            // Without its bottom a shape may end a little higher, never lower.
+            EXPECT_NEAR(coarse.boundsMin[a], full.boundsMin[a], a == 1 ? 0.2f : 0.03f) << "axis " << a;
+        }
+        EXPECT_LE(triangles(coarse), triangles(full));
+        for (size_t t = 0; t < coarse.indices.size(); t += 3) {
+            glm::vec3 n = glm::normalize(FaceNormal(coarse, t));
+            ASSERT_GT(n.y, -0.9f) << "triangle " << t / 3 << " faces the ground";
+        }
+    }
+    for (MeshKind kind : {MeshKind::CarBody, MeshKind::Pump, MeshKind::Cylinder}) {
+        EXPECT_LT(triangles(MeshLibrary::Get(kind, MeshDetail::Coarse)) * 3, triangles(MeshLibrary::Get(kind)) * 2)
+            << MeshLibrary::Name(kind);
+    }
+}
+
+// A hull casts the shadow its shape casts: the same slots (so the same batches find it),
+// the same top and footprint, each triangle wound along its normals, and no more triangles
+// than the coarse cut.
+TEST(RenderMeshLibrary, HullsCastTheShapesOutline) {
+    for (MeshKind kind : AllKinds()) {
+        const Mesh& full = MeshLibrary::Get(kind);
+        const Mesh& hull = MeshLibrary::Get(kind, MeshDetail::Hull);
+        SCOPED_TRACE(full.name);
+        ASSERT_EQ(hull.submeshes.size(), full.submeshes.size());
+        ASSERT_FALSE(hull.indices.empty());
+        EXPECT_NEAR(hull.boundsMax.y, full.boundsMax.y, 0.03f);
+        for (int a : {0, 2}) {
+            EXPECT_NEAR(hull.boundsMin[a], full.boundsMin[a], 0.1f) << "axis " << a;
+            EXPECT_NEAR(hull.boundsMax[a], full.boundsMax[a], 0.1f) << "axis " << a;
+        }
+        EXPECT_LE(hull.indices.size(), MeshLibrary::Get(kind, MeshDetail::Coarse).indices.size());
+        for (size_t t = 0; t < hull.indices.size(); t += 3) {
+            glm::vec3 n = hull.vertices[hull.indices[t]].normal + hull.vertices[hull.indices[t + 1]].normal +
+                          hull.vertices[hull.indices[t + 2]].normal;
+            ASSERT_GT(glm::dot(FaceNormal(hull, t), n), 0.0f) << "triangle " << t / 3;
         }
     }
 }
