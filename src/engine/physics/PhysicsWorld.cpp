@@ -50,22 +50,16 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
         uint64_t otherSerial;
     };
     std::vector<Told> told;
-    for (auto it = contacts_.begin(); it != contacts_.end();) {
-        if (it->first.lo != serial && it->first.hi != serial) {
-            ++it;
-            continue;
-        }
-        bool otherIsLo = it->first.hi == serial;
-        bool entered = otherIsLo ? it->second.loEntered : it->second.hiEntered;
-        if (entered) {
-            told.push_back({it->first, otherIsLo ? it->second.lo : it->second.hi,
-                            otherIsLo ? it->first.lo : it->first.hi});
-        }
-        it = contacts_.erase(it);
-        ++dropped_;
+    for (const Contact& k : contacts_) {
+        if (k.key.lo != serial && k.key.hi != serial) continue;
+        bool otherIsLo = k.key.hi == serial;
+        bool entered = otherIsLo ? k.loEntered : k.hiEntered;
+        if (entered) told.push_back({k.key, otherIsLo ? k.lo : k.hi, otherIsLo ? k.key.lo : k.key.hi});
     }
-    if (!notify || !c.hasOwner()) return;
-    std::sort(told.begin(), told.end(), [](const Told& a, const Told& b) { return a.key < b.key; });
+    const size_t before = contacts_.size();
+    std::erase_if(contacts_, [serial](const Contact& k) { return k.key.lo == serial || k.key.hi == serial; });
+    dropped_ += before - contacts_.size();
+    if (!notify || !c.hasOwner()) return;  // told is in key order, as the contacts are
     for (const Told& t : told) {
         if (!Registered(t.other, t.otherSerial)) continue;
         Notify(*t.other, BodyOf(t.other->gameObject()), c, Event::Exit,
@@ -124,10 +118,6 @@ void PhysicsWorld::Move(float dt) {
     }
 }
 
-bool PhysicsWorld::Still::operator==(const Still& o) const {
-    return collider == o.collider && serial == o.serial && flags == o.flags && std::memcmp(&box, &o.box, sizeof box) == 0;
-}
-
 void PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q) {
     // A pair needs a trigger on some side and a body on some side.
     if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return;
@@ -136,36 +126,73 @@ void PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f, co
     const bool pLow = p.collider->serial_ < q.collider->serial_;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
-    const PairKey key{lo.collider->serial_, hi.collider->serial_};
-    const uint64_t loShape = lo.collider->shapeCache_.version, hiShape = hi.collider->shapeCache_.version;
-    auto it = contacts_.find(key);
-    const bool fresh = it == contacts_.end();
-    if (fresh || it->second.loShape != loShape || it->second.hiShape != hiShape) {
-        // Lower serial first, so that the sweep's order never changes a borderline answer.
-        if (!Overlap(*lo.shape, *hi.shape)) return;  // a kept contact that fails here parts below
-        if (fresh) it = contacts_.try_emplace(key).first;
-    }
-    Contact& c = it->second;
+    Contact& c = candidates_.emplace_back();
+    c.key = {lo.collider->serial_, hi.collider->serial_};
     c.lo = lo.collider;
     c.hi = hi.collider;
     c.loBody = lo.body;
     c.hiBody = hi.body;
-    c.seen = stepCount_;
-    c.loShape = loShape;
-    c.hiShape = hiShape;
-    current_.push_back({key, &c, fresh ? Event::Enter : Event::Stay});
+    c.loShape = lo.collider->shapeCache_.version;
+    c.hiShape = hi.collider->shapeCache_.version;
+}
+
+PhysicsWorld::Contact* PhysicsWorld::FindContact(const PairKey& key) {
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key,
+                               [](const Contact& c, const PairKey& k) { return c.key < k; });
+    return it != contacts_.end() && it->key == key ? &*it : nullptr;
+}
+
+void PhysicsWorld::Merge() {
+    candidateOrder_.clear();
+    for (uint32_t i = 0; i < candidates_.size(); ++i) candidateOrder_.push_back({candidates_[i].key, i});
+    std::sort(candidateOrder_.begin(), candidateOrder_.end(),
+              [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    nextContacts_.clear();
+    currentAt_.clear();
+    auto part = [&](const Contact& old) {
+        // Re-read: a body may have gone since the pair last overlapped.
+        Parted p{old};
+        p.contact.loBody = BodyOf(old.lo->gameObject());
+        p.contact.hiBody = BodyOf(old.hi->gameObject());
+        exits_.push_back(p);
+    };
+    size_t i = 0;
+    for (const Candidate& k : candidateOrder_) {
+        while (i < contacts_.size() && contacts_[i].key < k.key) part(contacts_[i++]);
+        const Contact& found = candidates_[k.index];
+        const Contact* old = i < contacts_.size() && contacts_[i].key == k.key ? &contacts_[i++] : nullptr;
+        // Lower serial first, so that the sweep's order never changes a borderline answer.
+        if (!old || old->loShape != found.loShape || old->hiShape != found.hiShape) {
+            if (!Overlap(found.lo->shapeCache_.shape, found.hi->shapeCache_.shape)) {
+                if (old) part(*old);
+                continue;
+            }
+        }
+        Contact& c = nextContacts_.emplace_back(found);
+        if (old) {
+            c.loEntered = old->loEntered;
+            c.hiEntered = old->hiEntered;
+        }
+        currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
+        current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
+    }
+    while (i < contacts_.size()) part(contacts_[i++]);
+    std::swap(contacts_, nextContacts_);
+    for (size_t n = 0; n < current_.size(); ++n) current_[n].live = &contacts_[currentAt_[n]];
 }
 
 void PhysicsWorld::FindContacts() {
     ++stepCount_;
     exits_.clear();
     current_.clear();
+    candidates_.clear();
     moving_.clear();
     movingSweep_.clear();
-    stillNow_.clear();
     // Nothing moves while the shapes are read, so a parent shared by many colliders is
     // checked once.
     Transform::ReadOnlyPass reading;
+    size_t stillAt = 0;
+    bool stillChanged = false;
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
         if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
@@ -175,17 +202,31 @@ void PhysicsWorld::FindContacts() {
         }
         Rigidbody* body = c->body_;
         c->RefreshShape();
-        const Aabb& box = c->shapeCache_.box;
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
-            movingSweep_.push_back({box, static_cast<uint32_t>(moving_.size()), flags});
-            moving_.push_back({c, &go, body, &c->shapeCache_.shape});
-        } else {
-            stillNow_.push_back({c, c->serial_, box, flags});
+            movingSweep_.push_back({c->shapeCache_.box, static_cast<uint32_t>(moving_.size()), flags});
+            moving_.push_back({c, &go, body});
+            continue;
         }
+        // A shape made again may have the same box: sorting the same boxes again gives the
+        // same order, so the version is enough to tell.
+        const Still now{c, c->serial_, c->shapeCache_.version, flags};
+        if (stillAt < stillKept_.size()) {
+            if (!(stillKept_[stillAt] == now)) {
+                stillKept_[stillAt] = now;
+                stillChanged = true;
+            }
+        } else {
+            stillKept_.push_back(now);
+            stillChanged = true;
+        }
+        ++stillAt;
     }
-    if (stillNow_ != stillKept_) {
-        std::swap(stillNow_, stillKept_);
+    if (stillAt != stillKept_.size()) {
+        stillKept_.resize(stillAt);
+        stillChanged = true;
+    }
+    if (stillChanged) {
         still_.clear();
         stillSweep_.clear();
         // Sweep along the axis the still colliders spread most on, so a road laid along z
@@ -193,9 +234,10 @@ void PhysicsWorld::FindContacts() {
         glm::vec3 sum(0.0f), sumSq(0.0f);
         for (const Still& k : stillKept_) {
             Collider* c = const_cast<Collider*>(k.collider);
-            stillSweep_.push_back({k.box, static_cast<uint32_t>(still_.size()), k.flags});
-            still_.push_back({c, &c->gameObject(), nullptr, &c->shapeCache_.shape});
-            glm::vec3 mid = (k.box.min + k.box.max) * 0.5f;
+            const Aabb& box = c->shapeCache_.box;
+            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags});
+            still_.push_back({c, &c->gameObject(), nullptr});
+            glm::vec3 mid = (box.min + box.max) * 0.5f;
             sum += mid;
             sumSq += mid * mid;
         }
@@ -262,20 +304,7 @@ void PhysicsWorld::FindContacts() {
     for (uint32_t i : movingTriggers_) movingTriggerSweep_.push_back(movingSweep_[i]);
     across(movingSweep_, moving_, stillSweep_, stillTriggerSweep_, still_, false);
     across(stillSweep_, still_, movingSweep_, movingTriggerSweep_, moving_, true);
-    for (auto it = contacts_.begin(); it != contacts_.end();) {
-        if (it->second.seen == stepCount_) {
-            ++it;
-            continue;
-        }
-        // Re-read: a body may have gone since the pair last overlapped.
-        Contact parted = it->second;
-        parted.loBody = BodyOf(parted.lo->gameObject());
-        parted.hiBody = BodyOf(parted.hi->gameObject());
-        exits_.push_back({it->first, parted});
-        it = contacts_.erase(it);
-    }
-    std::sort(exits_.begin(), exits_.end(), [](const Parted& a, const Parted& b) { return a.key < b.key; });
-    std::sort(current_.begin(), current_.end(), [](const Pending& a, const Pending& b) { return a.key < b.key; });
+    Merge();
     droppedAtFind_ = dropped_;
     bodyChangesAtFind_ = bodyChanges_;
 }
@@ -288,8 +317,22 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
     const uint8_t heard = e == Event::Enter ? Component::kTriggerEnter
                           : e == Event::Stay  ? Component::kTriggerStay
                                               : Component::kTriggerExit;
-    for (GameObject* g : sides) {
+    for (int s = 0; s < 2; ++s) {
+        GameObject* g = sides[s];
         if (!g) continue;
+        // Most contacts' sides have no code for most calls (a stay above all): skip those
+        // without walking their components.
+        Collider::Listeners& l = self.listeners_[s];
+        if (l.object != g || l.components != g->components().size() || l.bodyChanges != bodyChanges_ ||
+            l.hierarchyChanges != Transform::hierarchyChanges()) {
+            l.object = g;
+            l.components = g->components().size();
+            l.bodyChanges = bodyChanges_;
+            l.hierarchyChanges = Transform::hierarchyChanges();
+            l.events = 0;
+            for (const auto& comp : g->components()) l.events |= comp->triggerEvents();
+        }
+        if (!(l.events & heard)) continue;
         // By index: a callback may add components, which join from the next event on.
         const size_t n = g->components().size();
         for (size_t i = 0; i < n; ++i) {
@@ -311,8 +354,8 @@ void PhysicsWorld::Dispatch(const Parted& p) {
     // The pair has already left the contact set; each side that heard the enter and is
     // still in the world hears the exit, even if the other side has just gone.
     const Contact& c = p.contact;
-    auto loIn = [&] { return Registered(c.lo, p.key.lo); };
-    auto hiIn = [&] { return Registered(c.hi, p.key.hi); };
+    auto loIn = [&] { return Registered(c.lo, c.key.lo); };
+    auto hiIn = [&] { return Registered(c.hi, c.key.hi); };
     if (c.loEntered && loIn()) Notify(*c.lo, BodyNow(*c.lo, c.loBody), *c.hi, Event::Exit, loIn);
     if (c.hiEntered && hiIn()) Notify(*c.hi, BodyNow(*c.hi, c.hiBody), *c.lo, Event::Exit, hiIn);
 }
@@ -321,10 +364,9 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     // Until a callback drops a contact, every entry found this step is where it was.
     auto find = [&]() -> Contact* {
         if (dropped_ == droppedAtFind_) return p.live;
-        auto it = contacts_.find(p.key);
-        return it == contacts_.end() ? nullptr : &it->second;
+        return FindContact(p.key);
     };
-    auto touching = [&] { return dropped_ == droppedAtFind_ || contacts_.count(p.key) != 0; };
+    auto touching = [&] { return dropped_ == droppedAtFind_ || FindContact(p.key) != nullptr; };
     Contact* c = find();
     if (!c) return;  // one side left during an earlier callback
     Collider* lo = c->lo;

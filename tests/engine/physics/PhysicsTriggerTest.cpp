@@ -411,3 +411,36 @@ TEST_F(PhysicsTriggers, ResizingAStillSensorEndsAndStartsContacts) {
     FixedSteps(1);
     EXPECT_EQ(Said("sensor"), (Lines{"enter ball"}));
 }
+
+namespace {
+// Has code for the enter only, so that an object with it alone has nothing to hear a stay.
+class EnterOnly : public Behaviour<EnterOnly> {
+public:
+    void OnTriggerEnter(Collider&) override {}
+};
+}  // namespace
+
+// The physics skips sides with no code for a call; a listener that turns up later, on the
+// object or on a body the collider comes under, must hear from the next step on.
+TEST_F(PhysicsTriggers, StaysReachListenersThatArriveMidContact) {
+    BoxCollider& sensor = Box("sensor", {0, 0, 0}, glm::vec3(1.0f), true);
+    sensor.gameObject().AddComponent<EnterOnly>();
+    GameObject& cart = Object("cart", {0, 0, 0});
+    cart.AddComponent<Rigidbody>()->isKinematic = true;
+    auto* hull = Object("hull", {}, {}, &cart.transform).AddComponent<BoxCollider>();
+    GameObject& truck = Object("truck", {0, 0, 0});
+    truck.AddComponent<Rigidbody>()->isKinematic = true;
+    Listen(*truck.GetComponent<Rigidbody>(), "truck");
+    FixedSteps(2);
+    EXPECT_TRUE(g_heard.empty());
+
+    Listen(sensor, "sensor");
+    FixedSteps(2);
+    EXPECT_EQ(Said("sensor"), (Lines{"stay hull", "stay hull"}));
+
+    // The hull moves under the other body: the pair is the same, its body's side another.
+    hull->transform().SetParent(&truck.transform);
+    FixedSteps(1);
+    EXPECT_EQ(Said("truck"), (Lines{"stay sensor"}));
+    EXPECT_EQ(Said("sensor").size(), 3u);
+}
