@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/GameObject.h"
@@ -86,7 +87,10 @@ void SphereCollider::RefreshShape() const {
     // WorldFrame's origin and scale, without the unit axes a sphere has no use for.
     const Transform::Affine& a = transform().WorldAffine();
     const glm::vec3 origin = a.linear * center + a.origin;
-    float s = std::max({glm::length(a.linear[0]), glm::length(a.linear[1]), glm::length(a.linear[2])});
+    // The longest axis: the root of the largest square, as the square root is exact and
+    // never decreasing, is the largest of the roots, bit for bit.
+    const float s = std::sqrt(
+        std::max({glm::dot(a.linear[0], a.linear[0]), glm::dot(a.linear[1], a.linear[1]), glm::dot(a.linear[2], a.linear[2])}));
     c.shape = Shape::Sphere(origin, std::abs(radius) * s);
     c.box = c.shape.bounds();
     c.worldStamp = stamp;

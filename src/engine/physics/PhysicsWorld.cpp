@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/Camera.h"
@@ -118,7 +119,9 @@ void PhysicsWorld::Move(float dt) {
     }
 }
 
-void PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q) {
+// Called for every pair the sweep meets, which most fail at once.
+[[gnu::always_inline]] inline void PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f,
+                                                      const Proxy& q) {
     // A pair needs a trigger on some side and a body on some side.
     if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return;
     if (!e.box.Overlaps(f.box)) return;
@@ -181,13 +184,118 @@ void PhysicsWorld::Merge() {
     for (size_t n = 0; n < current_.size(); ++n) current_[n].live = &contacts_[currentAt_[n]];
 }
 
+int PhysicsWorld::CellX(float x) const {
+    // Clamped, so a box off the grid meets its edge cells; NaN lands on the first.
+    const float f = (x - gridOrigin_.x) * gridScale_;
+    if (!(f >= 0.0f)) return 0;
+    return f >= static_cast<float>(gridX_ - 1) ? gridX_ - 1 : static_cast<int>(f);
+}
+
+int PhysicsWorld::CellZ(float z) const {
+    const float f = (z - gridOrigin_.y) * gridScale_;
+    if (!(f >= 0.0f)) return 0;
+    return f >= static_cast<float>(gridZ_ - 1) ? gridZ_ - 1 : static_cast<int>(f);
+}
+
+void PhysicsWorld::BuildGrids() {
+    stillTriggers_.Clear();
+    stillSolids_.Clear();
+    gridX_ = gridZ_ = 0;
+    // Cells about as wide as a typical still box, and not too many of them.
+    glm::vec2 lo(0.0f), hi(0.0f);
+    std::vector<float> sizes;
+    bool any = false;
+    for (const Interval& e : stillSweep_) {
+        const Aabb& b = e.box;
+        if (!std::isfinite(b.min.x) || !std::isfinite(b.min.z) || !std::isfinite(b.max.x) || !std::isfinite(b.max.z)) continue;
+        const glm::vec2 mn(b.min.x, b.min.z), mx(b.max.x, b.max.z);
+        lo = any ? glm::min(lo, mn) : mn;
+        hi = any ? glm::max(hi, mx) : mx;
+        any = true;
+        sizes.push_back(std::max(mx.x - mn.x, mx.y - mn.y));
+    }
+    if (!any) {
+        for (uint32_t i = 0; i < stillSweep_.size(); ++i) {
+            (stillSweep_[i].flags & kTrigger ? stillTriggers_ : stillSolids_).large.push_back(i);
+        }
+        return;
+    }
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    const glm::vec2 extent = hi - lo;
+    float cell = std::max({sizes[sizes.size() / 2], extent.x / 64.0f, extent.y / 64.0f, 0.25f});
+    gridOrigin_ = lo;
+    gridScale_ = 1.0f / cell;
+    gridX_ = std::max(1, std::min(64, static_cast<int>(extent.x * gridScale_) + 1));
+    gridZ_ = std::max(1, std::min(64, static_cast<int>(extent.y * gridScale_) + 1));
+    const size_t cells = static_cast<size_t>(gridX_) * static_cast<size_t>(gridZ_);
+    for (Grid* g : {&stillTriggers_, &stillSolids_}) g->start.assign(cells + 1, 0);
+    // Counted, then placed: each cell's items sit together.
+    struct Span {
+        int x0, x1, z0, z1;
+        bool large;
+    };
+    std::vector<Span> spans(stillSweep_.size());
+    for (uint32_t i = 0; i < stillSweep_.size(); ++i) {
+        const Interval& e = stillSweep_[i];
+        Grid& g = e.flags & kTrigger ? stillTriggers_ : stillSolids_;
+        const Aabb& b = e.box;
+        Span& sp = spans[i];
+        sp = {CellX(b.min.x), CellX(b.max.x), CellZ(b.min.z), CellZ(b.max.z), false};
+        const bool finite = std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z);
+        sp.large = !finite || (sp.x1 - sp.x0 + 1) * (sp.z1 - sp.z0 + 1) > 16;
+        if (sp.large) {
+            g.large.push_back(i);
+            continue;
+        }
+        for (int z = sp.z0; z <= sp.z1; ++z) {
+            for (int x = sp.x0; x <= sp.x1; ++x) ++g.start[static_cast<size_t>(z * gridX_ + x) + 1];
+        }
+    }
+    for (Grid* g : {&stillTriggers_, &stillSolids_}) {
+        for (size_t k = 1; k <= cells; ++k) g->start[k] += g->start[k - 1];
+        g->items.resize(g->start[cells]);
+    }
+    std::vector<uint32_t> fill[2] = {stillTriggers_.start, stillSolids_.start};
+    for (uint32_t i = 0; i < stillSweep_.size(); ++i) {
+        const Span& sp = spans[i];
+        if (sp.large) continue;
+        const bool trigger = stillSweep_[i].flags & kTrigger;
+        Grid& g = trigger ? stillTriggers_ : stillSolids_;
+        std::vector<uint32_t>& at = fill[trigger ? 0 : 1];
+        for (int z = sp.z0; z <= sp.z1; ++z) {
+            for (int x = sp.x0; x <= sp.x1; ++x) g.items[at[static_cast<size_t>(z * gridX_ + x)]++] = {i, sp.x0, sp.z0};
+        }
+    }
+}
+
+void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p) {
+    for (uint32_t i : g.large) Pair(e, p, stillSweep_[i], still_[stillSweep_[i].proxy]);
+    if (g.items.empty()) return;
+    const int x0 = CellX(e.box.min.x), x1 = CellX(e.box.max.x);
+    const int z0 = CellZ(e.box.min.z), z1 = CellZ(e.box.max.z);
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            const size_t cell = static_cast<size_t>(z * gridX_ + x);
+            for (uint32_t k = g.start[cell], end = g.start[cell + 1]; k < end; ++k) {
+                const Grid::Item& it = g.items[k];
+                // A box over several cells is met once, in the first cell both cover.
+                if (x != std::max(x0, it.x0) || z != std::max(z0, it.z0)) continue;
+                const Interval& f = stillSweep_[it.interval];
+                Pair(e, p, f, still_[f.proxy]);
+            }
+        }
+    }
+}
+
 void PhysicsWorld::FindContacts() {
     ++stepCount_;
     exits_.clear();
     current_.clear();
     candidates_.clear();
-    moving_.clear();
-    movingSweep_.clear();
+    // Written by index: the pushes' growth checks cost more than the rest of the loop.
+    moving_.resize(colliders_.size());
+    movingSweep_.resize(colliders_.size());
+    size_t movingAt = 0;
     // Nothing moves while the shapes are read, so a parent shared by many colliders is
     // checked once.
     Transform::ReadOnlyPass reading;
@@ -204,8 +312,8 @@ void PhysicsWorld::FindContacts() {
         c->RefreshShape();
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
-            movingSweep_.push_back({c->shapeCache_.box, static_cast<uint32_t>(moving_.size()), flags});
-            moving_.push_back({c, &go, body});
+            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags};
+            moving_[movingAt++] = {c, &go, body};
             continue;
         }
         // A shape made again may have the same box: sorting the same boxes again gives the
@@ -222,6 +330,8 @@ void PhysicsWorld::FindContacts() {
         }
         ++stillAt;
     }
+    moving_.resize(movingAt);
+    movingSweep_.resize(movingAt);
     if (stillAt != stillKept_.size()) {
         stillKept_.resize(stillAt);
         stillChanged = true;
@@ -229,8 +339,8 @@ void PhysicsWorld::FindContacts() {
     if (stillChanged) {
         still_.clear();
         stillSweep_.clear();
-        // Sweep along the axis the still colliders spread most on, so a road laid along z
-        // does not put every collider in one x interval.
+        // The moving ones are swept along the axis the still colliders spread most on, so a
+        // road laid along z does not put every car in one x interval.
         glm::vec3 sum(0.0f), sumSq(0.0f);
         for (const Still& k : stillKept_) {
             Collider* c = const_cast<Collider*>(k.collider);
@@ -248,13 +358,7 @@ void PhysicsWorld::FindContacts() {
             axis_ = var.y > var.x ? 1 : 0;
             if (var.z > var[axis_]) axis_ = 2;
         }
-        const int a = axis_;
-        std::sort(stillSweep_.begin(), stillSweep_.end(),
-                  [a](const Interval& x, const Interval& y) { return x.box.min[a] < y.box.min[a]; });
-        stillTriggerSweep_.clear();
-        for (const Interval& e : stillSweep_) {
-            if (e.flags & kTrigger) stillTriggerSweep_.push_back(e);
-        }
+        BuildGrids();
     }
     const int axis = axis_;
     std::sort(movingSweep_.begin(), movingSweep_.end(),
@@ -282,28 +386,13 @@ void PhysicsWorld::FindContacts() {
             Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
         }
     }
-    // Moving with still: each pair is found from the side whose interval starts first (the
-    // moving one on a tie), by walking the other side's sorted list from there to its end.
-    auto across = [&](const std::vector<Interval>& from, const std::vector<Proxy>& fromProxies,
-                      const std::vector<Interval>& all, const std::vector<Interval>& triggers,
-                      const std::vector<Proxy>& toProxies, bool tieFound) {
-        size_t ka = 0, kt = 0;
-        for (const Interval& e : from) {
-            const bool trigger = (e.flags & kTrigger) != 0;
-            const std::vector<Interval>& to = trigger ? all : triggers;
-            size_t& k = trigger ? ka : kt;
-            const float start = e.box.min[axis];
-            while (k < to.size() && (tieFound ? to[k].box.min[axis] <= start : to[k].box.min[axis] < start)) ++k;
-            const float end = e.box.max[axis];
-            for (size_t j = k; j < to.size() && to[j].box.min[axis] <= end; ++j) {
-                Pair(e, fromProxies[e.proxy], to[j], toProxies[to[j].proxy]);
-            }
-        }
-    };
-    movingTriggerSweep_.clear();
-    for (uint32_t i : movingTriggers_) movingTriggerSweep_.push_back(movingSweep_[i]);
-    across(movingSweep_, moving_, stillSweep_, stillTriggerSweep_, still_, false);
-    across(stillSweep_, still_, movingSweep_, movingTriggerSweep_, moving_, true);
+    // Moving with still, on the grid: a pair needs a trigger, so a collider that is none
+    // only looks among the triggers.
+    for (const Interval& e : movingSweep_) {
+        const Proxy& p = moving_[e.proxy];
+        Query(stillTriggers_, e, p);
+        if (e.flags & kTrigger) Query(stillSolids_, e, p);
+    }
     Merge();
     droppedAtFind_ = dropped_;
     bodyChangesAtFind_ = bodyChanges_;

@@ -161,9 +161,34 @@ private:
     std::vector<Interval> movingSweep_;
     std::vector<Proxy> still_;
     std::vector<Interval> stillSweep_;
+    // The still colliders on a uniform grid over the ground (x and z), made again when they
+    // change: a moving collider looks only in the cells its box covers. A box over many
+    // cells, or one that is not finite, is looked at by every query instead.
+    struct Grid {
+        struct Item {
+            uint32_t interval;  // in stillSweep_
+            int32_t x0, z0;     // its first cell, where a query that covers it reports it
+        };
+        std::vector<uint32_t> start;  // per cell, its first item; one more at the end
+        std::vector<Item> items;
+        std::vector<uint32_t> large;  // intervals every query looks at
+        void Clear() {
+            start.clear();
+            items.clear();
+            large.clear();
+        }
+    };
+    glm::vec2 gridOrigin_{0.0f};
+    float gridScale_ = 1.0f;  // cells per world unit
+    int gridX_ = 0, gridZ_ = 0;
+    Grid stillTriggers_, stillSolids_;
+    int CellX(float x) const;
+    int CellZ(float z) const;
+    void BuildGrids();
+    // Pairs the moving collider with every still one of the grid whose cells its box meets.
+    void Query(const Grid& g, const Interval& e, const Proxy& p);
     std::vector<Still> stillKept_;
-    // The triggers among them, in the same order: a pair needs one.
-    std::vector<Interval> stillTriggerSweep_, movingTriggerSweep_;
+
     std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
     int axis_ = 0;
     // Scratch of one step, kept for its capacity.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PhysicsFixture.h"
@@ -361,6 +362,14 @@ TEST_F(PhysicsTriggers, ContactsAreEveryOverlappingPairThatQualifies) {
         }
         Listen(*c, name);
         all.push_back(c);
+    }
+    // Still ones far bigger than the rest, or far off: the broad phase must not lose them.
+    for (auto [name, at, size] : {std::tuple{"strip", glm::vec3(0, 0, 3), glm::vec3(90, 1, 2)},
+                                  std::tuple{"field", glm::vec3(5, 0, -5), glm::vec3(30, 1, 30)},
+                                  std::tuple{"far", glm::vec3(400, 0, -300), glm::vec3(2, 1, 2)}}) {
+        BoxCollider& b = Box(name, at, size, true);
+        Listen(b, name);
+        all.push_back(&b);
     }
     auto qualifies = [](const Collider& a, const Collider& b) {
         const bool body = a.attachedRigidbody() || b.attachedRigidbody();
