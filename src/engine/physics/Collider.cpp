@@ -91,8 +91,12 @@ void SphereCollider::RefreshShape() const {
     // never decreasing, is the largest of the roots, bit for bit.
     const float s = std::sqrt(
         std::max({glm::dot(a.linear[0], a.linear[0]), glm::dot(a.linear[1], a.linear[1]), glm::dot(a.linear[2], a.linear[2])}));
-    c.shape = Shape::Sphere(origin, std::abs(radius) * s);
-    c.box = c.shape.bounds();
+    // Only the centre and radius change: the rest of the shape is set once.
+    const float r = std::abs(radius) * s;
+    if (c.shape.kind != Shape::Kind::Sphere) c.shape = Shape::Sphere(origin, r);
+    c.shape.center = origin;
+    c.shape.radius = r;
+    c.box = {origin - glm::vec3(r), origin + glm::vec3(r)};  // the sphere's bounds()
     c.worldStamp = stamp;
     ++c.version;
     c.center = center;

@@ -201,32 +201,39 @@ void PhysicsWorld::BuildGrids() {
     stillTriggers_.Clear();
     stillSolids_.Clear();
     gridX_ = gridZ_ = 0;
-    // Cells about as wide as a typical still box, and not too many of them.
-    glm::vec2 lo(0.0f), hi(0.0f);
-    std::vector<float> sizes;
-    bool any = false;
+    // Cells about as wide as a typical still box, and few enough that the grid stays in the
+    // cache. It spans the middle of the still colliders: those far out land in the edge
+    // cells, as every box is clamped to the grid.
+    std::vector<float> xs, zs, sizes;
     for (const Interval& e : stillSweep_) {
         const Aabb& b = e.box;
         if (!std::isfinite(b.min.x) || !std::isfinite(b.min.z) || !std::isfinite(b.max.x) || !std::isfinite(b.max.z)) continue;
-        const glm::vec2 mn(b.min.x, b.min.z), mx(b.max.x, b.max.z);
-        lo = any ? glm::min(lo, mn) : mn;
-        hi = any ? glm::max(hi, mx) : mx;
-        any = true;
-        sizes.push_back(std::max(mx.x - mn.x, mx.y - mn.y));
+        xs.push_back(b.min.x);
+        xs.push_back(b.max.x);
+        zs.push_back(b.min.z);
+        zs.push_back(b.max.z);
+        sizes.push_back(std::max(b.max.x - b.min.x, b.max.z - b.min.z));
     }
-    if (!any) {
+    if (sizes.empty()) {
         for (uint32_t i = 0; i < stillSweep_.size(); ++i) {
             (stillSweep_[i].flags & kTrigger ? stillTriggers_ : stillSolids_).large.push_back(i);
         }
         return;
     }
-    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    auto at = [](std::vector<float>& v, size_t k) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+        return v[k];
+    };
+    const size_t n = xs.size();
+    const glm::vec2 lo(at(xs, n / 20), at(zs, n / 20));
+    const glm::vec2 hi(at(xs, n - 1 - n / 20), at(zs, n - 1 - n / 20));
     const glm::vec2 extent = hi - lo;
-    float cell = std::max({sizes[sizes.size() / 2], extent.x / 64.0f, extent.y / 64.0f, 0.25f});
+    constexpr int kMostCells = 16;
+    const float cell = std::max({at(sizes, sizes.size() / 2), extent.x / kMostCells, extent.y / kMostCells, 0.25f});
     gridOrigin_ = lo;
     gridScale_ = 1.0f / cell;
-    gridX_ = std::max(1, std::min(64, static_cast<int>(extent.x * gridScale_) + 1));
-    gridZ_ = std::max(1, std::min(64, static_cast<int>(extent.y * gridScale_) + 1));
+    gridX_ = std::max(1, std::min(kMostCells, static_cast<int>(extent.x * gridScale_) + 1));
+    gridZ_ = std::max(1, std::min(kMostCells, static_cast<int>(extent.y * gridScale_) + 1));
     const size_t cells = static_cast<size_t>(gridX_) * static_cast<size_t>(gridZ_);
     for (Grid* g : {&stillTriggers_, &stillSolids_}) g->start.assign(cells + 1, 0);
     // Counted, then placed: each cell's items sit together.
@@ -261,9 +268,9 @@ void PhysicsWorld::BuildGrids() {
         if (sp.large) continue;
         const bool trigger = stillSweep_[i].flags & kTrigger;
         Grid& g = trigger ? stillTriggers_ : stillSolids_;
-        std::vector<uint32_t>& at = fill[trigger ? 0 : 1];
+        std::vector<uint32_t>& next = fill[trigger ? 0 : 1];
         for (int z = sp.z0; z <= sp.z1; ++z) {
-            for (int x = sp.x0; x <= sp.x1; ++x) g.items[at[static_cast<size_t>(z * gridX_ + x)]++] = {i, sp.x0, sp.z0};
+            for (int x = sp.x0; x <= sp.x1; ++x) g.items[next[static_cast<size_t>(z * gridX_ + x)]++] = {stillSweep_[i], sp.x0, sp.z0};
         }
     }
 }
@@ -280,11 +287,39 @@ void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p) {
                 const Grid::Item& it = g.items[k];
                 // A box over several cells is met once, in the first cell both cover.
                 if (x != std::max(x0, it.x0) || z != std::max(z0, it.z0)) continue;
-                const Interval& f = stillSweep_[it.interval];
-                Pair(e, p, f, still_[f.proxy]);
+                Pair(e, p, it.interval, still_[it.interval.proxy]);
             }
         }
     }
+}
+
+void PhysicsWorld::SortMoving(int axis) {
+    // The moving colliders keep their places in the list from step to step and move little
+    // in one, so last step's order is nearly this one's: an insertion sort from it costs
+    // about one pass. Ties may come in any order, as the pairs found do not depend on it.
+    const size_t n = movingSweep_.size();
+    auto less = [](const SortKey& a, const SortKey& b) { return a.min < b.min; };
+    if (movingKeys_.size() == n) {
+        for (SortKey& k : movingKeys_) k.min = movingSweep_[k.at].box.min[axis];
+        // Should the list have been shuffled (the same count, other colliders), the moves
+        // are capped and the rest sorted in full.
+        size_t moves = 0, cap = 4 * n + 64;
+        for (size_t i = 1; i < n && moves <= cap; ++i) {
+            const SortKey k = movingKeys_[i];
+            size_t j = i;
+            for (; j > 0 && movingKeys_[j - 1].min > k.min; --j) movingKeys_[j] = movingKeys_[j - 1];
+            movingKeys_[j] = k;
+            moves += i - j;
+        }
+        if (moves > cap) std::sort(movingKeys_.begin(), movingKeys_.end(), less);
+    } else {
+        movingKeys_.resize(n);
+        for (size_t i = 0; i < n; ++i) movingKeys_[i] = {movingSweep_[i].box.min[axis], static_cast<uint32_t>(i)};
+        std::sort(movingKeys_.begin(), movingKeys_.end(), less);
+    }
+    movingSorted_.resize(n);
+    for (size_t i = 0; i < n; ++i) movingSorted_[i] = movingSweep_[movingKeys_[i].at];
+    std::swap(movingSweep_, movingSorted_);
 }
 
 void PhysicsWorld::FindContacts() {
@@ -361,8 +396,7 @@ void PhysicsWorld::FindContacts() {
         BuildGrids();
     }
     const int axis = axis_;
-    std::sort(movingSweep_.begin(), movingSweep_.end(),
-              [axis](const Interval& x, const Interval& y) { return x.box.min[axis] < y.box.min[axis]; });
+    SortMoving(axis);
     // A pair needs a trigger: a collider that is none only looks among the triggers.
     movingTriggers_.clear();
     for (size_t i = 0; i < movingSweep_.size(); ++i) {

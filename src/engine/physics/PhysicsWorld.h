@@ -159,6 +159,14 @@ private:
     };
     std::vector<Proxy> moving_;
     std::vector<Interval> movingSweep_;
+    // Last step's sorted order of the moving list, where this step's sort starts.
+    struct SortKey {
+        float min;
+        uint32_t at;  // in movingSweep_ as it was listed
+    };
+    std::vector<SortKey> movingKeys_;
+    std::vector<Interval> movingSorted_;
+    void SortMoving(int axis);
     std::vector<Proxy> still_;
     std::vector<Interval> stillSweep_;
     // The still colliders on a uniform grid over the ground (x and z), made again when they
@@ -166,7 +174,7 @@ private:
     // cells, or one that is not finite, is looked at by every query instead.
     struct Grid {
         struct Item {
-            uint32_t interval;  // in stillSweep_
+            Interval interval;  // a copy: the query reads nothing else until boxes overlap
             int32_t x0, z0;     // its first cell, where a query that covers it reports it
         };
         std::vector<uint32_t> start;  // per cell, its first item; one more at the end
