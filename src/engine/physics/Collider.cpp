@@ -70,8 +70,11 @@ void BoxCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
     ShapeCache& c = shapeCache_;
     if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, size)) return;
-    Frame f = WorldFrame(transform(), center);
-    c.shape = Shape::Box(f.origin, f.axes, glm::abs(size) * 0.5f * f.scale);
+    // In place: a box collider's shape is always a box (the default kind), with no radius.
+    const Frame f = WorldFrame(transform(), center);
+    c.shape.center = f.origin;
+    c.shape.axes = f.axes;
+    c.shape.halfExtents = glm::abs(size) * 0.5f * f.scale;
     c.box = c.shape.bounds();
     c.worldStamp = stamp;
     ++c.version;
