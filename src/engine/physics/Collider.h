@@ -60,6 +60,13 @@ private:
         uint8_t events = 0;
     };
     Listeners listeners_[2];
+    // A moving collider's still partners of the last step, kept while neither its shape
+    // nor the still colliders changed (a queued car looks nothing up again).
+    struct StillHits {
+        uint64_t step = 0, shape = 0, grid = UINT64_MAX;
+        uint32_t at = 0, count = 0, flags = 0;  // where in the world's list, how many
+    };
+    StillHits stillHits_;
 
 protected:
     // The world shape of the last query, kept while the transform's world matrix and the

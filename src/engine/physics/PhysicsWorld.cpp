@@ -120,12 +120,12 @@ void PhysicsWorld::Move(float dt) {
 }
 
 // Called for every pair the sweep meets, which most fail at once.
-[[gnu::always_inline]] inline void PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f,
+[[gnu::always_inline]] inline bool PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f,
                                                       const Proxy& q) {
     // A pair needs a trigger on some side and a body on some side.
-    if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return;
-    if (!e.box.Overlaps(f.box)) return;
-    if (p.object == q.object || (p.body && p.body == q.body)) return;
+    if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
+    if (!e.box.Overlaps(f.box)) return false;
+    if (p.object == q.object || (p.body && p.body == q.body)) return false;
     const bool pLow = p.collider->serial_ < q.collider->serial_;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
@@ -137,6 +137,7 @@ void PhysicsWorld::Move(float dt) {
     c.hiBody = hi.body;
     c.loShape = lo.collider->shapeCache_.version;
     c.hiShape = hi.collider->shapeCache_.version;
+    return true;
 }
 
 PhysicsWorld::Contact* PhysicsWorld::FindContact(const PairKey& key) {
@@ -198,6 +199,7 @@ int PhysicsWorld::CellZ(float z) const {
 }
 
 void PhysicsWorld::BuildGrids() {
+    ++gridBuilds_;
     stillTriggers_.Clear();
     stillSolids_.Clear();
     gridX_ = gridZ_ = 0;
@@ -275,8 +277,10 @@ void PhysicsWorld::BuildGrids() {
     }
 }
 
-void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p) {
-    for (uint32_t i : g.large) Pair(e, p, stillSweep_[i], still_[stillSweep_[i].proxy]);
+void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p, std::vector<uint32_t>& hits) {
+    for (uint32_t i : g.large) {
+        if (Pair(e, p, stillSweep_[i], still_[i])) hits.push_back(i);
+    }
     if (g.items.empty()) return;
     const int x0 = CellX(e.box.min.x), x1 = CellX(e.box.max.x);
     const int z0 = CellZ(e.box.min.z), z1 = CellZ(e.box.max.z);
@@ -287,7 +291,7 @@ void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p) {
                 const Grid::Item& it = g.items[k];
                 // A box over several cells is met once, in the first cell both cover.
                 if (x != std::max(x0, it.x0) || z != std::max(z0, it.z0)) continue;
-                Pair(e, p, it.interval, still_[it.interval.proxy]);
+                if (Pair(e, p, it.interval, still_[it.interval.proxy])) hits.push_back(it.interval.proxy);
             }
         }
     }
@@ -422,10 +426,27 @@ void PhysicsWorld::FindContacts() {
     }
     // Moving with still, on the grid: a pair needs a trigger, so a collider that is none
     // only looks among the triggers.
+    // One that has not changed since the last step, while the still ones have not either,
+    // pairs with the same ones as then.
+    std::vector<uint32_t>& hits = stillHits_[stepCount_ & 1];
+    const std::vector<uint32_t>& lastHits = stillHits_[(stepCount_ - 1) & 1];
+    hits.clear();
     for (const Interval& e : movingSweep_) {
         const Proxy& p = moving_[e.proxy];
-        Query(stillTriggers_, e, p);
-        if (e.flags & kTrigger) Query(stillSolids_, e, p);
+        Collider::StillHits& kept = p.collider->stillHits_;
+        const uint32_t at = static_cast<uint32_t>(hits.size());
+        if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
+            kept.flags == e.flags) {
+            for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
+                const uint32_t i = lastHits[k];
+                Pair(e, p, stillSweep_[i], still_[i]);
+                hits.push_back(i);
+            }
+        } else {
+            Query(stillTriggers_, e, p, hits);
+            if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
+        }
+        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at, e.flags};
     }
     Merge();
     droppedAtFind_ = dropped_;

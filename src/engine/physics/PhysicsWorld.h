@@ -125,7 +125,7 @@ private:
     void Move(float dt);
     void FindContacts();
     // The narrow test of one pair that overlaps along the sweep axis, and its contact.
-    void Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q);
+    bool Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q);
     // The contacts of this step from last step's and the candidates, both in key order.
     void Merge();
     Contact* FindContact(const PairKey& key);
@@ -194,7 +194,10 @@ private:
     int CellZ(float z) const;
     void BuildGrids();
     // Pairs the moving collider with every still one of the grid whose cells its box meets.
-    void Query(const Grid& g, const Interval& e, const Proxy& p);
+    // Notes in `hits` the still colliders (their places in still_) it pairs with.
+    void Query(const Grid& g, const Interval& e, const Proxy& p, std::vector<uint32_t>& hits);
+    uint64_t gridBuilds_ = 0;
+    std::vector<uint32_t> stillHits_[2];  // this step's and last step's, by step parity
     std::vector<Still> stillKept_;
 
     std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
