@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -216,12 +215,12 @@ void PhysicsWorld::BuildGrids() {
         zs.push_back(b.max.z);
         sizes.push_back(std::max(b.max.x - b.min.x, b.max.z - b.min.z));
     }
-    if (sizes.empty()) {
+    auto noGrid = [&] {
         for (uint32_t i = 0; i < stillSweep_.size(); ++i) {
             (stillSweep_[i].flags & kTrigger ? stillTriggers_ : stillSolids_).large.push_back(i);
         }
-        return;
-    }
+    };
+    if (sizes.empty()) return noGrid();
     auto at = [](std::vector<float>& v, size_t k) {
         std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
         return v[k];
@@ -232,6 +231,7 @@ void PhysicsWorld::BuildGrids() {
     const glm::vec2 extent = hi - lo;
     constexpr int kMostCells = 16;
     const float cell = std::max({at(sizes, sizes.size() / 2), extent.x / kMostCells, extent.y / kMostCells, 0.25f});
+    if (!std::isfinite(cell) || !std::isfinite(extent.x) || !std::isfinite(extent.y)) return noGrid();  // spans overflow
     gridOrigin_ = lo;
     gridScale_ = 1.0f / cell;
     gridX_ = std::max(1, std::min(kMostCells, static_cast<int>(extent.x * gridScale_) + 1));

@@ -124,7 +124,8 @@ private:
     }
     void Move(float dt);
     void FindContacts();
-    // The narrow test of one pair that overlaps along the sweep axis, and its contact.
+    // Takes a pair the broad phase met as a candidate if its boxes overlap and it may
+    // report (a trigger and a body, not one object or body); false if not.
     bool Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q);
     // The contacts of this step from last step's and the candidates, both in key order.
     void Merge();
@@ -149,7 +150,7 @@ private:
     uint64_t bodyChanges_ = 0, bodyChangesAtFind_ = 0;
     // Colliders with a body move or may move: they are sorted every step. Those with no
     // body only pair with a body, never with each other, and mostly stand still: their
-    // sorted list is kept while each of them has the same box and flags as last step.
+    // grid is kept while each of them has the same shape and flags as last step.
     struct Still {
         const Collider* collider;
         uint64_t serial;  // an address may come back for another collider; a serial never does
