@@ -2,6 +2,8 @@
 // rows of trigger sensors and slots, so most cars sit in two or three triggers each step.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -59,6 +61,95 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["contacts"] = static_cast<double>(world.contactCount());
 }
 BENCHMARK(BM_PhysicsStep)->Args({50, 150})->Args({200, 300})->Args({400, 600});
+
+// The make-up of a busy late game: walkers on a ring of waypoint triggers, each turning a
+// little every step, staff moved by hand, twenty cars with their nose sensors (half of
+// them queued and standing), and the site's still triggers and solids.
+struct Crowd {
+    Runtime rt;
+    std::vector<Transform*> walkers, staff;
+    std::vector<Rigidbody*> cars;
+    float yaw = 0.0f;
+
+    Crowd() {
+        rt.RegisterScene(0, "bench", [](Scene&) {});
+        rt.LoadScene(0);
+        rt.Step(0.0f);
+        Scene& s = *rt.activeScene();
+        GameObject& walkway = s.CreateObject("walkway");
+        for (int i = 0; i < 60; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 60.0f;
+            GameObject& go = s.CreateObject("point", &walkway.transform);
+            go.transform.localPosition = {30.0f * std::cos(a), 0.0f, 40.0f * std::sin(a)};
+            auto* c = go.AddComponent<BoxCollider>();
+            c->size = {1.0f, 1.0f, 1.0f};
+            c->isTrigger = true;
+        }
+        for (int i = 0; i < 15; ++i) {
+            GameObject& go = s.CreateObject("slot");
+            go.transform.localPosition = {-6.0f + 4.0f * static_cast<float>(i % 5), 0.0f, 6.0f * static_cast<float>(i / 5)};
+            auto* c = go.AddComponent<BoxCollider>();
+            c->size = {3.0f, 2.0f, 5.0f};
+            c->isTrigger = true;
+        }
+        for (int i = 0; i < 6; ++i) {
+            GameObject& go = s.CreateObject("solid");
+            go.transform.localPosition = {-10.0f + 5.0f * static_cast<float>(i), 0.0f, -8.0f};
+            go.AddComponent<BoxCollider>()->size = {4.0f, 3.0f, 4.0f};
+        }
+        for (int i = 0; i < 50; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 50.0f;
+            GameObject& go = s.CreateObject("walker");
+            go.transform.localPosition = {30.0f * std::cos(a), 0.0f, 40.0f * std::sin(a)};
+            auto* c = go.AddComponent<SphereCollider>();
+            c->radius = 0.3f;
+            c->center = {0.0f, 0.35f, 0.0f};
+            go.AddComponent<Rigidbody>()->velocity = {std::sin(a) * 1.5f, 0.0f, -std::cos(a) * 1.5f};
+            walkers.push_back(&go.transform);
+        }
+        for (int i = 0; i < 5; ++i) {
+            GameObject& go = s.CreateObject("staff");
+            go.transform.localPosition = {-6.0f + 4.0f * static_cast<float>(i), 0.0f, 3.0f};
+            go.AddComponent<SphereCollider>()->radius = 0.3f;
+            go.AddComponent<Rigidbody>()->isKinematic = true;
+            staff.push_back(&go.transform);
+        }
+        for (int i = 0; i < 20; ++i) {
+            GameObject& go = s.CreateObject("car");
+            go.transform.localPosition = {-4.0f + 4.0f * static_cast<float>(i % 3), 0.0f, -30.0f + 5.0f * static_cast<float>(i)};
+            go.AddComponent<BoxCollider>()->size = {1.8f, 1.5f, 4.0f};
+            auto* body = go.AddComponent<Rigidbody>();
+            body->velocity = {0.0f, 0.0f, i % 2 ? 3.0f : 0.0f};
+            cars.push_back(body);
+            GameObject& nose = s.CreateObject("sensor", &go.transform);
+            nose.transform.localPosition = {0.0f, 0.9f, 2.9f};
+            auto* c = nose.AddComponent<BoxCollider>();
+            c->size = {1.6f, 1.0f, 1.6f};
+            c->isTrigger = true;
+            nose.AddComponent<Rigidbody>()->isKinematic = true;
+        }
+    }
+    void Step(int n) {
+        yaw += 0.3f;
+        const glm::quat turn = glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f));
+        for (Transform* w : walkers) w->localRotation = turn;
+        for (Transform* t : staff) t->localPosition.z = 3.0f + 0.5f * std::sin(0.05f * static_cast<float>(n));
+        rt.physics().Step(1.0f / 60.0f);
+        if (n % 600 == 0) {
+            for (Rigidbody* b : cars) b->velocity = -b->velocity;
+        }
+    }
+};
+
+void BM_PhysicsCrowdStep(benchmark::State& state) {
+    Crowd crowd;
+    int n = 0;
+    for (int i = 0; i < 120; ++i) crowd.Step(++n);
+    for (auto _ : state) crowd.Step(++n);
+    state.counters["colliders"] = static_cast<double>(crowd.rt.physics().colliderCount());
+    state.counters["contacts"] = static_cast<double>(crowd.rt.physics().contactCount());
+}
+BENCHMARK(BM_PhysicsCrowdStep);
 
 void BM_PhysicsRaycast(benchmark::State& state) {
     Station st(200, 300);

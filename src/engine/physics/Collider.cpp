@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/GameObject.h"
@@ -69,8 +70,11 @@ void BoxCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
     ShapeCache& c = shapeCache_;
     if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, size)) return;
-    Frame f = WorldFrame(transform(), center);
-    c.shape = Shape::Box(f.origin, f.axes, glm::abs(size) * 0.5f * f.scale);
+    // In place: a box collider's shape is always a box (the default kind), with no radius.
+    const Frame f = WorldFrame(transform(), center);
+    c.shape.center = f.origin;
+    c.shape.axes = f.axes;
+    c.shape.halfExtents = glm::abs(size) * 0.5f * f.scale;
     c.box = c.shape.bounds();
     c.worldStamp = stamp;
     ++c.version;
@@ -86,9 +90,16 @@ void SphereCollider::RefreshShape() const {
     // WorldFrame's origin and scale, without the unit axes a sphere has no use for.
     const Transform::Affine& a = transform().WorldAffine();
     const glm::vec3 origin = a.linear * center + a.origin;
-    float s = std::max({glm::length(a.linear[0]), glm::length(a.linear[1]), glm::length(a.linear[2])});
-    c.shape = Shape::Sphere(origin, std::abs(radius) * s);
-    c.box = c.shape.bounds();
+    // The longest axis: the root of the largest square, as the square root is exact and
+    // never decreasing, is the largest of the roots, bit for bit.
+    const float s = std::sqrt(
+        std::max({glm::dot(a.linear[0], a.linear[0]), glm::dot(a.linear[1], a.linear[1]), glm::dot(a.linear[2], a.linear[2])}));
+    // Only the centre and radius change: the rest of the shape is set once.
+    const float r = std::abs(radius) * s;
+    if (c.shape.kind != Shape::Kind::Sphere) c.shape = Shape::Sphere(origin, r);
+    c.shape.center = origin;
+    c.shape.radius = r;
+    c.box = {origin - glm::vec3(r), origin + glm::vec3(r)};  // the sphere's bounds()
     c.worldStamp = stamp;
     ++c.version;
     c.center = center;

@@ -1,7 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -50,22 +50,16 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
         uint64_t otherSerial;
     };
     std::vector<Told> told;
-    for (auto it = contacts_.begin(); it != contacts_.end();) {
-        if (it->first.lo != serial && it->first.hi != serial) {
-            ++it;
-            continue;
-        }
-        bool otherIsLo = it->first.hi == serial;
-        bool entered = otherIsLo ? it->second.loEntered : it->second.hiEntered;
-        if (entered) {
-            told.push_back({it->first, otherIsLo ? it->second.lo : it->second.hi,
-                            otherIsLo ? it->first.lo : it->first.hi});
-        }
-        it = contacts_.erase(it);
-        ++dropped_;
+    for (const Contact& k : contacts_) {
+        if (k.key.lo != serial && k.key.hi != serial) continue;
+        bool otherIsLo = k.key.hi == serial;
+        bool entered = otherIsLo ? k.loEntered : k.hiEntered;
+        if (entered) told.push_back({k.key, otherIsLo ? k.lo : k.hi, otherIsLo ? k.key.lo : k.key.hi});
     }
-    if (!notify || !c.hasOwner()) return;
-    std::sort(told.begin(), told.end(), [](const Told& a, const Told& b) { return a.key < b.key; });
+    const size_t before = contacts_.size();
+    std::erase_if(contacts_, [serial](const Contact& k) { return k.key.lo == serial || k.key.hi == serial; });
+    dropped_ += before - contacts_.size();
+    if (!notify || !c.hasOwner()) return;  // told is in key order, as the contacts are
     for (const Told& t : told) {
         if (!Registered(t.other, t.otherSerial)) continue;
         Notify(*t.other, BodyOf(t.other->gameObject()), c, Event::Exit,
@@ -124,48 +118,228 @@ void PhysicsWorld::Move(float dt) {
     }
 }
 
-bool PhysicsWorld::Still::operator==(const Still& o) const {
-    return collider == o.collider && serial == o.serial && flags == o.flags && std::memcmp(&box, &o.box, sizeof box) == 0;
-}
-
-void PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q) {
+// Called for every pair the sweep meets, which most fail at once.
+[[gnu::always_inline]] inline bool PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f,
+                                                      const Proxy& q) {
     // A pair needs a trigger on some side and a body on some side.
-    if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return;
-    if (!e.box.Overlaps(f.box)) return;
-    if (p.object == q.object || (p.body && p.body == q.body)) return;
+    if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
+    if (!e.box.Overlaps(f.box)) return false;
+    if (p.object == q.object || (p.body && p.body == q.body)) return false;
     const bool pLow = p.collider->serial_ < q.collider->serial_;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
-    const PairKey key{lo.collider->serial_, hi.collider->serial_};
-    const uint64_t loShape = lo.collider->shapeCache_.version, hiShape = hi.collider->shapeCache_.version;
-    auto it = contacts_.find(key);
-    const bool fresh = it == contacts_.end();
-    if (fresh || it->second.loShape != loShape || it->second.hiShape != hiShape) {
-        // Lower serial first, so that the sweep's order never changes a borderline answer.
-        if (!Overlap(*lo.shape, *hi.shape)) return;  // a kept contact that fails here parts below
-        if (fresh) it = contacts_.try_emplace(key).first;
-    }
-    Contact& c = it->second;
+    Contact& c = candidates_.emplace_back();
+    c.key = {lo.collider->serial_, hi.collider->serial_};
     c.lo = lo.collider;
     c.hi = hi.collider;
     c.loBody = lo.body;
     c.hiBody = hi.body;
-    c.seen = stepCount_;
-    c.loShape = loShape;
-    c.hiShape = hiShape;
-    current_.push_back({key, &c, fresh ? Event::Enter : Event::Stay});
+    c.loShape = lo.collider->shapeCache_.version;
+    c.hiShape = hi.collider->shapeCache_.version;
+    return true;
+}
+
+PhysicsWorld::Contact* PhysicsWorld::FindContact(const PairKey& key) {
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key,
+                               [](const Contact& c, const PairKey& k) { return c.key < k; });
+    return it != contacts_.end() && it->key == key ? &*it : nullptr;
+}
+
+void PhysicsWorld::Merge() {
+    candidateOrder_.clear();
+    for (uint32_t i = 0; i < candidates_.size(); ++i) candidateOrder_.push_back({candidates_[i].key, i});
+    std::sort(candidateOrder_.begin(), candidateOrder_.end(),
+              [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    nextContacts_.clear();
+    currentAt_.clear();
+    auto part = [&](const Contact& old) {
+        // Re-read: a body may have gone since the pair last overlapped.
+        Parted p{old};
+        p.contact.loBody = BodyOf(old.lo->gameObject());
+        p.contact.hiBody = BodyOf(old.hi->gameObject());
+        exits_.push_back(p);
+    };
+    size_t i = 0;
+    for (const Candidate& k : candidateOrder_) {
+        while (i < contacts_.size() && contacts_[i].key < k.key) part(contacts_[i++]);
+        const Contact& found = candidates_[k.index];
+        const Contact* old = i < contacts_.size() && contacts_[i].key == k.key ? &contacts_[i++] : nullptr;
+        // Lower serial first, so that the sweep's order never changes a borderline answer.
+        if (!old || old->loShape != found.loShape || old->hiShape != found.hiShape) {
+            if (!Overlap(found.lo->shapeCache_.shape, found.hi->shapeCache_.shape)) {
+                if (old) part(*old);
+                continue;
+            }
+        }
+        Contact& c = nextContacts_.emplace_back(found);
+        if (old) {
+            c.loEntered = old->loEntered;
+            c.hiEntered = old->hiEntered;
+        }
+        currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
+        current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
+    }
+    while (i < contacts_.size()) part(contacts_[i++]);
+    std::swap(contacts_, nextContacts_);
+    for (size_t n = 0; n < current_.size(); ++n) current_[n].live = &contacts_[currentAt_[n]];
+}
+
+int PhysicsWorld::CellX(float x) const {
+    // Clamped, so a box off the grid meets its edge cells; NaN lands on the first.
+    const float f = (x - gridOrigin_.x) * gridScale_;
+    if (!(f >= 0.0f)) return 0;
+    return f >= static_cast<float>(gridX_ - 1) ? gridX_ - 1 : static_cast<int>(f);
+}
+
+int PhysicsWorld::CellZ(float z) const {
+    const float f = (z - gridOrigin_.y) * gridScale_;
+    if (!(f >= 0.0f)) return 0;
+    return f >= static_cast<float>(gridZ_ - 1) ? gridZ_ - 1 : static_cast<int>(f);
+}
+
+void PhysicsWorld::BuildGrids() {
+    ++gridBuilds_;
+    stillTriggers_.Clear();
+    stillSolids_.Clear();
+    gridX_ = gridZ_ = 0;
+    // Cells about as wide as a typical still box, and few enough that the grid stays in the
+    // cache. It spans the middle of the still colliders: those far out land in the edge
+    // cells, as every box is clamped to the grid.
+    std::vector<float> xs, zs, sizes;
+    for (const Interval& e : stillSweep_) {
+        const Aabb& b = e.box;
+        if (!std::isfinite(b.min.x) || !std::isfinite(b.min.z) || !std::isfinite(b.max.x) || !std::isfinite(b.max.z)) continue;
+        xs.push_back(b.min.x);
+        xs.push_back(b.max.x);
+        zs.push_back(b.min.z);
+        zs.push_back(b.max.z);
+        sizes.push_back(std::max(b.max.x - b.min.x, b.max.z - b.min.z));
+    }
+    auto noGrid = [&] {
+        for (uint32_t i = 0; i < stillSweep_.size(); ++i) {
+            (stillSweep_[i].flags & kTrigger ? stillTriggers_ : stillSolids_).large.push_back(i);
+        }
+    };
+    if (sizes.empty()) return noGrid();
+    auto at = [](std::vector<float>& v, size_t k) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+        return v[k];
+    };
+    const size_t n = xs.size();
+    const glm::vec2 lo(at(xs, n / 20), at(zs, n / 20));
+    const glm::vec2 hi(at(xs, n - 1 - n / 20), at(zs, n - 1 - n / 20));
+    const glm::vec2 extent = hi - lo;
+    constexpr int kMostCells = 16;
+    const float cell = std::max({at(sizes, sizes.size() / 2), extent.x / kMostCells, extent.y / kMostCells, 0.25f});
+    if (!std::isfinite(cell) || !std::isfinite(extent.x) || !std::isfinite(extent.y)) return noGrid();  // spans overflow
+    gridOrigin_ = lo;
+    gridScale_ = 1.0f / cell;
+    gridX_ = std::max(1, std::min(kMostCells, static_cast<int>(extent.x * gridScale_) + 1));
+    gridZ_ = std::max(1, std::min(kMostCells, static_cast<int>(extent.y * gridScale_) + 1));
+    const size_t cells = static_cast<size_t>(gridX_) * static_cast<size_t>(gridZ_);
+    for (Grid* g : {&stillTriggers_, &stillSolids_}) g->start.assign(cells + 1, 0);
+    // Counted, then placed: each cell's items sit together.
+    struct Span {
+        int x0, x1, z0, z1;
+        bool large;
+    };
+    std::vector<Span> spans(stillSweep_.size());
+    for (uint32_t i = 0; i < stillSweep_.size(); ++i) {
+        const Interval& e = stillSweep_[i];
+        Grid& g = e.flags & kTrigger ? stillTriggers_ : stillSolids_;
+        const Aabb& b = e.box;
+        Span& sp = spans[i];
+        sp = {CellX(b.min.x), CellX(b.max.x), CellZ(b.min.z), CellZ(b.max.z), false};
+        const bool finite = std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z);
+        sp.large = !finite || (sp.x1 - sp.x0 + 1) * (sp.z1 - sp.z0 + 1) > 16;
+        if (sp.large) {
+            g.large.push_back(i);
+            continue;
+        }
+        for (int z = sp.z0; z <= sp.z1; ++z) {
+            for (int x = sp.x0; x <= sp.x1; ++x) ++g.start[static_cast<size_t>(z * gridX_ + x) + 1];
+        }
+    }
+    for (Grid* g : {&stillTriggers_, &stillSolids_}) {
+        for (size_t k = 1; k <= cells; ++k) g->start[k] += g->start[k - 1];
+        g->items.resize(g->start[cells]);
+    }
+    std::vector<uint32_t> fill[2] = {stillTriggers_.start, stillSolids_.start};
+    for (uint32_t i = 0; i < stillSweep_.size(); ++i) {
+        const Span& sp = spans[i];
+        if (sp.large) continue;
+        const bool trigger = stillSweep_[i].flags & kTrigger;
+        Grid& g = trigger ? stillTriggers_ : stillSolids_;
+        std::vector<uint32_t>& next = fill[trigger ? 0 : 1];
+        for (int z = sp.z0; z <= sp.z1; ++z) {
+            for (int x = sp.x0; x <= sp.x1; ++x) g.items[next[static_cast<size_t>(z * gridX_ + x)]++] = {stillSweep_[i], sp.x0, sp.z0};
+        }
+    }
+}
+
+void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p, std::vector<uint32_t>& hits) {
+    for (uint32_t i : g.large) {
+        if (Pair(e, p, stillSweep_[i], still_[i])) hits.push_back(i);
+    }
+    if (g.items.empty()) return;
+    const int x0 = CellX(e.box.min.x), x1 = CellX(e.box.max.x);
+    const int z0 = CellZ(e.box.min.z), z1 = CellZ(e.box.max.z);
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            const size_t cell = static_cast<size_t>(z * gridX_ + x);
+            for (uint32_t k = g.start[cell], end = g.start[cell + 1]; k < end; ++k) {
+                const Grid::Item& it = g.items[k];
+                // A box over several cells is met once, in the first cell both cover.
+                if (x != std::max(x0, it.x0) || z != std::max(z0, it.z0)) continue;
+                if (Pair(e, p, it.interval, still_[it.interval.proxy])) hits.push_back(it.interval.proxy);
+            }
+        }
+    }
+}
+
+void PhysicsWorld::SortMoving(int axis) {
+    // The moving colliders keep their places in the list from step to step and move little
+    // in one, so last step's order is nearly this one's: an insertion sort from it costs
+    // about one pass. Ties may come in any order, as the pairs found do not depend on it.
+    const size_t n = movingSweep_.size();
+    auto less = [](const SortKey& a, const SortKey& b) { return a.min < b.min; };
+    if (movingKeys_.size() == n) {
+        for (SortKey& k : movingKeys_) k.min = movingSweep_[k.at].box.min[axis];
+        // Should the list have been shuffled (the same count, other colliders), the moves
+        // are capped and the rest sorted in full.
+        size_t moves = 0, cap = 4 * n + 64;
+        for (size_t i = 1; i < n && moves <= cap; ++i) {
+            const SortKey k = movingKeys_[i];
+            size_t j = i;
+            for (; j > 0 && movingKeys_[j - 1].min > k.min; --j) movingKeys_[j] = movingKeys_[j - 1];
+            movingKeys_[j] = k;
+            moves += i - j;
+        }
+        if (moves > cap) std::sort(movingKeys_.begin(), movingKeys_.end(), less);
+    } else {
+        movingKeys_.resize(n);
+        for (size_t i = 0; i < n; ++i) movingKeys_[i] = {movingSweep_[i].box.min[axis], static_cast<uint32_t>(i)};
+        std::sort(movingKeys_.begin(), movingKeys_.end(), less);
+    }
+    movingSorted_.resize(n);
+    for (size_t i = 0; i < n; ++i) movingSorted_[i] = movingSweep_[movingKeys_[i].at];
+    std::swap(movingSweep_, movingSorted_);
 }
 
 void PhysicsWorld::FindContacts() {
     ++stepCount_;
     exits_.clear();
     current_.clear();
-    moving_.clear();
-    movingSweep_.clear();
-    stillNow_.clear();
+    candidates_.clear();
+    // Written by index: the pushes' growth checks cost more than the rest of the loop.
+    moving_.resize(colliders_.size());
+    movingSweep_.resize(colliders_.size());
+    size_t movingAt = 0;
     // Nothing moves while the shapes are read, so a parent shared by many colliders is
     // checked once.
     Transform::ReadOnlyPass reading;
+    size_t stillAt = 0;
+    bool stillChanged = false;
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
         if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
@@ -175,27 +349,44 @@ void PhysicsWorld::FindContacts() {
         }
         Rigidbody* body = c->body_;
         c->RefreshShape();
-        const Aabb& box = c->shapeCache_.box;
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
-            movingSweep_.push_back({box, static_cast<uint32_t>(moving_.size()), flags});
-            moving_.push_back({c, &go, body, &c->shapeCache_.shape});
-        } else {
-            stillNow_.push_back({c, c->serial_, box, flags});
+            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags};
+            moving_[movingAt++] = {c, &go, body};
+            continue;
         }
+        // A shape made again may have the same box: sorting the same boxes again gives the
+        // same order, so the version is enough to tell.
+        const Still now{c, c->serial_, c->shapeCache_.version, flags};
+        if (stillAt < stillKept_.size()) {
+            if (!(stillKept_[stillAt] == now)) {
+                stillKept_[stillAt] = now;
+                stillChanged = true;
+            }
+        } else {
+            stillKept_.push_back(now);
+            stillChanged = true;
+        }
+        ++stillAt;
     }
-    if (stillNow_ != stillKept_) {
-        std::swap(stillNow_, stillKept_);
+    moving_.resize(movingAt);
+    movingSweep_.resize(movingAt);
+    if (stillAt != stillKept_.size()) {
+        stillKept_.resize(stillAt);
+        stillChanged = true;
+    }
+    if (stillChanged) {
         still_.clear();
         stillSweep_.clear();
-        // Sweep along the axis the still colliders spread most on, so a road laid along z
-        // does not put every collider in one x interval.
+        // The moving ones are swept along the axis the still colliders spread most on, so a
+        // road laid along z does not put every car in one x interval.
         glm::vec3 sum(0.0f), sumSq(0.0f);
         for (const Still& k : stillKept_) {
             Collider* c = const_cast<Collider*>(k.collider);
-            stillSweep_.push_back({k.box, static_cast<uint32_t>(still_.size()), k.flags});
-            still_.push_back({c, &c->gameObject(), nullptr, &c->shapeCache_.shape});
-            glm::vec3 mid = (k.box.min + k.box.max) * 0.5f;
+            const Aabb& box = c->shapeCache_.box;
+            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags});
+            still_.push_back({c, &c->gameObject(), nullptr});
+            glm::vec3 mid = (box.min + box.max) * 0.5f;
             sum += mid;
             sumSq += mid * mid;
         }
@@ -206,17 +397,10 @@ void PhysicsWorld::FindContacts() {
             axis_ = var.y > var.x ? 1 : 0;
             if (var.z > var[axis_]) axis_ = 2;
         }
-        const int a = axis_;
-        std::sort(stillSweep_.begin(), stillSweep_.end(),
-                  [a](const Interval& x, const Interval& y) { return x.box.min[a] < y.box.min[a]; });
-        stillTriggerSweep_.clear();
-        for (const Interval& e : stillSweep_) {
-            if (e.flags & kTrigger) stillTriggerSweep_.push_back(e);
-        }
+        BuildGrids();
     }
     const int axis = axis_;
-    std::sort(movingSweep_.begin(), movingSweep_.end(),
-              [axis](const Interval& x, const Interval& y) { return x.box.min[axis] < y.box.min[axis]; });
+    SortMoving(axis);
     // A pair needs a trigger: a collider that is none only looks among the triggers.
     movingTriggers_.clear();
     for (size_t i = 0; i < movingSweep_.size(); ++i) {
@@ -240,42 +424,31 @@ void PhysicsWorld::FindContacts() {
             Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
         }
     }
-    // Moving with still: each pair is found from the side whose interval starts first (the
-    // moving one on a tie), by walking the other side's sorted list from there to its end.
-    auto across = [&](const std::vector<Interval>& from, const std::vector<Proxy>& fromProxies,
-                      const std::vector<Interval>& all, const std::vector<Interval>& triggers,
-                      const std::vector<Proxy>& toProxies, bool tieFound) {
-        size_t ka = 0, kt = 0;
-        for (const Interval& e : from) {
-            const bool trigger = (e.flags & kTrigger) != 0;
-            const std::vector<Interval>& to = trigger ? all : triggers;
-            size_t& k = trigger ? ka : kt;
-            const float start = e.box.min[axis];
-            while (k < to.size() && (tieFound ? to[k].box.min[axis] <= start : to[k].box.min[axis] < start)) ++k;
-            const float end = e.box.max[axis];
-            for (size_t j = k; j < to.size() && to[j].box.min[axis] <= end; ++j) {
-                Pair(e, fromProxies[e.proxy], to[j], toProxies[to[j].proxy]);
+    // Moving with still, on the grid: a pair needs a trigger, so a collider that is none
+    // only looks among the triggers.
+    // One that has not changed since the last step, while the still ones have not either,
+    // pairs with the same ones as then.
+    std::vector<uint32_t>& hits = stillHits_[stepCount_ & 1];
+    const std::vector<uint32_t>& lastHits = stillHits_[(stepCount_ - 1) & 1];
+    hits.clear();
+    for (const Interval& e : movingSweep_) {
+        const Proxy& p = moving_[e.proxy];
+        Collider::StillHits& kept = p.collider->stillHits_;
+        const uint32_t at = static_cast<uint32_t>(hits.size());
+        if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
+            kept.flags == e.flags) {
+            for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
+                const uint32_t i = lastHits[k];
+                Pair(e, p, stillSweep_[i], still_[i]);
+                hits.push_back(i);
             }
+        } else {
+            Query(stillTriggers_, e, p, hits);
+            if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
-    };
-    movingTriggerSweep_.clear();
-    for (uint32_t i : movingTriggers_) movingTriggerSweep_.push_back(movingSweep_[i]);
-    across(movingSweep_, moving_, stillSweep_, stillTriggerSweep_, still_, false);
-    across(stillSweep_, still_, movingSweep_, movingTriggerSweep_, moving_, true);
-    for (auto it = contacts_.begin(); it != contacts_.end();) {
-        if (it->second.seen == stepCount_) {
-            ++it;
-            continue;
-        }
-        // Re-read: a body may have gone since the pair last overlapped.
-        Contact parted = it->second;
-        parted.loBody = BodyOf(parted.lo->gameObject());
-        parted.hiBody = BodyOf(parted.hi->gameObject());
-        exits_.push_back({it->first, parted});
-        it = contacts_.erase(it);
+        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at, e.flags};
     }
-    std::sort(exits_.begin(), exits_.end(), [](const Parted& a, const Parted& b) { return a.key < b.key; });
-    std::sort(current_.begin(), current_.end(), [](const Pending& a, const Pending& b) { return a.key < b.key; });
+    Merge();
     droppedAtFind_ = dropped_;
     bodyChangesAtFind_ = bodyChanges_;
 }
@@ -288,8 +461,22 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
     const uint8_t heard = e == Event::Enter ? Component::kTriggerEnter
                           : e == Event::Stay  ? Component::kTriggerStay
                                               : Component::kTriggerExit;
-    for (GameObject* g : sides) {
+    for (int s = 0; s < 2; ++s) {
+        GameObject* g = sides[s];
         if (!g) continue;
+        // Most contacts' sides have no code for most calls (a stay above all): skip those
+        // without walking their components.
+        Collider::Listeners& l = self.listeners_[s];
+        if (l.object != g || l.components != g->components().size() || l.bodyChanges != bodyChanges_ ||
+            l.hierarchyChanges != Transform::hierarchyChanges()) {
+            l.object = g;
+            l.components = g->components().size();
+            l.bodyChanges = bodyChanges_;
+            l.hierarchyChanges = Transform::hierarchyChanges();
+            l.events = 0;
+            for (const auto& comp : g->components()) l.events |= comp->triggerEvents();
+        }
+        if (!(l.events & heard)) continue;
         // By index: a callback may add components, which join from the next event on.
         const size_t n = g->components().size();
         for (size_t i = 0; i < n; ++i) {
@@ -311,8 +498,8 @@ void PhysicsWorld::Dispatch(const Parted& p) {
     // The pair has already left the contact set; each side that heard the enter and is
     // still in the world hears the exit, even if the other side has just gone.
     const Contact& c = p.contact;
-    auto loIn = [&] { return Registered(c.lo, p.key.lo); };
-    auto hiIn = [&] { return Registered(c.hi, p.key.hi); };
+    auto loIn = [&] { return Registered(c.lo, c.key.lo); };
+    auto hiIn = [&] { return Registered(c.hi, c.key.hi); };
     if (c.loEntered && loIn()) Notify(*c.lo, BodyNow(*c.lo, c.loBody), *c.hi, Event::Exit, loIn);
     if (c.hiEntered && hiIn()) Notify(*c.hi, BodyNow(*c.hi, c.hiBody), *c.lo, Event::Exit, hiIn);
 }
@@ -321,10 +508,9 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     // Until a callback drops a contact, every entry found this step is where it was.
     auto find = [&]() -> Contact* {
         if (dropped_ == droppedAtFind_) return p.live;
-        auto it = contacts_.find(p.key);
-        return it == contacts_.end() ? nullptr : &it->second;
+        return FindContact(p.key);
     };
-    auto touching = [&] { return dropped_ == droppedAtFind_ || contacts_.count(p.key) != 0; };
+    auto touching = [&] { return dropped_ == droppedAtFind_ || FindContact(p.key) != nullptr; };
     Contact* c = find();
     if (!c) return;  // one side left during an earlier callback
     Collider* lo = c->lo;

@@ -69,47 +69,45 @@ private:
         bool operator==(const PairKey&) const = default;
         bool operator<(const PairKey& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
     };
-    struct PairHash {
-        size_t operator()(const PairKey& k) const noexcept {
-            uint64_t h = k.lo * 0x9E3779B97F4A7C15ull ^ (k.hi + 0x632BE59BD9B4E019ull + (k.lo << 6));
-            return static_cast<size_t>(h ^ (h >> 29));
-        }
-    };
     // Raw collider pointers are safe here: a collider leaves the world (and every contact)
     // in OnDisable or its destructor, and objects are only freed at the end of a frame,
     // never inside a step, so a pointer taken during a step stays valid through it.
     struct Contact {
+        PairKey key;
         Collider* lo = nullptr;
         Collider* hi = nullptr;
         Rigidbody* loBody = nullptr;  // attached bodies as of this step's search
         Rigidbody* hiBody = nullptr;
-        bool loEntered = false, hiEntered = false;  // that side has heard the enter
-        uint64_t seen = 0;                          // last step it overlapped
         // The two shapes' versions when they last overlapped: while neither shape has been
         // made again, they still do, and the narrow test is not run.
         uint64_t loShape = 0, hiShape = 0;
+        bool loEntered = false, hiEntered = false;  // that side has heard the enter
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
     struct Pending {  // an enter or stay
         PairKey key;
-        Contact* live;  // the set's entry, valid while no contact has been dropped
+        Contact* live;  // the list's entry, valid while no contact has been dropped
         Event event;
     };
     struct Parted {  // an exit: the contact as it was when the pair parted
-        PairKey key;
         Contact contact;
     };
     struct Proxy {
         Collider* collider;
         GameObject* object;
         Rigidbody* body;
-        const Shape* shape;  // the collider's own cached shape: nothing changes it during the search
     };
     // The sweep reads only these until two boxes overlap.
     struct Interval {
         Aabb box;
         uint32_t proxy;
         uint32_t flags;
+    };
+    // A pair whose boxes overlap, before the narrow test: the test runs once the pairs are
+    // in key order, so how the broad phase finds them never changes an answer.
+    struct Candidate {
+        PairKey key;
+        uint32_t index;  // in candidates_
     };
 
     void Add(Collider& c);
@@ -126,8 +124,12 @@ private:
     }
     void Move(float dt);
     void FindContacts();
-    // The narrow test of one pair that overlaps along the sweep axis, and its contact.
-    void Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q);
+    // Takes a pair the broad phase met as a candidate if its boxes overlap and it may
+    // report (a trigger and a body, not one object or body); false if not.
+    bool Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q);
+    // The contacts of this step from last step's and the candidates, both in key order.
+    void Merge();
+    Contact* FindContact(const PairKey& key);
     void Dispatch(const Pending& p);
     void Dispatch(const Parted& p);
     // Calls the event on `self`'s side (its object, and its body's object if that is
@@ -138,32 +140,72 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
-    std::unordered_map<PairKey, Contact, PairHash> contacts_;
+    std::vector<Contact> contacts_;  // in key order
+    std::vector<Contact> nextContacts_;
+    std::vector<Contact> candidates_;
+    std::vector<Candidate> candidateOrder_;
     // Bumped when a contact leaves the set outside the search, or a body comes or goes,
     // so the dispatch knows when what it found at the start of the step is stale.
     uint64_t dropped_ = 0, droppedAtFind_ = 0;
     uint64_t bodyChanges_ = 0, bodyChangesAtFind_ = 0;
     // Colliders with a body move or may move: they are sorted every step. Those with no
     // body only pair with a body, never with each other, and mostly stand still: their
-    // sorted list is kept while each of them has the same box and flags as last step.
+    // grid is kept while each of them has the same shape and flags as last step.
     struct Still {
         const Collider* collider;
         uint64_t serial;  // an address may come back for another collider; a serial never does
-        Aabb box;
+        uint64_t shape;   // its shape's version
         uint32_t flags;
-        bool operator==(const Still& o) const;
+        bool operator==(const Still& o) const = default;
     };
     std::vector<Proxy> moving_;
     std::vector<Interval> movingSweep_;
+    // Last step's sorted order of the moving list, where this step's sort starts.
+    struct SortKey {
+        float min;
+        uint32_t at;  // in movingSweep_ as it was listed
+    };
+    std::vector<SortKey> movingKeys_;
+    std::vector<Interval> movingSorted_;
+    void SortMoving(int axis);
     std::vector<Proxy> still_;
     std::vector<Interval> stillSweep_;
-    std::vector<Still> stillNow_, stillKept_;
-    // The triggers among them, in the same order: a pair needs one.
-    std::vector<Interval> stillTriggerSweep_, movingTriggerSweep_;
+    // The still colliders on a uniform grid over the ground (x and z), made again when they
+    // change: a moving collider looks only in the cells its box covers. A box over many
+    // cells, or one that is not finite, is looked at by every query instead.
+    struct Grid {
+        struct Item {
+            Interval interval;  // a copy: the query reads nothing else until boxes overlap
+            int32_t x0, z0;     // its first cell, where a query that covers it reports it
+        };
+        std::vector<uint32_t> start;  // per cell, its first item; one more at the end
+        std::vector<Item> items;
+        std::vector<uint32_t> large;  // intervals every query looks at
+        void Clear() {
+            start.clear();
+            items.clear();
+            large.clear();
+        }
+    };
+    glm::vec2 gridOrigin_{0.0f};
+    float gridScale_ = 1.0f;  // cells per world unit
+    int gridX_ = 0, gridZ_ = 0;
+    Grid stillTriggers_, stillSolids_;
+    int CellX(float x) const;
+    int CellZ(float z) const;
+    void BuildGrids();
+    // Pairs the moving collider with every still one of the grid whose cells its box meets.
+    // Notes in `hits` the still colliders (their places in still_) it pairs with.
+    void Query(const Grid& g, const Interval& e, const Proxy& p, std::vector<uint32_t>& hits);
+    uint64_t gridBuilds_ = 0;
+    std::vector<uint32_t> stillHits_[2];  // this step's and last step's, by step parity
+    std::vector<Still> stillKept_;
+
     std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
     int axis_ = 0;
     // Scratch of one step, kept for its capacity.
     std::vector<Pending> current_;
+    std::vector<uint32_t> currentAt_;  // current_'s entries in nextContacts_
     std::vector<Parted> exits_;
     uint64_t nextSerial_ = 1;
     uint64_t stepCount_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PhysicsFixture.h"
@@ -362,6 +363,14 @@ TEST_F(PhysicsTriggers, ContactsAreEveryOverlappingPairThatQualifies) {
         Listen(*c, name);
         all.push_back(c);
     }
+    // Still ones far bigger than the rest, or far off: the broad phase must not lose them.
+    for (auto [name, at, size] : {std::tuple{"strip", glm::vec3(0, 0, 3), glm::vec3(90, 1, 2)},
+                                  std::tuple{"field", glm::vec3(5, 0, -5), glm::vec3(30, 1, 30)},
+                                  std::tuple{"far", glm::vec3(400, 0, -300), glm::vec3(2, 1, 2)}}) {
+        BoxCollider& b = Box(name, at, size, true);
+        Listen(b, name);
+        all.push_back(&b);
+    }
     auto qualifies = [](const Collider& a, const Collider& b) {
         const bool body = a.attachedRigidbody() || b.attachedRigidbody();
         return (a.isTrigger || b.isTrigger) && body && Overlap(a.worldShape(), b.worldShape());
@@ -410,4 +419,37 @@ TEST_F(PhysicsTriggers, ResizingAStillSensorEndsAndStartsContacts) {
     sensor.size = glm::vec3(2.0f);
     FixedSteps(1);
     EXPECT_EQ(Said("sensor"), (Lines{"enter ball"}));
+}
+
+namespace {
+// Has code for the enter only, so that an object with it alone has nothing to hear a stay.
+class EnterOnly : public Behaviour<EnterOnly> {
+public:
+    void OnTriggerEnter(Collider&) override {}
+};
+}  // namespace
+
+// The physics skips sides with no code for a call; a listener that turns up later, on the
+// object or on a body the collider comes under, must hear from the next step on.
+TEST_F(PhysicsTriggers, StaysReachListenersThatArriveMidContact) {
+    BoxCollider& sensor = Box("sensor", {0, 0, 0}, glm::vec3(1.0f), true);
+    sensor.gameObject().AddComponent<EnterOnly>();
+    GameObject& cart = Object("cart", {0, 0, 0});
+    cart.AddComponent<Rigidbody>()->isKinematic = true;
+    auto* hull = Object("hull", {}, {}, &cart.transform).AddComponent<BoxCollider>();
+    GameObject& truck = Object("truck", {0, 0, 0});
+    truck.AddComponent<Rigidbody>()->isKinematic = true;
+    Listen(*truck.GetComponent<Rigidbody>(), "truck");
+    FixedSteps(2);
+    EXPECT_TRUE(g_heard.empty());
+
+    Listen(sensor, "sensor");
+    FixedSteps(2);
+    EXPECT_EQ(Said("sensor"), (Lines{"stay hull", "stay hull"}));
+
+    // The hull moves under the other body: the pair is the same, its body's side another.
+    hull->transform().SetParent(&truck.transform);
+    FixedSteps(1);
+    EXPECT_EQ(Said("truck"), (Lines{"stay sensor"}));
+    EXPECT_EQ(Said("sensor").size(), 3u);
 }
