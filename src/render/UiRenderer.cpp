@@ -441,7 +441,7 @@ void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch&
     scissorOn_ = false;
     // Canvas units are laid out as screen pixels, origin at the bottom left.
     const glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    const bool cached = cacheOn_ && EnsureCache();
+    bool cached = cacheOn_ && EnsureCache();
     redrawn_ = 0;
     if (cached) {
         tiles_.BeginFrame();
@@ -450,6 +450,15 @@ void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch&
             tiles_.Add(it.box, FingerprintOf(it.quad, c.on, c.rect));
         }
         tiles_.EndFrame();
+        // Nearly all of it moving (a panel sliding in, a list scrolled): keeping it would
+        // cost its drawing and laying it over as well. Drawn straight instead; it is kept
+        // again once it settles.
+        if (tiles_.changedCount() * 4 > tiles_.coveredCount() * 3) {
+            tiles_.Invalidate();
+            cached = false;
+        }
+    }
+    if (cached) {
         const std::vector<glm::ivec4> rects = tiles_.DirtyRects(kMaxRedrawRects);
         if (!rects.empty()) {
             glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);

@@ -53,20 +53,22 @@ void UiTiles::Add(glm::ivec4 box, uint64_t fingerprint) {
 bool UiTiles::dirty(int col, int row) const {
     const Tile& now = now_[static_cast<size_t>(Index(col, row))];
     if (now.count == 0) return false;
-    if (forgotten_) return true;
+    if (redrawAll_) return true;
     const Tile& last = last_[static_cast<size_t>(Index(col, row))];
     return now.count != last.count || now.hash != last.hash;
 }
 
 void UiTiles::EndFrame() {
-    covered_ = dirty_ = 0;
-    for (int r = 0; r < rows_; ++r) {
-        for (int c = 0; c < cols_; ++c) {
-            covered_ += covered(c, r) ? 1 : 0;
-            dirty_ += dirty(c, r) ? 1 : 0;
-        }
+    covered_ = dirty_ = changed_ = 0;
+    for (size_t i = 0; i < now_.size(); ++i) {
+        if (now_[i].count == 0) continue;
+        ++covered_;
+        const bool changed = now_[i].count != last_[i].count || now_[i].hash != last_[i].hash;
+        changed_ += changed ? 1 : 0;
+        dirty_ += changed || forgotten_ ? 1 : 0;
     }
     // What is drawn from now on is kept, so the next frame can compare with it.
+    redrawAll_ = forgotten_;
     forgotten_ = false;
 }
 

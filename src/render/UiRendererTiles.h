@@ -14,7 +14,7 @@ namespace render {
 // still right.
 class UiTiles {
 public:
-    static constexpr int kTile = 16;  // pixels a side
+    static constexpr int kTile = 8;  // pixels a side
 
     // Forgets everything: every covered tile is dirty next frame.
     void Resize(int width, int height);
@@ -32,6 +32,8 @@ public:
     bool dirty(int col, int row) const;
     int coveredCount() const { return covered_; }
     int dirtyCount() const { return dirty_; }
+    // Covered tiles whose quads are not last frame's, whether or not those were kept.
+    int changedCount() const { return changed_; }
 
     // Pixel rectangles (x0, y0, x1, y1) made of whole tiles: together exactly the dirty
     // tiles, or, when that takes more than `maxRects`, their bounding box.
@@ -50,8 +52,9 @@ private:
 
     int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
     std::vector<Tile> now_, last_;
-    bool forgotten_ = true;
-    int covered_ = 0, dirty_ = 0;
+    bool forgotten_ = true;   // nothing kept: the next frame draws every covered tile
+    bool redrawAll_ = false;  // this frame does
+    int covered_ = 0, dirty_ = 0, changed_ = 0;
 };
 
 // A fingerprint of raw bytes, for the quads' fields (FNV-1a, 64 bits).

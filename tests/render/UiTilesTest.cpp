@@ -45,19 +45,20 @@ std::set<std::pair<int, int>> TilesOf(const std::vector<glm::ivec4>& rects) {
     return out;
 }
 
-// A panel with a counter on it, 100 x 60 pixels wide of a 200 x 120 window.
-const Quad kPanel{{20, 20, 120, 80}, 1};
-const Quad kCounter{{36, 36, 60, 46}, 2};
+// A panel over tiles 1..7 across and 1..4 up with a counter on tiles 2..3 of row 2, in a
+// window of 25 x 15 tiles.
+constexpr int kW = 25 * T, kH = 15 * T;
+const Quad kPanel{{T + 4, T + 4, 7 * T + 8, 5 * T}, 1};
+const Quad kCounter{{2 * T + 4, 2 * T + 4, 4 * T - 4, 3 * T - 2}, 2};
 
 TEST(UiTiles, AnUnchangedFrameDrawsNothingAgain) {
     UiTiles tiles;
-    tiles.Resize(200, 120);
+    tiles.Resize(kW, kH);
     Frame(tiles, {kPanel, kCounter});
     EXPECT_EQ(tiles.dirtyCount(), tiles.coveredCount()) << "a new cache holds nothing";
     Frame(tiles, {kPanel, kCounter});
     EXPECT_EQ(tiles.dirtyCount(), 0);
     EXPECT_TRUE(tiles.DirtyRects(8).empty());
-    // The panel spans tiles 1..7 across and 1..4 up.
     EXPECT_EQ(tiles.coveredCount(), 7 * 4);
 }
 
@@ -70,15 +71,15 @@ TEST(UiTiles, ChangedQuadsDirtyTheTilesTheyTouchedAndTouch) {
     const std::vector<Case> cases = {
         {"the counter changes", {kPanel, {kCounter.box, 3}}, {{2, 2}, {3, 2}}},
         // Its old place shows the panel alone now, its new one has it over the panel.
-        {"the counter moves", {kPanel, {{36 + T * 2, 36, 60 + T * 2, 46}, 2}}, {{2, 2}, {3, 2}, {4, 2}, {5, 2}}},
+        {"the counter moves", {kPanel, {{4 * T + 4, 2 * T + 4, 6 * T - 4, 3 * T - 2}, 2}}, {{2, 2}, {3, 2}, {4, 2}, {5, 2}}},
         {"the counter goes", {kPanel}, {{2, 2}, {3, 2}}},
         {"the order changes", {kCounter, kPanel}, {{2, 2}, {3, 2}}},
         // Nothing covers where it went: that tile is not drawn, nor laid over the scene.
-        {"the counter leaves the panel", {kPanel, {{150, 100, 160, 110}, 2}}, {{2, 2}, {3, 2}, {9, 6}}},
+        {"the counter leaves the panel", {kPanel, {{9 * T + 2, 6 * T + 2, 10 * T - 2, 7 * T - 2}, 2}}, {{2, 2}, {3, 2}, {9, 6}}},
     };
     for (const Case& c : cases) {
         UiTiles tiles;
-        tiles.Resize(200, 120);
+        tiles.Resize(kW, kH);
         Frame(tiles, {kPanel, kCounter});
         Frame(tiles, c.next);
         EXPECT_EQ(Dirty(tiles), c.dirty) << c.what;
@@ -88,15 +89,22 @@ TEST(UiTiles, ChangedQuadsDirtyTheTilesTheyTouchedAndTouch) {
 
 TEST(UiTiles, ForgettingOrResizingDrawsEverythingAgain) {
     UiTiles tiles;
-    tiles.Resize(200, 120);
+    tiles.Resize(kW, kH);
     Frame(tiles, {kPanel, kCounter});
+    const std::set<std::pair<int, int>> covered = Dirty(tiles);  // all, in a new cache
+    ASSERT_EQ(covered.size(), 7u * 4u);
     Frame(tiles, {kPanel, kCounter});
     tiles.Invalidate();
     Frame(tiles, {kPanel, kCounter});
     EXPECT_EQ(tiles.dirtyCount(), tiles.coveredCount());
-    tiles.Resize(300, 120);
+    EXPECT_EQ(Dirty(tiles), covered);
+    EXPECT_EQ(TilesOf(tiles.DirtyRects(64)), covered);
+    EXPECT_EQ(tiles.changedCount(), 0) << "the quads themselves are last frame's";
     Frame(tiles, {kPanel, kCounter});
-    EXPECT_EQ(tiles.dirtyCount(), tiles.coveredCount());
+    EXPECT_TRUE(tiles.DirtyRects(64).empty()) << "kept again after one frame";
+    tiles.Resize(kW + 3 * T, kH);
+    Frame(tiles, {kPanel, kCounter});
+    EXPECT_EQ(Dirty(tiles), covered);
 }
 
 TEST(UiTiles, RectanglesCoverExactlyTheirTilesWithinTheWindow) {
