@@ -382,8 +382,7 @@ bool UiRenderer::EnsureCache() {
     }
     cacheW_ = width_;
     cacheH_ = height_;
-    // A new texture holds nothing yet: every covered tile is drawn into it.
-    tiles_.Resize(width_, height_);
+    fresh_ = true;
     return true;
 }
 
@@ -441,9 +440,10 @@ void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch&
     scissorOn_ = false;
     // Canvas units are laid out as screen pixels, origin at the bottom left.
     const glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    bool cached = cacheOn_ && EnsureCache();
+    bool cached = cacheOn_ && !cacheFailed_;
     redrawn_ = 0;
     if (cached) {
+        if (tiles_.width() != width || tiles_.height() != height) tiles_.Resize(width, height);
         tiles_.BeginFrame();
         for (const Item& it : items_) {
             const Clip& c = clips_[static_cast<size_t>(it.clip)];
@@ -454,6 +454,17 @@ void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch&
         // cost its drawing and laying it over as well. Drawn straight instead; it is kept
         // again once it settles.
         if (tiles_.changedCount() * 4 > tiles_.coveredCount() * 3) {
+            tiles_.Invalidate();
+            cached = false;
+        }
+    }
+    // Made on the first frame that keeps anything (the very first draws straight, so the
+    // window shows sooner); a new texture holds nothing, so that frame must draw it all.
+    if (cached) {
+        fresh_ = false;
+        if (!EnsureCache()) {
+            cached = false;
+        } else if (fresh_ && !tiles_.redrawingAll()) {
             tiles_.Invalidate();
             cached = false;
         }

@@ -79,6 +79,7 @@ private:
     bool cacheFailed_ = false;
     GLuint cacheFbo_ = 0, cacheTexture_ = 0;
     int cacheW_ = 0, cacheH_ = 0;
+    bool fresh_ = false;  // the texture was made this frame
     GLuint compositeProgram_ = 0, compositeVao_ = 0, compositeVbo_ = 0;
     GLint compositeSize_ = -1;
     UiTiles tiles_;

@@ -25,6 +25,10 @@ public:
     void Add(glm::ivec4 box, uint64_t fingerprint);
     void EndFrame();
 
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // This frame draws every covered tile: nothing was kept, or it was forgotten.
+    bool redrawingAll() const { return redrawAll_; }
     int columns() const { return cols_; }
     int rows() const { return rows_; }
     bool covered(int col, int row) const { return now_[Index(col, row)].count > 0; }
