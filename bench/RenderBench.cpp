@@ -52,7 +52,7 @@ double CpuSeconds() {
 double BudgetMs(Quality q) { return q == Quality::Low ? 6.0 : q == Quality::Medium ? 12.0 : 0.0; }
 
 // The frame of a game opened from the store at `storePath`.
-void RenderScene(benchmark::State& state, const std::string& storePath, Quality quality) {
+void RenderScene(benchmark::State& state, const std::string& storePath, Quality quality, bool uiCache = true) {
 #ifndef ROADSIDE_HAS_FRONTEND
     state.SkipWithError("built without the window front end");
     for (auto _ : state) {
@@ -73,6 +73,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
         }
         return;
     }
+    renderer.SetInterfaceCache(uiCache);
     app::Options options;
     options.storePath = storePath;
     platform::MemoryLog log;
@@ -118,7 +119,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
 }
 
 // The frame of a game opened from a store holding `save`.
-void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q) {
+void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q, bool uiCache = true) {
     std::string dir = (std::filesystem::temp_directory_path() / "roadside-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
@@ -131,7 +132,7 @@ void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q)
         platform::SqliteStore store(path);
         store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
-    RenderScene(state, path, q);
+    RenderScene(state, path, q, uiCache);
     std::filesystem::remove_all(dir);
 }
 
@@ -141,6 +142,15 @@ void BM_RenderGameScene(benchmark::State& state, Quality q) {
     save.isGameStarted = true;
     save.stationsUnlocked = {0};
     RenderSave(state, save, q);
+}
+
+// The same frame with the interface drawn straight into the window every frame, none of
+// it kept from the frame before: what keeping it saves.
+void BM_RenderGameSceneUiUncached(benchmark::State& state, Quality q) {
+    game::SaveState save;
+    save.isGameStarted = true;
+    save.stationsUnlocked = {0};
+    RenderSave(state, save, q, false);
 }
 
 // Every station working, every look and every decoration of the shop bought: the most the
@@ -168,5 +178,7 @@ ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, low, Quality::Low);
 ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, medium, Quality::Medium);
 ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, high, Quality::High);
 ROADSIDE_RENDER_BENCH(BM_RenderFirstLaunch, low, Quality::Low);
+ROADSIDE_RENDER_BENCH(BM_RenderGameSceneUiUncached, low, Quality::Low);
+ROADSIDE_RENDER_BENCH(BM_RenderGameSceneUiUncached, medium, Quality::Medium);
 
 }  // namespace

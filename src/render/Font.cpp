@@ -69,6 +69,7 @@ bool Font::Bake(uint32_t codepoint, Glyph& out) {
         // Full: start over; glyphs on screen are baked again as they are drawn.
         std::fill(atlas_.begin(), atlas_.end(), 0);
         glyphs_.clear();
+        ++generation_;
         penX_ = penY_ = 1;
         rowHeight_ = 0;
     }

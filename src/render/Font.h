@@ -43,6 +43,8 @@ public:
 
     // Uploads newly baked glyphs; call with a context current before drawing.
     GLuint Texture();
+    // Goes up each time the atlas fills and starts over, moving glyphs already handed out.
+    uint64_t generation() const { return generation_; }
 
 private:
     bool Bake(uint32_t codepoint, Glyph& out);
@@ -55,6 +57,7 @@ private:
     int atlasSize_ = 1024;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     bool dirty_ = true;
+    uint64_t generation_ = 0;
     GLuint texture_ = 0;
     float scale_ = 1, ascent_ = 0, descent_ = 0, lineGap_ = 0, capHeight_ = 0;
 };

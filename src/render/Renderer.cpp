@@ -30,6 +30,10 @@ Renderer::~Renderer() {
     scaled_.Release();
 }
 
+void Renderer::SetInterfaceCache(bool on) {
+    if (ui_) ui_->SetCache(on);
+}
+
 void Renderer::Target::Release() {
     if (fbo) glDeleteFramebuffers(1, &fbo);
     if (color) glDeleteRenderbuffers(1, &color);

@@ -39,6 +39,9 @@ public:
     // level's scale and samples, then the interface at full resolution over it.
     void Render(engine::Runtime& rt);
     const FrameStats& stats() const { return stats_; }
+    // Off: the interface is drawn straight into the window each frame instead of from the
+    // pixels kept of it (to compare the two).
+    void SetInterfaceCache(bool on);
     Quality quality() const { return quality_; }
     // What the level asked for, less what this context cannot do.
     const QualitySettings& settings() const { return settings_; }

@@ -171,8 +171,11 @@ void main() {
         vec3 rim = base.rgb * 0.7;
         c = vec4(rim, cover(d));
         float inner = sdRhombus(p, b * 0.82);
-        vec3 col = p.y > 0.0 ? mix(base.rgb, vec3(1.0), 0.35) : base.rgb;
-        if (p.y <= 0.0 && p.x < 0.0) col = base.rgb * 0.82;
+        // The facets meet on the axes, which run through pixel centres at odd sizes: a
+        // pixel there goes left and down whatever the last bits of its interpolation.
+        float e = r * 1e-4;
+        vec3 col = p.y > e ? mix(base.rgb, vec3(1.0), 0.35) : base.rgb;
+        if (p.y <= e && p.x < e) col = base.rgb * 0.82;
         c = over(c, col, cover(inner));
         float sparkle = sdRhombus(p - vec2(-b.x * 0.3, b.y * 0.32), vec2(b.x * 0.12, b.y * 0.14));
         c = over(c, vec3(1.0), cover(sparkle) * 0.9);

@@ -14,6 +14,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 #include "render/Font.h"
+#include "render/Shader.h"
 #include "render/SpriteBatch.h"
 
 namespace render {
@@ -77,19 +78,6 @@ std::vector<Line> BreakLines(Font& font, const std::vector<uint32_t>& cps, float
 
 }  // namespace
 
-void UiRenderer::SetClip(const Clip& clip) {
-    if (clip.on == active_.on && (!clip.on || clip.rect == active_.rect)) return;
-    font_->Texture();
-    batch_->Flush();
-    if (clip.on) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(clip.rect.x, clip.rect.y, std::max(clip.rect.z, 0), std::max(clip.rect.w, 0));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    active_ = clip;
-}
-
 void UiRenderer::DrawImage(const engine::Image& img, const glm::mat4& m, const glm::vec4& tint, float alpha) {
     const engine::RectTransform* rect = img.gameObject().GetComponent<engine::RectTransform>();
     if (!rect) return;
@@ -123,7 +111,7 @@ void UiRenderer::DrawImage(const engine::Image& img, const glm::mat4& m, const g
     q.fillMethod = static_cast<int>(img.fillMethod);
     q.fillAmount = img.fillMethod == engine::FillMethod::None ? 1.0f : std::clamp(img.fillAmount, 0.0f, 1.0f);
     if (q.fillMethod != 0 && q.fillAmount <= 0.0f) return;
-    batch_->Add(q);
+    Add(q);
 }
 
 void UiRenderer::DrawText(const engine::Text& text, const glm::mat4& m, float alpha) {
@@ -180,7 +168,7 @@ void UiRenderer::DrawText(const engine::Text& text, const glm::mat4& m, float al
                     q.radius = pass == 0 ? outlineEdge : fillEdge;
                     q.uv0 = {g.u0, g.v0};
                     q.uv1 = {g.u1, g.v1};
-                    batch_->Add(q);
+                    Add(q);
                 }
                 x += g.advance * k;
             }
@@ -202,7 +190,7 @@ void UiRenderer::Node(engine::GameObject& go, const Clip& clip) {
         float alpha = engine::GroupAlpha(go);
         glm::vec4 tint(1.0f);
         if (auto* button = go.GetComponent<engine::Button>(); button && button->enabled()) tint = button->CurrentTint();
-        SetClip(here);
+        collecting_ = here;
         for (const auto& c : go.components()) {
             auto* g = dynamic_cast<engine::Graphic*>(c.get());
             if (!g || !g->isActiveAndEnabled()) continue;
@@ -229,31 +217,289 @@ void UiRenderer::Node(engine::GameObject& go, const Clip& clip) {
     for (engine::Transform* child : go.transform.children()) Node(child->gameObject(), here);
 }
 
+namespace {
+
+// The kept interface over the window, a pixel for a pixel: only the tiles it covers are
+// drawn, each taking one texel.
+const char* kCompositeVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_pos;
+uniform vec2 u_size;
+void main() { gl_Position = vec4(a_pos / u_size * 2.0 - 1.0, 0.0, 1.0); }
+)";
+
+const char* kCompositeFragment = R"(#version 300 es
+precision mediump float;
+uniform mediump sampler2D u_ui;
+out vec4 o_color;
+void main() { o_color = texelFetch(u_ui, ivec2(gl_FragCoord.xy), 0); }
+)";
+
+// Past this many rectangles to draw again, one box around them costs less in draw calls
+// than it loses in pixels.
+constexpr int kMaxRedrawRects = 24;
+
+uint64_t FingerprintOf(const SpriteBatch::Quad& q, bool clipOn, const glm::ivec4& clip) {
+    uint64_t h = Fingerprint(q.corners, sizeof(q.corners));
+    h = Fingerprint(&q.half, sizeof(q.half), h);
+    h = Fingerprint(&q.color, sizeof(q.color), h);
+    h = Fingerprint(&q.shape, sizeof(q.shape), h);
+    h = Fingerprint(&q.radius, sizeof(q.radius), h);
+    h = Fingerprint(&q.fillMethod, sizeof(q.fillMethod), h);
+    h = Fingerprint(&q.fillAmount, sizeof(q.fillAmount), h);
+    h = Fingerprint(&q.uv0, sizeof(q.uv0), h);
+    h = Fingerprint(&q.uv1, sizeof(q.uv1), h);
+    const int on = clipOn ? 1 : 0;
+    h = Fingerprint(&on, sizeof(on), h);
+    if (clipOn) h = Fingerprint(&clip, sizeof(clip), h);
+    return h;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer() = default;
+
+UiRenderer::~UiRenderer() {
+    ReleaseCache();
+    if (compositeProgram_) glDeleteProgram(compositeProgram_);
+    if (compositeVbo_) glDeleteBuffers(1, &compositeVbo_);
+    if (compositeVao_) glDeleteVertexArrays(1, &compositeVao_);
+}
+
+void UiRenderer::SetCache(bool on) {
+    cacheOn_ = on;
+    // Whatever is kept was not kept up while it was off.
+    tiles_.Invalidate();
+}
+
+void UiRenderer::Add(const SpriteBatch::Quad& q) {
+    float x0 = q.corners[0].x, x1 = x0, y0 = q.corners[0].y, y1 = y0;
+    for (const glm::vec3& c : q.corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    if (!(x0 < x1) || !(y0 < y1)) return;  // nothing, or not a number
+    // Every pixel whose centre may fall inside the quad.
+    glm::ivec4 box{static_cast<int>(std::floor(std::max(x0, -1.0f))), static_cast<int>(std::floor(std::max(y0, -1.0f))),
+                   static_cast<int>(std::ceil(std::min(x1, static_cast<float>(width_) + 1.0f))),
+                   static_cast<int>(std::ceil(std::min(y1, static_cast<float>(height_) + 1.0f)))};
+    box = {std::max(box.x, 0), std::max(box.y, 0), std::min(box.z, width_), std::min(box.w, height_)};
+    if (collecting_.on) {
+        const glm::ivec4& r = collecting_.rect;
+        box = {std::max(box.x, r.x), std::max(box.y, r.y), std::min(box.z, r.x + r.z), std::min(box.w, r.y + r.w)};
+    }
+    if (box.x >= box.z || box.y >= box.w) return;  // off the window or clipped away
+    if (clips_.empty() || !(clips_.back() == collecting_)) clips_.push_back(collecting_);
+    items_.push_back({q, static_cast<int>(clips_.size()) - 1, box});
+}
+
+void UiRenderer::Collect(engine::Runtime& rt) {
+    items_.clear();
+    clips_.clear();
+    collecting_ = Clip{};
+    for (engine::Canvas* canvas : rt.ui().SortedCanvases()) {
+        if (!canvas->isActiveAndEnabled()) continue;
+        Node(canvas->gameObject(), Clip{});
+    }
+}
+
+void UiRenderer::SetScissor(bool on, const glm::ivec4& rect) {
+    if (on == scissorOn_ && (!on || rect == scissor_)) return;
+    batch_->Flush();
+    if (on) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect.x, rect.y, std::max(rect.z - rect.x, 0), std::max(rect.w - rect.y, 0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    scissorOn_ = on;
+    scissor_ = rect;
+}
+
+void UiRenderer::Draw(const glm::ivec4* area) {
+    for (const Item& it : items_) {
+        const glm::ivec4& b = it.box;
+        if (area && (b.z <= area->x || b.x >= area->z || b.w <= area->y || b.y >= area->w)) continue;
+        const Clip& c = clips_[static_cast<size_t>(it.clip)];
+        glm::ivec4 r{0};
+        if (c.on) r = {c.rect.x, c.rect.y, c.rect.x + c.rect.z, c.rect.y + c.rect.w};
+        if (area) {
+            r = c.on ? glm::ivec4{std::max(r.x, area->x), std::max(r.y, area->y), std::min(r.z, area->z), std::min(r.w, area->w)}
+                     : *area;
+        }
+        SetScissor(c.on || area, r);
+        batch_->Add(it.quad);
+    }
+    batch_->Flush();
+}
+
+void UiRenderer::ReleaseCache() {
+    if (cacheFbo_) glDeleteFramebuffers(1, &cacheFbo_);
+    if (cacheTexture_) glDeleteTextures(1, &cacheTexture_);
+    cacheFbo_ = cacheTexture_ = 0;
+    cacheW_ = cacheH_ = 0;
+}
+
+bool UiRenderer::EnsureCache() {
+    if (cacheFailed_) return false;
+    if (cacheFbo_ && cacheW_ == width_ && cacheH_ == height_) return true;
+    ReleaseCache();
+    if (!compositeProgram_) {
+        std::string error;
+        compositeProgram_ = BuildProgram(kCompositeVertex, kCompositeFragment, error);
+        if (!compositeProgram_) {
+            cacheFailed_ = true;
+            return false;
+        }
+        compositeSize_ = glGetUniformLocation(compositeProgram_, "u_size");
+        glUseProgram(compositeProgram_);
+        glUniform1i(glGetUniformLocation(compositeProgram_, "u_ui"), 0);
+        glGenVertexArrays(1, &compositeVao_);
+        glGenBuffers(1, &compositeVbo_);
+        glBindVertexArray(compositeVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, compositeVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
+    glGenTextures(1, &cacheTexture_);
+    glBindTexture(GL_TEXTURE_2D, cacheTexture_);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width_, height_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &cacheFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cacheTexture_, 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) {
+        ReleaseCache();
+        cacheFailed_ = true;
+        return false;
+    }
+    cacheW_ = width_;
+    cacheH_ = height_;
+    fresh_ = true;
+    return true;
+}
+
+void UiRenderer::Composite() {
+    const std::vector<glm::ivec4> rects = tiles_.CoveredRects();
+    if (rects.empty()) return;
+    std::vector<float> v;
+    v.reserve(rects.size() * 12);
+    for (const glm::ivec4& r : rects) {
+        const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
+        const float x1 = static_cast<float>(r.z), y1 = static_cast<float>(r.w);
+        v.insert(v.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    }
+    glUseProgram(compositeProgram_);
+    glUniform2f(compositeSize_, static_cast<float>(width_), static_cast<float>(height_));
+    // The kept colours are premultiplied: what the quads would have left is theirs plus
+    // the scene through what they leave uncovered.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cacheTexture_);
+    glBindVertexArray(compositeVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, compositeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 2));
+    glBindVertexArray(0);
+    ++batch_->drawCalls;
+}
+
 void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font) {
     batch_ = &batch;
     font_ = &font;
     width_ = width;
     height_ = height;
-    active_ = Clip{};
-    glViewport(0, 0, width, height);
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    const GLuint target = static_cast<GLuint>(bound);
+
+    const uint64_t generation = font.generation();
+    Collect(rt);
+    // The atlas filled and started over while letters were being laid out: those laid
+    // out before point at glyphs that are gone.
+    if (font.generation() != generation) Collect(rt);
+    if (font.generation() != fontGeneration_) {
+        fontGeneration_ = font.generation();
+        tiles_.Invalidate();
+    }
+    // Uploads the letters met for the first time this frame before any is drawn.
+    const GLuint tex = font.Texture();
+
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_SCISSOR_TEST);
+    scissorOn_ = false;
     // Canvas units are laid out as screen pixels, origin at the bottom left.
-    glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    // Bake any new glyphs before the texture is bound for drawing.
-    GLuint tex = font.Texture();
-    batch.Begin(proj, tex);
-    for (engine::Canvas* canvas : rt.ui().SortedCanvases()) {
-        if (!canvas->isActiveAndEnabled()) continue;
-        Node(canvas->gameObject(), Clip{});
+    const glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    bool cached = cacheOn_ && !cacheFailed_;
+    redrawn_ = 0;
+    if (cached) {
+        if (tiles_.width() != width || tiles_.height() != height) tiles_.Resize(width, height);
+        tiles_.BeginFrame();
+        for (const Item& it : items_) {
+            const Clip& c = clips_[static_cast<size_t>(it.clip)];
+            tiles_.Add(it.box, FingerprintOf(it.quad, c.on, c.rect));
+        }
+        tiles_.EndFrame();
+        // Nearly all of it moving (a panel sliding in, a list scrolled): keeping it would
+        // cost its drawing and laying it over as well. Drawn straight instead; it is kept
+        // again once it settles.
+        if (tiles_.changedCount() * 4 > tiles_.coveredCount() * 3) {
+            tiles_.Invalidate();
+            cached = false;
+        }
     }
-    SetClip(Clip{});
-    font.Texture();  // uploads letters met for the first time this frame
-    batch.Flush();
+    // Made on the first frame that keeps anything (the very first draws straight, so the
+    // window shows sooner); a new texture holds nothing, so that frame must draw it all.
+    if (cached) {
+        fresh_ = false;
+        if (!EnsureCache()) {
+            cached = false;
+        } else if (fresh_ && !tiles_.redrawingAll()) {
+            tiles_.Invalidate();
+            cached = false;
+        }
+    }
+    if (cached) {
+        const std::vector<glm::ivec4> rects = tiles_.DirtyRects(kMaxRedrawRects);
+        if (!rects.empty()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+            glViewport(0, 0, width, height);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            GLfloat clear[4] = {0, 0, 0, 0};
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+            glClearColor(0, 0, 0, 0);
+            batch.Begin(proj, tex);
+            for (const glm::ivec4& r : rects) {
+                SetScissor(true, r);
+                glClear(GL_COLOR_BUFFER_BIT);
+                Draw(&r);
+                redrawn_ += ((r.z - r.x + UiTiles::kTile - 1) / UiTiles::kTile) * ((r.w - r.y + UiTiles::kTile - 1) / UiTiles::kTile);
+            }
+            SetScissor(false, {});
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, width, height);
+        Composite();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, width, height);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        batch.Begin(proj, tex);
+        Draw(nullptr);
+        SetScissor(false, {});
+    }
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
 }
 

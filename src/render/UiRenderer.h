@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "render/Gl.h"
+#include "render/SpriteBatch.h"
+#include "render/UiRendererTiles.h"
 
 namespace engine {
 class Runtime;
@@ -15,28 +17,74 @@ class Text;
 namespace render {
 
 class Font;
-class SpriteBatch;
 
 // Draws the screen-space canvases over the scene: canvases by sorting order, each one
 // depth-first in hierarchy order, scroll views clipped to their own rectangles.
+//
+// In play the interface is nearly the same from frame to frame, and a software rasteriser
+// pays for every pixel of every shape. So its pixels are kept in a texture of the window's
+// size: each frame only the tiles whose quads changed are drawn again, and the tiles the
+// interface covers are laid over the scene with one texel fetch a pixel. Kept pixels are
+// premultiplied, so laying them over gives what drawing the quads there would have.
 class UiRenderer {
 public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Into the framebuffer bound on entry.
     void Render(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font);
+    // Off: every quad is drawn straight into the window each frame.
+    void SetCache(bool on);
+    bool cacheOn() const { return cacheOn_; }
+    // Tiles of the last frame: those the interface covers and those drawn again.
+    int coveredTiles() const { return tiles_.coveredCount(); }
+    int redrawnTiles() const { return redrawn_; }
 
 private:
     struct Clip {
         bool on = false;
         glm::ivec4 rect{0};  // x, y, w, h in pixels
+        bool operator==(const Clip& o) const { return on == o.on && (!on || rect == o.rect); }
     };
+    struct Item {
+        SpriteBatch::Quad quad;
+        int clip = 0;       // into clips_
+        glm::ivec4 box{0};  // pixels it may touch: x0, y0, x1, y1 (exclusive), cut to its clip
+    };
+    void Collect(engine::Runtime& rt);
     void Node(engine::GameObject& go, const Clip& clip);
     void DrawImage(const engine::Image& img, const glm::mat4& m, const glm::vec4& tint, float alpha);
     void DrawText(const engine::Text& text, const glm::mat4& m, float alpha);
-    void SetClip(const Clip& clip);
+    void Add(const SpriteBatch::Quad& q);
+    // The items over `area` (x0, y0, x1, y1; the whole window when null), clipped to it.
+    void Draw(const glm::ivec4* area);
+    void SetScissor(bool on, const glm::ivec4& rect);
+    bool EnsureCache();
+    void ReleaseCache();
+    void Composite();
 
     SpriteBatch* batch_ = nullptr;
     Font* font_ = nullptr;
-    Clip active_;
     int width_ = 0, height_ = 0;
+    Clip collecting_;  // the clip of the node being collected
+    std::vector<Clip> clips_;
+    std::vector<Item> items_;
+    bool scissorOn_ = false;
+    glm::ivec4 scissor_{0};
+    bool cacheDrawing_ = false;  // drawing into the kept pixels, whose rows run top down
+
+    bool cacheOn_ = true;
+    bool cacheFailed_ = false;
+    GLuint cacheFbo_ = 0, cacheTexture_ = 0;
+    int cacheW_ = 0, cacheH_ = 0;
+    bool fresh_ = false;  // the texture was made this frame
+    GLuint compositeProgram_ = 0, compositeVao_ = 0, compositeVbo_ = 0;
+    GLint compositeSize_ = -1;
+    UiTiles tiles_;
+    uint64_t fontGeneration_ = 0;
+    int redrawn_ = 0;
 };
 
 }  // namespace render
