@@ -4,6 +4,7 @@
 
 #include "engine/Runtime.h"
 #include "render/Font.h"
+#include "render/GlTexture.h"
 #include "render/Shader.h"
 #include "render/SpriteBatch.h"
 #include "render/UiRenderer.h"
@@ -89,14 +90,7 @@ bool Renderer::MakeTarget(Target& t, int width, int height, int samples, bool wi
     } else {
         // A texture, drawn scaled into the window by a quad: a software renderer's scaling
         // blit costs several times as much.
-        glGenTextures(1, &t.texture);
-        glBindTexture(GL_TEXTURE_2D, t.texture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat_, width, height);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        t.texture = MakeTargetTexture(colorFormat_, width, height, GL_LINEAR);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
     }
     if (withDepth) {

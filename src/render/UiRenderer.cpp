@@ -14,6 +14,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 #include "render/Font.h"
+#include "render/GlTexture.h"
 #include "render/Shader.h"
 #include "render/SpriteBatch.h"
 
@@ -363,14 +364,7 @@ bool UiRenderer::EnsureCache() {
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
         glBindVertexArray(0);
     }
-    glGenTextures(1, &cacheTexture_);
-    glBindTexture(GL_TEXTURE_2D, cacheTexture_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width_, height_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    cacheTexture_ = MakeTargetTexture(GL_RGBA8, width_, height_, GL_NEAREST);
     glGenFramebuffers(1, &cacheFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cacheTexture_, 0);

@@ -16,6 +16,13 @@ namespace {
 void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
     EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps))) << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
+
+Scene& EmptyScene(Runtime& rt) {
+    rt.RegisterScene(0, "s", [](Scene&) {});
+    rt.LoadScene(0);
+    rt.Step(0);
+    return *rt.activeScene();
+}
 }  // namespace
 
 TEST(Transform, EulerAnglesReadBackAsSetAndYawTurnsForwardToRight) {
@@ -33,10 +40,7 @@ TEST(Transform, EulerAnglesReadBackAsSetAndYawTurnsForwardToRight) {
 
 TEST(Transform, ChildrenFollowParentsAndKeepWorldPoseWhenReparented) {
     Runtime rt;
-    rt.RegisterScene(0, "s", [](Scene&) {});
-    rt.LoadScene(0);
-    rt.Step(0);
-    Scene& s = *rt.activeScene();
+    Scene& s = EmptyScene(rt);
     GameObject& parent = s.CreateObject("p");
     parent.transform.localPosition = {10, 0, 0};
     parent.transform.SetEulerAngles({0, 90, 0});
@@ -55,10 +59,7 @@ TEST(Transform, ChildrenFollowParentsAndKeepWorldPoseWhenReparented) {
 // parent too; a target straight above keeps the heading.
 TEST(Transform, TurnTowardFacesTheFlatDirectionAndStaysUpright) {
     Runtime rt;
-    rt.RegisterScene(0, "s", [](Scene&) {});
-    rt.LoadScene(0);
-    rt.Step(0);
-    Scene& s = *rt.activeScene();
+    Scene& s = EmptyScene(rt);
     GameObject& parent = s.CreateObject("p");
     parent.transform.localPosition = {3, 1, -2};
     GameObject& walker = s.CreateObject("w", &parent.transform);
@@ -107,10 +108,7 @@ TEST(Transform, HeadsAtOnlyWhenLevelAndPointingAtTheTarget) {
 // query must give exactly what a fresh product of the local matrices gives.
 TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
     Runtime rt;
-    rt.RegisterScene(0, "s", [](Scene&) {});
-    rt.LoadScene(0);
-    rt.Step(0);
-    Scene& s = *rt.activeScene();
+    Scene& s = EmptyScene(rt);
     GameObject& root = s.CreateObject("root");
     GameObject& mid = s.CreateObject("mid", &root.transform);
     GameObject& leaf = s.CreateObject("leaf", &mid.transform);
