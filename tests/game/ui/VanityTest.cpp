@@ -65,6 +65,7 @@ TEST_F(VanityTest, ACoinStepNeedsItsPriceAndTheTenthIsFree) {
         expected *= growth;
         c.OnClickUpgradeBtn();
         EXPECT_DOUBLE_EQ(before - state().totalCoins, c.coinAmt / growth) << "step " << step;
+        EXPECT_NEAR(before - state().totalCoins, expected, 1e-9 * expected) << "step " << step;
         paid += before - state().totalCoins;
     }
     EXPECT_NEAR(c.coinAmt, price * std::pow(growth, 9), 1e-6 * c.coinAmt);
