@@ -28,6 +28,13 @@ namespace {
 // The plane flattened shadows lie on: just over the slabs, lots and lanes (6 cm at most).
 constexpr float kGroundShadowY = 0.07f;
 
+// The highest world height of a mesh's bounds placed by `model`.
+float WorldTop(const glm::mat4& model, const engine::Mesh& mesh) {
+    const glm::vec3 mid = (mesh.boundsMin + mesh.boundsMax) * 0.5f, h = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+    return model[3].y + model[0].y * mid.x + model[1].y * mid.y + model[2].y * mid.z + std::abs(model[0].y) * h.x +
+           std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
+}
+
 int GroundLayer(int kind) {
     auto k = static_cast<engine::MeshKind>(kind % static_cast<int>(engine::MeshKind::Count));
     if (k == engine::MeshKind::Plane) return 2;
@@ -465,7 +472,7 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
         if (up.y < 0.98f * glm::length(up) || glm::determinant(glm::mat3(model)) <= 0) return false;
         const glm::vec3 mid = (mesh.boundsMin + mesh.boundsMax) * 0.5f, h = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
         const glm::vec3 centre = glm::vec3(model * glm::vec4(mid, 1.0f));
-        const float top = centre.y + std::abs(model[0].y) * h.x + std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
+        const float top = WorldTop(model, mesh);
         const float radius = glm::length(glm::vec3(model * glm::vec4(h, 0.0f)));
         const float across = glm::length(glm::vec2(eye.x - centre.x, eye.z - centre.z)) + radius;
         return eye.y - top > 0.5f * across;
@@ -488,11 +495,7 @@ void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
             bool casts = mr->castShadows;
             if (casts && groundShadows_) {
                 // What lies on the ground would only darken itself once flattened.
-                const engine::Mesh& mesh = fullMesh;
-                glm::vec3 mid = (mesh.boundsMin + mesh.boundsMax) * 0.5f, h = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
-                float top = model[3].y + model[0].y * mid.x + model[1].y * mid.y + model[2].y * mid.z +
-                            std::abs(model[0].y) * h.x + std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
-                casts = top > kGroundShadowY + 0.05f && GroundLayer(static_cast<int>(kind)) != 2 &&
+                casts = WorldTop(model, fullMesh) > kGroundShadowY + 0.05f && GroundLayer(static_cast<int>(kind)) != 2 &&
                         mr->mesh != engine::MeshKind::RoadPiece;
             }
             const auto& ranges = ranges_[kind];
@@ -690,8 +693,14 @@ void SceneRenderer::GroundShadows(const glm::mat4& viewProj, FrameStats& stats) 
     glBindVertexArray(vao_);
 }
 
+SceneRenderer::Lighting SceneRenderer::SceneLighting() const {
+    if (!light_) return {glm::normalize(glm::vec3(-0.4f, -1.0f, 0.6f)), glm::vec3(0.9f), {0.55f, 0.6f, 0.7f}, glm::vec3(0.35f)};
+    return {glm::normalize(light_->transform().forward()), light_->color * light_->intensity, light_->ambientSky,
+            light_->ambientGround};
+}
+
 bool SceneRenderer::LawnAsClear(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& viewDir, float fogStart,
-                                glm::vec3& colour) const {
+                                const Lighting& lit, glm::vec3& colour) const {
     if (!lawnFound_) return false;
     const glm::mat4& m = lawn_.model;
     std::array<glm::vec3, 4> corners{};
@@ -708,14 +717,10 @@ bool SceneRenderer::LawnAsClear(const glm::mat4& viewProj, const glm::vec3& eye,
     if (lawn_.params.y < 0.5f) {
         const glm::mat3 a(m);
         glm::vec3 n = glm::normalize(glm::cross(a[2], a[0])) * (glm::determinant(a) < 0 ? -1.0f : 1.0f);
-        const glm::vec3 l = light_ ? -glm::normalize(light_->transform().forward()) : -glm::normalize(glm::vec3(-0.4f, -1.0f, 0.6f));
-        const glm::vec3 lcol = light_ ? light_->color * light_->intensity : glm::vec3(0.9f);
-        const glm::vec3 sky = light_ ? light_->ambientSky : glm::vec3(0.55f, 0.6f, 0.7f);
-        const glm::vec3 ground = light_ ? light_->ambientGround : glm::vec3(0.35f);
-        col *= glm::mix(ground, sky, n.y * 0.5f + 0.5f) + lcol * std::max(glm::dot(n, l), 0.0f);
+        col *= glm::mix(lit.ground, lit.sky, n.y * 0.5f + 0.5f) + lit.color * std::max(glm::dot(n, -lit.dir), 0.0f);
         float rim = 1.0f - std::max(glm::dot(n, -viewDir), 0.0f);
         rim *= rim;
-        col += sky * (rim * rim * 0.12f);
+        col += lit.sky * (rim * rim * 0.12f);
     }
     colour = glm::clamp(col, 0.0f, 1.0f);
     return true;
@@ -763,8 +768,9 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glm::vec3 fwd = ct.forward();
 
     glViewport(0, 0, width, height);
+    const Lighting lit = SceneLighting();
     glm::vec3 lawnColour(0.0f);
-    const bool lawnAsClear = LawnAsClear(viewProj, eye, fwd, cam.farClip * 0.25f, lawnColour);
+    const bool lawnAsClear = LawnAsClear(viewProj, eye, fwd, cam.farClip * 0.25f, lit, lawnColour);
     if (lawnAsClear) {
         glClearColor(lawnColour.x, lawnColour.y, lawnColour.z, 1.0f);
     } else {
@@ -782,10 +788,6 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    glm::vec3 ldir = light_ ? glm::normalize(light_->transform().forward()) : glm::normalize(glm::vec3(-0.4f, -1.0f, 0.6f));
-    glm::vec3 lcol = light_ ? light_->color * light_->intensity : glm::vec3(0.9f);
-    glm::vec3 sky = light_ ? light_->ambientSky : glm::vec3(0.55f, 0.6f, 0.7f);
-    glm::vec3 ground = light_ ? light_->ambientGround : glm::vec3(0.35f);
     glm::vec3 fog(cam.backgroundColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -794,10 +796,10 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
         glUseProgram(p == 1 ? flatProgram_ : meshProgram_);
         glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-        glUniform3fv(u.lightDir, 1, glm::value_ptr(ldir));
-        glUniform3fv(u.lightColor, 1, glm::value_ptr(lcol));
-        glUniform3fv(u.ambSky, 1, glm::value_ptr(sky));
-        glUniform3fv(u.ambGround, 1, glm::value_ptr(ground));
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(lit.dir));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(lit.color));
+        glUniform3fv(u.ambSky, 1, glm::value_ptr(lit.sky));
+        glUniform3fv(u.ambGround, 1, glm::value_ptr(lit.ground));
         glUniform3fv(u.eye, 1, glm::value_ptr(eye));
         glUniform3fv(u.viewDir, 1, glm::value_ptr(fwd));
         glUniform3fv(u.fogColor, 1, glm::value_ptr(fog));

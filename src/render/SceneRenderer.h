@@ -133,9 +133,14 @@ private:
     Instance lawn_{};
     float lawnArea_ = 0;
     uint32_t lawnSlot_ = 0;
+    // What the meshes are lit by: the scene's light, or a default one when it has none.
+    struct Lighting {
+        glm::vec3 dir, color, sky, ground;  // dir: the way the light travels
+    };
+    Lighting SceneLighting() const;
     // The lawn's colour where it fills the view; false when it must be drawn.
     bool LawnAsClear(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& viewDir, float fogStart,
-                     glm::vec3& colour) const;
+                     const Lighting& lit, glm::vec3& colour) const;
     const engine::Light* light_ = nullptr;
     glm::mat4 lightViewProj_{1.0f};
     bool shadowsOn_ = false;
