@@ -62,11 +62,12 @@ OpenAlAudio::~OpenAlAudio() {
     if (device_) alcCloseDevice(static_cast<ALCdevice*>(device_));
 }
 
-unsigned OpenAlAudio::Upload(const std::string& clip, const std::vector<int16_t>& pcm, bool known) {
+unsigned OpenAlAudio::Upload(const std::string& clip, const Clip& sound, bool known) {
     if (!known && log_) log_->Write("audio: no sound named \"" + clip + "\", playing a blip");
     ALuint b = 0;
     alGenBuffers(1, &b);
-    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), kSampleRate);
+    alBufferData(b, AL_FORMAT_MONO16, sound.pcm.data(), static_cast<ALsizei>(sound.pcm.size() * sizeof(int16_t)),
+                 sound.rate);
     buffers_[clip] = b;
     return b;
 }
@@ -78,9 +79,11 @@ unsigned OpenAlAudio::Buffer(const std::string& clip, bool inBackground) {
     if (inBackground) {
         if (making_.count(clip)) return 0;
         try {
-            making_[clip] = std::async(std::launch::async, [clip] {
+            making_[clip] = std::async(std::launch::async, [this, clip] {
+                // One loop at a time: making one needs a few times its own size.
+                std::lock_guard<std::mutex> one(makingOne_);
                 Made m;
-                m.pcm = SynthesizeClip(clip, &m.known);
+                m.clip = SynthesizeClip(clip, &m.known);
                 return m;
             });
             return 0;
@@ -92,8 +95,8 @@ unsigned OpenAlAudio::Buffer(const std::string& clip, bool inBackground) {
     (void)inBackground;
 #endif
     bool known = true;
-    std::vector<int16_t> pcm = SynthesizeClip(clip, &known);
-    return Upload(clip, pcm, known);
+    const Clip sound = SynthesizeClip(clip, &known);
+    return Upload(clip, sound, known);
 }
 
 void OpenAlAudio::Update() {
@@ -104,7 +107,7 @@ void OpenAlAudio::Update() {
             continue;
         }
         const Made m = it->second.get();
-        Upload(it->first, m.pcm, m.known);
+        Upload(it->first, m.clip, m.known);
         it = making_.erase(it);
         made = true;
     }

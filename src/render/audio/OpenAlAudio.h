@@ -3,11 +3,13 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Audio.h"
+#include "render/audio/Synth.h"
 
 namespace platform {
 class Log;
@@ -43,7 +45,7 @@ private:
     };
     // The clip's buffer, or 0 while it is still being made in the background.
     unsigned Buffer(const std::string& clip, bool inBackground);
-    unsigned Upload(const std::string& clip, const std::vector<int16_t>& pcm, bool known);
+    unsigned Upload(const std::string& clip, const Clip& sound, bool known);
     void Start(const engine::AudioSource& source, Voice& v, unsigned buffer);
     void Reap();
 
@@ -53,9 +55,10 @@ private:
     std::unordered_map<std::string, unsigned> buffers_;
     std::map<const engine::AudioSource*, Voice> voices_;
     struct Made {
-        std::vector<int16_t> pcm;
+        Clip clip;
         bool known = true;
     };
+    std::mutex makingOne_;  // before making_: outlives the threads that hold it
     std::unordered_map<std::string, std::future<Made>> making_;
 };
 

@@ -9,27 +9,28 @@ namespace render::audio {
 namespace {
 
 constexpr float kTau = 6.28318530718f;
-constexpr float kRate = static_cast<float>(kSampleRate);
 
 float NoteHz(int semitonesFromA4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f); }
 
 struct Buffer {
+    float rate;
     std::vector<float> s;
-    explicit Buffer(float seconds) : s(static_cast<size_t>(seconds * kRate), 0.0f) {}
-    size_t At(float t) const { return static_cast<size_t>(std::max(0.0f, t) * kRate); }
+    explicit Buffer(float seconds, int samplesPerSecond = kSampleRate)
+        : rate(static_cast<float>(samplesPerSecond)), s(static_cast<size_t>(seconds * rate), 0.0f) {}
+    size_t At(float t) const { return static_cast<size_t>(std::max(0.0f, t) * rate); }
 };
 
 // Soft-edged tone: a few harmonics under an attack / exponential decay envelope. With
 // wrap set, the tail runs round to the start (for loops).
 void Tone(Buffer& b, float start, float length, float hz, float gain, float decay, float bright = 0.3f,
           float attack = 0.004f, bool wrap = false, float slideTo = 0.0f) {
-    size_t n = static_cast<size_t>(length * kRate);
+    size_t n = static_cast<size_t>(length * b.rate);
     size_t first = b.At(start);
     float phase = 0;
     for (size_t i = 0; i < n; ++i) {
-        float t = static_cast<float>(i) / kRate;
+        float t = static_cast<float>(i) / b.rate;
         float f = slideTo > 0 ? hz + (slideTo - hz) * std::min(1.0f, t / length) : hz;
-        phase += kTau * f / kRate;
+        phase += kTau * f / b.rate;
         float env = std::min(1.0f, t / attack) * std::exp(-t * decay);
         float release = std::min(1.0f, (length - t) / 0.01f);
         float v = std::sin(phase) + bright * std::sin(2 * phase) * 0.5f + bright * bright * std::sin(3 * phase) * 0.33f;
@@ -87,8 +88,8 @@ std::vector<int16_t> Horn() {
     for (float hz : {370.0f, 466.0f}) {
         float phase = 0;
         for (size_t i = 0; i < b.s.size(); ++i) {
-            float t = static_cast<float>(i) / kRate;
-            phase += kTau * hz * (1.0f + 0.004f * std::sin(kTau * 6 * t)) / kRate;
+            float t = static_cast<float>(i) / b.rate;
+            phase += kTau * hz * (1.0f + 0.004f * std::sin(kTau * 6 * t)) / b.rate;
             // A clipped saw gives the reedy honk.
             float saw = 2.0f * (phase / kTau - std::floor(phase / kTau + 0.5f));
             float v = std::tanh(saw * 2.5f);
@@ -107,7 +108,7 @@ std::vector<int16_t> Cheering() {
     Noise n;
     float lp = 0, lp2 = 0;
     for (size_t i = 0; i < b.s.size(); ++i) {
-        float t = static_cast<float>(i) / kRate;
+        float t = static_cast<float>(i) / b.rate;
         float x = n.Next();
         lp += (x - lp) * 0.12f;
         lp2 += (lp - lp2) * 0.5f;
@@ -153,12 +154,12 @@ std::vector<int16_t> Unlock() {
 // buffer past its end, so what rings over the end of a loop is heard at its beginning.
 template <class F>
 void Wrapped(Buffer& b, float start, float length, F&& v) {
-    const size_t n = static_cast<size_t>(length * kRate);
-    const float loop = static_cast<float>(b.s.size()) / kRate;
+    const size_t n = static_cast<size_t>(length * b.rate);
+    const float loop = static_cast<float>(b.s.size()) / b.rate;
     float from = std::fmod(start, loop);
     if (from < 0) from += loop;  // a note leaning in before the start sounds at the end
     const size_t first = b.At(from);
-    for (size_t i = 0; i < n; ++i) b.s[(first + i) % b.s.size()] += v(static_cast<float>(i) / kRate);
+    for (size_t i = 0; i < n; ++i) b.s[(first + i) % b.s.size()] += v(static_cast<float>(i) / b.rate);
 }
 
 // A fade-in over `attack` and a cosine fade-out over the last `release` of `length`.
@@ -173,7 +174,7 @@ float Envelope(float t, float length, float attack, float release) {
 // most of their making in std::sin.
 struct Osc {
     double s = 0, c = 1, ws, wc;
-    explicit Osc(float hz) : ws(std::sin(kTau * hz / kRate)), wc(std::cos(kTau * hz / kRate)) {}
+    Osc(float hz, float rate) : ws(std::sin(kTau * hz / rate)), wc(std::cos(kTau * hz / rate)) {}
     void Next() {
         const double ns = s * wc + c * ws;
         c = c * wc - s * ws;
@@ -186,7 +187,7 @@ struct Osc {
 
 // A warm pad note: two sines a few cents apart (a slow beating chorus) and a soft octave.
 void Pad(Buffer& b, float start, float length, float hz, float gain) {
-    Osc a(hz), d(hz * std::pow(2.0f, 4.0f / 1200.0f));
+    Osc a(hz, b.rate), d(hz * std::pow(2.0f, 4.0f / 1200.0f), b.rate);
     Wrapped(b, start, length, [&](float t) {
         a.Next();
         d.Next();
@@ -197,8 +198,8 @@ void Pad(Buffer& b, float start, float length, float hz, float gain) {
 
 // A plucked, bell-like note: fast attack, a brighter start that mellows as it rings.
 void Pluck(Buffer& b, float start, float length, float hz, float gain, float decay) {
-    Osc o(hz);
-    const float fall = std::exp(-decay / kRate), mellow = std::exp(-decay * 2.5f / kRate);
+    Osc o(hz, b.rate);
+    const float fall = std::exp(-decay / b.rate), mellow = std::exp(-decay * 2.5f / b.rate);
     float level = 1, bright = 1;
     Wrapped(b, start, length, [&](float t) {
         o.Next();
@@ -212,7 +213,7 @@ void Pluck(Buffer& b, float start, float length, float hz, float gain, float dec
 
 // A one-pole low pass run round the loop twice, so that its end flows into its start.
 void LowPassLoop(Buffer& b, float cutoffHz) {
-    const float a = 1.0f - std::exp(-kTau * cutoffHz / kRate);
+    const float a = 1.0f - std::exp(-kTau * cutoffHz / b.rate);
     float y = 0;
     for (float v : b.s) y += (v - y) * a;
     for (float& v : b.s) v = y += (v - y) * a;
@@ -242,7 +243,7 @@ std::vector<int16_t> Music() {
     const float bar = beat * 4;
     // The tune goes first, echoed on its own, and its buffer then takes the rest of the
     // band: two loop-long buffers at most at once instead of four.
-    Buffer b(bar * 8);
+    Buffer b(bar * 8, kLoopSampleRate);
     {
         // The tune, on C D E G A over two octaves; -1 rests.
         const int pent[] = {3, 5, 7, 10, 12, 15, 17, 19};
@@ -268,13 +269,14 @@ std::vector<int16_t> Music() {
 
     // Shaker: high noise on the eighths, leaning on the off-beats.
     Noise n{0x5eed1234u};
+    const float bite = 1.0f - std::exp(-kTau * 3000.0f / b.rate);  // the shaker's noise above 3 kHz
     const float accents[8] = {0.35f, 0.7f, 0.3f, 1.0f, 0.35f, 0.7f, 0.3f, 0.9f};
     for (int e = 0; e < 64; ++e) {
         float g = 0.035f * accents[e % 8];
         float lp = 0;
         Wrapped(b, beat * 0.5f * static_cast<float>(e), 0.09f, [&](float t) {
             float x = n.Next();
-            lp += (x - lp) * 0.35f;
+            lp += (x - lp) * bite;
             return (x - lp) * std::exp(-t * 45.0f) * Envelope(t, 0.09f, 0.002f, 0.02f) * g;
         });
     }
@@ -289,11 +291,11 @@ std::vector<int16_t> Music() {
 std::vector<int16_t> Ambient() {
     const float seconds = 20.0f;
     const float fade = 1.0f;
-    Buffer raw(seconds + fade);
+    Buffer raw(seconds + fade, kLoopSampleRate);
     Noise n{0xa3b1e7u};
     float lo1 = 0, lo2 = 0, mid1 = 0, mid2 = 0;
-    const float aLo = 1.0f - std::exp(-kTau * 160.0f / kRate);
-    const float aMid = 1.0f - std::exp(-kTau * 700.0f / kRate);
+    const float aLo = 1.0f - std::exp(-kTau * 160.0f / raw.rate);
+    const float aMid = 1.0f - std::exp(-kTau * 700.0f / raw.rate);
     std::vector<float> mid(raw.s.size());
     for (size_t i = 0; i < raw.s.size(); ++i) {
         float x = n.Next();
@@ -306,7 +308,7 @@ std::vector<int16_t> Ambient() {
     }
     // The loop is written over the noise it is made of: sample i reads only i and len + i.
     Buffer& b = raw;
-    const size_t len = static_cast<size_t>(seconds * kRate);
+    const size_t len = static_cast<size_t>(seconds * raw.rate);
     const size_t f = b.At(fade);
     // Cars going by: swells of the brighter band, each a few seconds long.
     const float passAt[] = {1.5f, 6.0f, 9.5f, 14.0f, 17.5f};
@@ -323,7 +325,7 @@ std::vector<int16_t> Ambient() {
     };
     float sw = 0;
     for (size_t i = 0; i < len; ++i) {
-        float t = static_cast<float>(i) / kRate;
+        float t = static_cast<float>(i) / raw.rate;
         if (i % 32 == 0) sw = swell(t);  // seconds long: a step every 32 samples is inaudible
         // Slow breathing of the rumble, whole cycles per loop.
         float breathe = 0.8f + 0.12f * std::sin(kTau * 2.0f * t / seconds) + 0.08f * std::sin(kTau * 5.0f * t / seconds + 1.3f);
@@ -358,7 +360,7 @@ std::vector<int16_t> Ambient() {
                 float u = t / len1;
                 float hz = rising ? top * (0.75f + 0.25f * u) : top * (1.0f - 0.3f * u);
                 hz *= 1.0f + 0.03f * std::sin(kTau * 38.0f * t);  // a warble
-                phase += kTau * hz / kRate;
+                phase += kTau * hz / raw.rate;
                 float env = std::sin(3.14159265f * u);
                 return std::sin(phase) * env * env * c.gain;
             });
@@ -369,19 +371,19 @@ std::vector<int16_t> Ambient() {
 
 }  // namespace
 
-std::vector<int16_t> SynthesizeClip(std::string_view name, bool* known) {
+Clip SynthesizeClip(std::string_view name, bool* known) {
     if (known) *known = true;
-    if (name == "tap") return Tap();
-    if (name == "click") return Click();
-    if (name == "coin") return Coin();
-    if (name == "horn") return Horn();
-    if (name == "cheering") return Cheering();
-    if (name == "levelup") return LevelUp();
-    if (name == "unlock") return Unlock();
-    if (name == "music") return Music();
-    if (name == "ambient") return Ambient();
+    if (name == "tap") return {Tap()};
+    if (name == "click") return {Click()};
+    if (name == "coin") return {Coin()};
+    if (name == "horn") return {Horn()};
+    if (name == "cheering") return {Cheering()};
+    if (name == "levelup") return {LevelUp()};
+    if (name == "unlock") return {Unlock()};
+    if (name == "music") return {Music(), kLoopSampleRate};
+    if (name == "ambient") return {Ambient(), kLoopSampleRate};
     if (known) *known = false;
-    return Tap();
+    return {Tap()};
 }
 
 }  // namespace render::audio

@@ -13,7 +13,6 @@
 
 namespace {
 
-using render::audio::kSampleRate;
 using render::audio::SynthesizeClip;
 
 constexpr float kFull = 32767.0f;
@@ -32,7 +31,7 @@ float Rms(const std::vector<int16_t>& s, size_t from, size_t count) {
 }
 
 // The clip as a 16-bit mono WAV file, to listen to and look at.
-void WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& pcm) {
+void WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& pcm, int rate) {
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
@@ -43,8 +42,8 @@ void WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& pcm
     u32(16);
     u16(1);
     u16(1);
-    u32(kSampleRate);
-    u32(kSampleRate * 2);
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * 2));
     u16(2);
     u16(16);
     out.write("data", 4);
@@ -59,10 +58,11 @@ class Clips : public ::testing::TestWithParam<ClipCase> {};
 TEST_P(Clips, AreKnownUnclippedAndAudible) {
     const ClipCase& c = GetParam();
     bool known = false;
-    std::vector<int16_t> pcm = SynthesizeClip(c.name, &known);
+    const render::audio::Clip clip = SynthesizeClip(c.name, &known);
+    const std::vector<int16_t>& pcm = clip.pcm;
     EXPECT_TRUE(known);
     ASSERT_FALSE(pcm.empty());
-    if (const char* dir = std::getenv("ROADSIDE_WAV_DIR")) WriteWav(std::filesystem::path(dir) / (std::string(c.name) + ".wav"), pcm);
+    if (const char* dir = std::getenv("ROADSIDE_WAV_DIR")) WriteWav(std::filesystem::path(dir) / (std::string(c.name) + ".wav"), pcm, clip.rate);
 
     int peak = 0;
     for (int16_t v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
@@ -76,9 +76,10 @@ class Loops : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(Loops, RunOnWithoutASeam) {
     const ClipCase& c = GetParam();
-    std::vector<int16_t> pcm = SynthesizeClip(c.name);
+    const render::audio::Clip clip = SynthesizeClip(c.name);
+    const std::vector<int16_t>& pcm = clip.pcm;
     const size_t n = pcm.size();
-    ASSERT_GE(n, static_cast<size_t>(8 * kSampleRate)) << "long enough not to nag";
+    ASSERT_GE(n, static_cast<size_t>(8 * clip.rate)) << "long enough not to nag";
 
     double sq = 0, mean = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
@@ -93,7 +94,7 @@ TEST_P(Loops, RunOnWithoutASeam) {
 
     // Loudness in tenths of a second: from the last to the first no bigger a change than
     // from one to the next anywhere inside (a tune's downbeat is louder than its last beat).
-    const size_t window = kSampleRate / 10;
+    const size_t window = static_cast<size_t>(clip.rate / 10);
     std::vector<float> level;
     for (size_t at = 0; at + window <= n; at += window) level.push_back(Rms(pcm, at, window));
     float inside = 1;
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Synth, Loops, ::testing::Values(ClipCase{"music", true}
 
 TEST(Synth, AnUnknownNameIsABlipAndSaysSo) {
     bool known = true;
-    std::vector<int16_t> pcm = SynthesizeClip("no such sound", &known);
+    const render::audio::Clip clip = SynthesizeClip("no such sound", &known);
     EXPECT_FALSE(known);
-    EXPECT_FALSE(pcm.empty());
+    EXPECT_FALSE(clip.pcm.empty());
 }
