@@ -7,6 +7,7 @@
 namespace render {
 
 GlWindow::~GlWindow() {
+    if (lastFrame_) glDeleteSync(static_cast<GLsync>(lastFrame_));
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -63,6 +64,14 @@ void GlWindow::Swap() {
     // llvmpipe then keeps every queued frame's vertex uploads: 60 MB more at 540x960.
     glFlush();
     SDL_GL_SwapWindow(window_);
+    // At most one frame queued behind the one being drawn. Uncapped, the game outruns a
+    // software rasteriser, which then holds dozens of frames' draw data and keeps the
+    // memory: 185 MB at 540x960 instead of 127.
+    if (lastFrame_) {
+        glClientWaitSync(static_cast<GLsync>(lastFrame_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(static_cast<GLsync>(lastFrame_));
+    }
+    lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 int GlWindow::refreshRate() const {

@@ -39,6 +39,7 @@ private:
     void* context_ = nullptr;
     bool sdlStarted_ = false;
     bool vsync_ = false;
+    void* lastFrame_ = nullptr;  // the fence after the last frame presented
 };
 
 }  // namespace render
