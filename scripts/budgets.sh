@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the frame budget figures of a build and prints them as a table:
 #   idle CPU   CPU seconds per second of a 540x960 window left alone (seconds 5 to 25)
-#   window     peak resident memory (VmHWM) of that window
+#   window     peak resident memory (VmHWM) of that window, and what it holds at the end (VmRSS)
 #   empty GL   peak resident memory of an empty SDL window with a GL ES 3.0 context
 #   floor      the same window drawing one flat triangle, with an OpenAL context open: what
 #              any game that draws and plays sound pays on this driver before its own content
@@ -23,6 +23,7 @@ tick="$(getconf CLK_TCK)"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hwm_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 # The idle window: a new game, nobody touching it.
 "$game" --store "$tmp/idle.db" "${extra[@]}" >"$tmp/idle.log" 2>&1 &
@@ -32,6 +33,7 @@ t1="$(cpu_ticks "$pid")"
 sleep 20
 t2="$(cpu_ticks "$pid")"
 window_kb="$(hwm_kb "$pid")"
+window_now_kb="$(rss_kb "$pid")"
 kill -TERM "$pid"
 wait "$pid" || true
 idle_cpu="$(awk -v a="$t1" -v b="$t2" -v hz="$tick" 'BEGIN {printf "%.2f", (b - a) / hz / 20}')"
@@ -55,6 +57,7 @@ mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 printf '%-34s %10s %10s\n' "figure" "value" "budget"
 printf '%-34s %10s %10s\n' "idle window CPU (s per s)" "$idle_cpu" "-"
 printf '%-34s %10s %10s\n' "window peak RSS (MB)" "$(mb "$window_kb")" "empty+30"
+printf '%-34s %10s %10s\n' "window RSS after 25 s (MB)" "$(mb "$window_now_kb")" "-"
 printf '%-34s %10s %10s\n' "empty GL ES window peak RSS (MB)" "$(mb "$empty_kb")" "-"
 printf '%-34s %10s %10s\n' "window above empty (MB)" "$(mb $((window_kb - empty_kb)))" "30"
 printf '%-34s %10s %10s\n' "triangle + sound floor RSS (MB)" "$(mb "$floor_kb")" "-"
