@@ -760,7 +760,7 @@ void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, c
 }
 
 void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
-                               double now, FrameStats& stats) {
+                               double now, FrameStats& stats, const std::function<bool()>* underlay) {
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     glm::mat4 viewProj = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
     const engine::Transform& ct = cam.transform();
@@ -787,6 +787,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    const bool underlaid = underlay && (*underlay)();
 
     glm::vec3 fog(cam.backgroundColor);
     glActiveTexture(GL_TEXTURE1);
@@ -874,7 +875,14 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     for (const SpriteItem& it : spriteItems_) {
         if (it.onTop && !onTopPhase) {
             sprites.Flush();
-            glDisable(GL_DEPTH_TEST);
+            if (underlaid) {
+                // Over the whole scene but still under what the underlay put in front:
+                // at the nearest depth, which passes wherever the scene is and not there.
+                glDepthRangef(0.0f, 0.0f);
+                glDepthFunc(GL_LESS);
+            } else {
+                glDisable(GL_DEPTH_TEST);
+            }
             onTopPhase = true;
         }
         glm::vec3 right = camRight, upv = camUp;
@@ -895,12 +903,14 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
         sprites.Add(q);
     }
     sprites.Flush();
+    glDepthRangef(0.0f, 1.0f);
+    glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
 
 bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
-                           FrameStats& stats) {
+                           FrameStats& stats, const std::function<bool()>* underlay) {
     Collect(rt, height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
     if (cameras_.empty()) return false;
     stats.culled += culled_;
@@ -912,7 +922,7 @@ bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint ta
     ShadowPass(*shadowView, aspect, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     for (const engine::Camera* cam : cameras_) {
-        DrawCamera(*cam, width, height, sprites, font, rt.time.time, stats);
+        DrawCamera(*cam, width, height, sprites, font, rt.time.time, stats, underlay);
         ++stats.cameras;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -43,9 +44,11 @@ public:
     ~SceneRenderer();
 
     // Into the bound framebuffer `target`; returns false when no camera drew (the caller
-    // clears instead).
+    // clears instead). `underlay`, when given, is called after each camera's clear and
+    // before anything of the scene: what it draws at the nearest depth stays in front of
+    // everything, world sprites drawn on top included. It returns whether it drew.
     bool Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
-                FrameStats& stats);
+                FrameStats& stats, const std::function<bool()>* underlay = nullptr);
 
 private:
     struct Instance {
@@ -85,7 +88,7 @@ private:
     void ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats);
     void GroundShadows(const glm::mat4& viewProj, FrameStats& stats);
     void DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
-                    double now, FrameStats& stats);
+                    double now, FrameStats& stats, const std::function<bool()>* underlay);
     void BindInstances(uint32_t first);
     // `positionsOnly`: with the index lists that share corners, for the shadow passes.
     void DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats, bool positionsOnly = false);
