@@ -35,6 +35,17 @@ float WorldTop(const glm::mat4& model, const engine::Mesh& mesh) {
            std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
 }
 
+// Whether everything the view shows is nearer than `fogStart`: the ground at its corners
+// is, and whatever stands in view is nearer still along the same rays.
+bool NothingFogged(const glm::mat4& viewProj, const glm::vec3& eye, float fogStart) {
+    std::array<glm::vec3, 4> corners{};
+    if (!ViewedGroundCorners(viewProj, 0.0f, corners)) return false;
+    for (const glm::vec3& c : corners) {
+        if (glm::length(c - eye) >= fogStart) return false;
+    }
+    return true;
+}
+
 int GroundLayer(int kind) {
     auto k = static_cast<engine::MeshKind>(kind % static_cast<int>(engine::MeshKind::Count));
     if (k == engine::MeshKind::Plane) return 2;
@@ -120,8 +131,12 @@ in float v_fog;
 uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
+#if FOG
     float f = clamp(v_fog, 0.0, 1.0);
     o_color = vec4(mix(v_color.rgb, u_fogColor, f * f * (3.0 - 2.0 * f) * 0.9), v_color.a);
+#else
+    o_color = v_color;
+#endif
 }
 #else
 in vec3 v_world;
@@ -273,7 +288,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     groundShadows_ = q.groundShadows && shadowSize_ == 0;
     coarseMeshes_ = q.coarseMeshes;
     const std::string defines = "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define VERTEX_LIGHTING " +
-                                std::to_string(vertexLighting_ ? 1 : 0) + "\n";
+                                std::to_string(vertexLighting_ ? 1 : 0) + "\n#define FOG 1\n";
     const std::string vertex = WithDefines(kMeshVertex, defines);
     const std::string fragment = WithDefines(kMeshFragment, defines);
     meshProgram_ = BuildProgram(vertex.c_str(), fragment.c_str(), error);
@@ -293,10 +308,20 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     // (its normal is one, and the view's fog starts past the ground it shows), for a
     // fraction of the work a pixel.
     if (!vertexLighting_ && shadowSize_ == 0) {
-        const std::string flatDefines = "#define SHADOW_TAPS 0\n#define VERTEX_LIGHTING 1\n";
+        const std::string flatDefines = "#define SHADOW_TAPS 0\n#define VERTEX_LIGHTING 1\n#define FOG 1\n";
         const std::string fv = WithDefines(kMeshVertex, flatDefines), ff = WithDefines(kMeshFragment, flatDefines);
         flatProgram_ = BuildProgram(fv.c_str(), ff.c_str(), error);
         if (!flatProgram_) return false;
+    }
+    // The vertex-lit program less its fog, for views that show none (the usual one looks
+    // down on the site from well inside the fog's start): the same pixels for about a
+    // tenth less work each on a software renderer, where a branch on a uniform cost more
+    // than the fog it spared.
+    if (vertexLighting_ || flatProgram_) {
+        const std::string unfoggedDefines = "#define SHADOW_TAPS 0\n#define VERTEX_LIGHTING 1\n#define FOG 0\n";
+        const std::string uv = WithDefines(kMeshVertex, unfoggedDefines), uf = WithDefines(kMeshFragment, unfoggedDefines);
+        unfoggedProgram_ = BuildProgram(uv.c_str(), uf.c_str(), error);
+        if (!unfoggedProgram_) return false;
     }
     auto uniforms = [](GLuint program) {
         auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
@@ -306,6 +331,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     };
     u_ = uniforms(meshProgram_);
     if (flatProgram_) uFlat_ = uniforms(flatProgram_);
+    if (unfoggedProgram_) uUnfogged_ = uniforms(unfoggedProgram_);
     if (shadowProgram_ && !groundShadows_) uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
 
     // Every library mesh in one vertex and one index buffer; indices already point at
@@ -421,6 +447,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
 SceneRenderer::~SceneRenderer() {
     if (meshProgram_) glDeleteProgram(meshProgram_);
     if (flatProgram_) glDeleteProgram(flatProgram_);
+    if (unfoggedProgram_) glDeleteProgram(unfoggedProgram_);
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
     GLuint buffers[] = {vbo_, ibo_, instanceVbo_};
     for (GLuint b : buffers) {
@@ -792,9 +819,15 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glm::vec3 fog(cam.backgroundColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    for (int p = flatProgram_ ? 1 : 0; p >= 0; --p) {
-        const Uniforms& u = p == 1 ? uFlat_ : u_;
-        glUseProgram(p == 1 ? flatProgram_ : meshProgram_);
+    // Nothing in view reaches the fog: what is lit per vertex goes through the program
+    // that leaves it out, which gives the same pixels.
+    const bool unfogged = unfoggedProgram_ && NothingFogged(viewProj, eye, cam.farClip * 0.25f);
+    const GLuint mesh = unfogged && vertexLighting_ ? unfoggedProgram_ : meshProgram_;
+    const GLuint flatFaces = unfogged && flatProgram_ ? unfoggedProgram_ : flatProgram_;
+    for (int p = flatFaces ? 1 : 0; p >= 0; --p) {
+        const GLuint program = p == 1 ? flatFaces : mesh;
+        const Uniforms& u = program == unfoggedProgram_ ? uUnfogged_ : p == 1 ? uFlat_ : u_;
+        glUseProgram(program);
         glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
         glUniform3fv(u.lightDir, 1, glm::value_ptr(lit.dir));
@@ -819,18 +852,18 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     // Flat faces, where there is a lighter program for them, go through it; smooth ones
     // keep the per-pixel light.
     for (int pass = 0; pass < 3; ++pass) {
-        for (int flat = 0; flat < (flatProgram_ ? 2 : 1); ++flat) {
-            if (flatProgram_) glUseProgram(flat ? flatProgram_ : meshProgram_);
+        for (int flat = 0; flat < (flatFaces ? 2 : 1); ++flat) {
+            if (flatFaces) glUseProgram(flat ? flatFaces : mesh);
             for (const Batch& b : batches_) {
-                if (GroundLayer(b.kind) == pass && (!flatProgram_ || Flat(b.kind, b.sub) == (flat == 1))) {
+                if (GroundLayer(b.kind) == pass && (!flatFaces || Flat(b.kind, b.sub) == (flat == 1))) {
                     DrawBatch(b.kind, b.sub, b.first, b.count, stats);
                 }
             }
         }
     }
     if (lawnFound_ && !lawnAsClear) DrawBatch(static_cast<int>(engine::MeshKind::Plane), 0, lawnSlot_, 1, stats);
-    glUseProgram(meshProgram_);
     GroundShadows(viewProj, stats);
+    glUseProgram(mesh);
 
     if (!seeThrough_.empty()) {
         for (auto& s : seeThrough_) s.depth = glm::dot(s.center - eye, fwd);

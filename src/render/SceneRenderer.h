@@ -96,6 +96,7 @@ private:
 
     GLuint meshProgram_ = 0, shadowProgram_ = 0;
     GLuint flatProgram_ = 0;  // lit per vertex, for flat faces where the main program lights per pixel
+    GLuint unfoggedProgram_ = 0;  // lit per vertex with no fog, for views the fog does not reach
     GLuint vao_ = 0, shadowVao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;
@@ -112,7 +113,7 @@ private:
     struct Uniforms {
         GLint viewProj, lightViewProj, lightDir, lightColor, ambSky, ambGround, eye, fogColor, fog, shadowMap,
             shadowStrength, shadowTexel, shadowOn, normalOffset, viewDir;
-    } u_{}, uFlat_{};
+    } u_{}, uFlat_{}, uUnfogged_{};
     GLint uShadowViewProj_ = -1;
     struct GroundUniforms {
         GLint viewProj = -1, lightDir = -1, groundY = -1, shade = -1;
