@@ -35,17 +35,6 @@ float WorldTop(const glm::mat4& model, const engine::Mesh& mesh) {
            std::abs(model[1].y) * h.y + std::abs(model[2].y) * h.z;
 }
 
-// Whether everything the view shows is nearer than `fogStart`: the ground at its corners
-// is, and whatever stands in view is nearer still along the same rays.
-bool NothingFogged(const glm::mat4& viewProj, const glm::vec3& eye, float fogStart) {
-    std::array<glm::vec3, 4> corners{};
-    if (!ViewedGroundCorners(viewProj, 0.0f, corners)) return false;
-    for (const glm::vec3& c : corners) {
-        if (glm::length(c - eye) >= fogStart) return false;
-    }
-    return true;
-}
-
 int GroundLayer(int kind) {
     auto k = static_cast<engine::MeshKind>(kind % static_cast<int>(engine::MeshKind::Count));
     if (k == engine::MeshKind::Plane) return 2;
@@ -821,7 +810,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     // Nothing in view reaches the fog: what is lit per vertex goes through the program
     // that leaves it out, which gives the same pixels.
-    const bool unfogged = unfoggedProgram_ && NothingFogged(viewProj, eye, cam.farClip * 0.25f);
+    const bool unfogged = unfoggedProgram_ && ViewNearerThan(viewProj, eye, cam.farClip * 0.25f);
     const GLuint mesh = unfogged && vertexLighting_ ? unfoggedProgram_ : meshProgram_;
     const GLuint flatFaces = unfogged && flatProgram_ ? unfoggedProgram_ : flatProgram_;
     for (int p = flatFaces ? 1 : 0; p >= 0; --p) {
