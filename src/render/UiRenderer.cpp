@@ -294,22 +294,52 @@ void UiRenderer::Add(const SpriteBatch::Quad& q) {
     if (box.x >= box.z || box.y >= box.w) return;  // off the window or clipped away
     if (clips_.empty() || !(clips_.back() == collecting_)) clips_.push_back(collecting_);
     Item item{q, static_cast<int>(clips_.size()) - 1, box, {}};
-    // What it leaves wholly opaque: a solid rectangle square to the window, less a pixel
-    // at its smoothed edges and the squares of its rounded corners, cut to its clip.
+    // What it leaves wholly opaque: the solid middle of a shape square to the window (a
+    // rounded rectangle, pill, button or tile, or the square inside a disc), drawn in a
+    // colour with no transparency, as SpriteBatch shapes it; less a pixel at its smoothed
+    // edges and the squares of its rounded corners, cut to its clip.
     const bool square = q.corners[0].y == q.corners[1].y && q.corners[1].x == q.corners[2].x &&
                         q.corners[2].y == q.corners[3].y && q.corners[3].x == q.corners[0].x;
-    if (q.shape == SpriteShape::Rect && square && q.color.w >= 0.999f && (q.fillMethod == 0 || q.fillAmount >= 1.0f)) {
+    if (square && q.color.w >= 0.999f && (q.fillMethod == 0 || q.fillAmount >= 1.0f)) {
+        const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+        float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
+        const float shortest = std::min(hx, hy);
+        float radius = -1.0f;  // none: not solid
+        auto disc = [&](float r) {
+            hx = hy = std::max(r - 1.5f, 0.0f) * 0.70710678f;
+            radius = 0.0f;
+        };
+        switch (q.shape) {
+            case SpriteShape::Rect: radius = q.radius > 0.0f ? std::min(q.radius, shortest) : 0.0f; break;
+            case SpriteShape::Pill: radius = shortest; break;
+            case SpriteShape::Button:
+            case SpriteShape::FlatButton: radius = shortest * 0.3f; break;
+            case SpriteShape::ListTile:
+            case SpriteShape::WrenchTile:
+            case SpriteShape::ShopTile:
+                hx = hy = shortest;
+                radius = shortest * 0.3f;
+                break;
+            case SpriteShape::Circle: disc(shortest); break;
+            case SpriteShape::Coin:
+            case SpriteShape::PumpBadge:
+            case SpriteShape::DropBadge:
+            case SpriteShape::TyreBadge:
+            case SpriteShape::ClockBadge:
+            case SpriteShape::CarBadge:
+            case SpriteShape::CoinsBadge: disc(shortest * 0.98f); break;
+            default: break;
+        }
         auto inner = [&](float ix, float iy) {
-            glm::ivec4 b{static_cast<int>(std::ceil(x0 + ix)), static_cast<int>(std::ceil(y0 + iy)),
-                         static_cast<int>(std::floor(x1 - ix)), static_cast<int>(std::floor(y1 - iy))};
+            glm::ivec4 b{static_cast<int>(std::ceil(cx - hx + ix)), static_cast<int>(std::ceil(cy - hy + iy)),
+                         static_cast<int>(std::floor(cx + hx - ix)), static_cast<int>(std::floor(cy + hy - iy))};
             return glm::ivec4{std::max(b.x, box.x), std::max(b.y, box.y), std::min(b.z, box.z), std::min(b.w, box.w)};
         };
-        if (q.radius <= 0.0f) {
+        if (radius == 0.0f) {
             item.solid[0] = inner(0.0f, 0.0f);
-        } else {
-            const float corner = std::min(q.radius, std::min(q.half.x, q.half.y)) + 1.0f;
-            item.solid[0] = inner(1.0f, corner);
-            item.solid[1] = inner(corner, 1.0f);
+        } else if (radius > 0.0f) {
+            item.solid[0] = inner(1.0f, radius + 1.0f);
+            item.solid[1] = inner(radius + 1.0f, 1.0f);
         }
     }
     items_.push_back(item);
