@@ -189,6 +189,7 @@ void Renderer::Render(engine::Runtime& rt) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ui_->Finish();
     stats_.drawCalls += sprites_->drawCalls;
+    stats_.underlaidTiles = ui_->underlaidTiles();
 }
 
 namespace {

@@ -30,6 +30,7 @@ struct FrameStats {
     int culled = 0;  // mesh objects left out as well out of view
     int shadowTriangles = 0;  // of `triangles`, those of the shadow passes
     int coarse = 0;           // mesh objects drawn from their coarse cut
+    int underlaidTiles = 0;   // tiles of the kept interface drawn under the scene, as opaque
 };
 
 // Draws the 3D scene: every enabled camera in depth order, lit by the first directional

@@ -52,6 +52,8 @@ public:
     // Tiles of the last frame: those the interface covers and those drawn again.
     int coveredTiles() const { return tiles_.coveredCount(); }
     int redrawnTiles() const { return redrawn_; }
+    // Those of the last frame that went under the scene (none unless DrawUnderlay drew).
+    int underlaidTiles() const { return underlaid_ ? tiles_.opaqueCount() : 0; }
 
 private:
     struct Clip {
