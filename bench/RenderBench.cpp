@@ -2,7 +2,8 @@
 // SDL's offscreen driver unless a display is set), at each quality level: the median over
 // 300 frames after a warm-up, and the draw calls a frame takes, its triangles (all passes;
 // shadow_triangles of them in the shadow passes) and the mesh objects drawn from their
-// coarse cut (coarse).
+// coarse cut (coarse), and the 8-pixel tiles of the interface drawn under the scene as
+// opaque (ui_underlaid_tiles).
 //
 // Budgets, at 540x960 on two cores of llvmpipe (LP_NUM_THREADS=2 taskset -c 0,1): low at
 // most 6 ms median, medium at most 12 ms; high is reported beside them (all cores). A run
@@ -115,6 +116,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
     state.counters["culled"] = renderer.stats().culled;
     state.counters["shadow_triangles"] = renderer.stats().shadowTriangles;
     state.counters["coarse"] = renderer.stats().coarse;
+    state.counters["ui_underlaid_tiles"] = renderer.stats().underlaidTiles;
 #endif
 }
 

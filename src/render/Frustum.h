@@ -44,4 +44,16 @@ inline bool ViewedGroundCorners(const glm::mat4& viewProj, float y, std::array<g
     return true;
 }
 
+// Whether all the view shows lies nearer to `eye` than `distance`: the ground at its corners
+// does (the farthest of the patch between them is a corner), and whatever stands in view is
+// nearer still along the same rays. False when the view sees past the ground.
+inline bool ViewNearerThan(const glm::mat4& viewProj, const glm::vec3& eye, float distance) {
+    std::array<glm::vec3, 4> corners{};
+    if (!ViewedGroundCorners(viewProj, 0.0f, corners)) return false;
+    for (const glm::vec3& c : corners) {
+        if (glm::length(c - eye) >= distance) return false;
+    }
+    return true;
+}
+
 }  // namespace render

@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/Runtime.h"
 #include "render/Font.h"
@@ -160,9 +161,14 @@ void Renderer::Render(engine::Runtime& rt) {
 
     stats_ = FrameStats{};
     sprites_->drawCalls = 0;
+    // The interface first: its wholly opaque tiles go in before the scene, which is then
+    // not shaded under them (not with samples: they would need resolving alike).
     glBindFramebuffer(GL_FRAMEBUFFER, target);
+    ui_->Prepare(rt, w, h, *sprites_, *font_);
+    const bool underlay = !msaa_.fbo && sw == w && sh == h;
+    const std::function<bool()> drawUnderlay = [this] { return ui_->DrawUnderlay(); };
     glDisable(GL_SCISSOR_TEST);
-    if (!scene_->Render(rt, sw, sh, target, *sprites_, font_->Texture(), stats_)) {
+    if (!scene_->Render(rt, sw, sh, target, *sprites_, font_->Texture(), stats_, underlay ? &drawUnderlay : nullptr)) {
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, sw, sh);
         glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
@@ -181,8 +187,9 @@ void Renderer::Render(engine::Runtime& rt) {
     // The interface draws its own smooth edges, so it needs no samples of its own and
     // stays sharp at the window's full resolution.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    ui_->Render(rt, w, h, *sprites_, *font_);
+    ui_->Finish();
     stats_.drawCalls += sprites_->drawCalls;
+    stats_.underlaidTiles = ui_->underlaidTiles();
 }
 
 namespace {

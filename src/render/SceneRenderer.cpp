@@ -120,8 +120,12 @@ in float v_fog;
 uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
+#if FOG
     float f = clamp(v_fog, 0.0, 1.0);
     o_color = vec4(mix(v_color.rgb, u_fogColor, f * f * (3.0 - 2.0 * f) * 0.9), v_color.a);
+#else
+    o_color = v_color;
+#endif
 }
 #else
 in vec3 v_world;
@@ -273,7 +277,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     groundShadows_ = q.groundShadows && shadowSize_ == 0;
     coarseMeshes_ = q.coarseMeshes;
     const std::string defines = "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define VERTEX_LIGHTING " +
-                                std::to_string(vertexLighting_ ? 1 : 0) + "\n";
+                                std::to_string(vertexLighting_ ? 1 : 0) + "\n#define FOG 1\n";
     const std::string vertex = WithDefines(kMeshVertex, defines);
     const std::string fragment = WithDefines(kMeshFragment, defines);
     meshProgram_ = BuildProgram(vertex.c_str(), fragment.c_str(), error);
@@ -293,10 +297,20 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     // (its normal is one, and the view's fog starts past the ground it shows), for a
     // fraction of the work a pixel.
     if (!vertexLighting_ && shadowSize_ == 0) {
-        const std::string flatDefines = "#define SHADOW_TAPS 0\n#define VERTEX_LIGHTING 1\n";
+        const std::string flatDefines = "#define SHADOW_TAPS 0\n#define VERTEX_LIGHTING 1\n#define FOG 1\n";
         const std::string fv = WithDefines(kMeshVertex, flatDefines), ff = WithDefines(kMeshFragment, flatDefines);
         flatProgram_ = BuildProgram(fv.c_str(), ff.c_str(), error);
         if (!flatProgram_) return false;
+    }
+    // The vertex-lit program less its fog, for views that show none (the usual one looks
+    // down on the site from well inside the fog's start): the same pixels for about a
+    // tenth less work each on a software renderer, where a branch on a uniform cost more
+    // than the fog it spared.
+    if (vertexLighting_ || flatProgram_) {
+        const std::string unfoggedDefines = "#define SHADOW_TAPS 0\n#define VERTEX_LIGHTING 1\n#define FOG 0\n";
+        const std::string uv = WithDefines(kMeshVertex, unfoggedDefines), uf = WithDefines(kMeshFragment, unfoggedDefines);
+        unfoggedProgram_ = BuildProgram(uv.c_str(), uf.c_str(), error);
+        if (!unfoggedProgram_) return false;
     }
     auto uniforms = [](GLuint program) {
         auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
@@ -306,6 +320,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
     };
     u_ = uniforms(meshProgram_);
     if (flatProgram_) uFlat_ = uniforms(flatProgram_);
+    if (unfoggedProgram_) uUnfogged_ = uniforms(unfoggedProgram_);
     if (shadowProgram_ && !groundShadows_) uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "u_lightViewProj");
 
     // Every library mesh in one vertex and one index buffer; indices already point at
@@ -421,6 +436,7 @@ bool SceneRenderer::Init(const QualitySettings& q, std::string& error) {
 SceneRenderer::~SceneRenderer() {
     if (meshProgram_) glDeleteProgram(meshProgram_);
     if (flatProgram_) glDeleteProgram(flatProgram_);
+    if (unfoggedProgram_) glDeleteProgram(unfoggedProgram_);
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
     GLuint buffers[] = {vbo_, ibo_, instanceVbo_};
     for (GLuint b : buffers) {
@@ -760,7 +776,7 @@ void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, c
 }
 
 void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
-                               double now, FrameStats& stats) {
+                               double now, FrameStats& stats, const std::function<bool()>* underlay) {
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     glm::mat4 viewProj = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
     const engine::Transform& ct = cam.transform();
@@ -787,13 +803,20 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    const bool underlaid = underlay && (*underlay)();
 
     glm::vec3 fog(cam.backgroundColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    for (int p = flatProgram_ ? 1 : 0; p >= 0; --p) {
-        const Uniforms& u = p == 1 ? uFlat_ : u_;
-        glUseProgram(p == 1 ? flatProgram_ : meshProgram_);
+    // Nothing in view reaches the fog: what is lit per vertex goes through the program
+    // that leaves it out, which gives the same pixels.
+    const bool unfogged = unfoggedProgram_ && ViewNearerThan(viewProj, eye, cam.farClip * 0.25f);
+    const GLuint mesh = unfogged && vertexLighting_ ? unfoggedProgram_ : meshProgram_;
+    const GLuint flatFaces = unfogged && flatProgram_ ? unfoggedProgram_ : flatProgram_;
+    for (int p = flatFaces ? 1 : 0; p >= 0; --p) {
+        const GLuint program = p == 1 ? flatFaces : mesh;
+        const Uniforms& u = program == unfoggedProgram_ ? uUnfogged_ : p == 1 ? uFlat_ : u_;
+        glUseProgram(program);
         glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
         glUniform3fv(u.lightDir, 1, glm::value_ptr(lit.dir));
@@ -818,18 +841,18 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     // Flat faces, where there is a lighter program for them, go through it; smooth ones
     // keep the per-pixel light.
     for (int pass = 0; pass < 3; ++pass) {
-        for (int flat = 0; flat < (flatProgram_ ? 2 : 1); ++flat) {
-            if (flatProgram_) glUseProgram(flat ? flatProgram_ : meshProgram_);
+        for (int flat = 0; flat < (flatFaces ? 2 : 1); ++flat) {
+            if (flatFaces) glUseProgram(flat ? flatFaces : mesh);
             for (const Batch& b : batches_) {
-                if (GroundLayer(b.kind) == pass && (!flatProgram_ || Flat(b.kind, b.sub) == (flat == 1))) {
+                if (GroundLayer(b.kind) == pass && (!flatFaces || Flat(b.kind, b.sub) == (flat == 1))) {
                     DrawBatch(b.kind, b.sub, b.first, b.count, stats);
                 }
             }
         }
     }
     if (lawnFound_ && !lawnAsClear) DrawBatch(static_cast<int>(engine::MeshKind::Plane), 0, lawnSlot_, 1, stats);
-    glUseProgram(meshProgram_);
     GroundShadows(viewProj, stats);
+    glUseProgram(mesh);
 
     if (!seeThrough_.empty()) {
         for (auto& s : seeThrough_) s.depth = glm::dot(s.center - eye, fwd);
@@ -874,7 +897,14 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     for (const SpriteItem& it : spriteItems_) {
         if (it.onTop && !onTopPhase) {
             sprites.Flush();
-            glDisable(GL_DEPTH_TEST);
+            if (underlaid) {
+                // Over the whole scene but still under what the underlay put in front:
+                // at the nearest depth, which passes wherever the scene is and not there.
+                glDepthRangef(0.0f, 0.0f);
+                glDepthFunc(GL_LESS);
+            } else {
+                glDisable(GL_DEPTH_TEST);
+            }
             onTopPhase = true;
         }
         glm::vec3 right = camRight, upv = camUp;
@@ -895,12 +925,14 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
         sprites.Add(q);
     }
     sprites.Flush();
+    glDepthRangef(0.0f, 1.0f);
+    glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
 
 bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
-                           FrameStats& stats) {
+                           FrameStats& stats, const std::function<bool()>* underlay) {
     Collect(rt, height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
     if (cameras_.empty()) return false;
     stats.culled += culled_;
@@ -912,7 +944,7 @@ bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint ta
     ShadowPass(*shadowView, aspect, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     for (const engine::Camera* cam : cameras_) {
-        DrawCamera(*cam, width, height, sprites, font, rt.time.time, stats);
+        DrawCamera(*cam, width, height, sprites, font, rt.time.time, stats, underlay);
         ++stats.cameras;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct FrameStats {
     int culled = 0;  // mesh objects left out as well out of view
     int shadowTriangles = 0;  // of `triangles`, those of the shadow passes
     int coarse = 0;           // mesh objects drawn from their coarse cut
+    int underlaidTiles = 0;   // tiles of the kept interface drawn under the scene, as opaque
 };
 
 // Draws the 3D scene: every enabled camera in depth order, lit by the first directional
@@ -43,9 +45,11 @@ public:
     ~SceneRenderer();
 
     // Into the bound framebuffer `target`; returns false when no camera drew (the caller
-    // clears instead).
+    // clears instead). `underlay`, when given, is called after each camera's clear and
+    // before anything of the scene: what it draws at the nearest depth stays in front of
+    // everything, world sprites drawn on top included. It returns whether it drew.
     bool Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
-                FrameStats& stats);
+                FrameStats& stats, const std::function<bool()>* underlay = nullptr);
 
 private:
     struct Instance {
@@ -85,7 +89,7 @@ private:
     void ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats);
     void GroundShadows(const glm::mat4& viewProj, FrameStats& stats);
     void DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
-                    double now, FrameStats& stats);
+                    double now, FrameStats& stats, const std::function<bool()>* underlay);
     void BindInstances(uint32_t first);
     // `positionsOnly`: with the index lists that share corners, for the shadow passes.
     void DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats, bool positionsOnly = false);
@@ -93,6 +97,7 @@ private:
 
     GLuint meshProgram_ = 0, shadowProgram_ = 0;
     GLuint flatProgram_ = 0;  // lit per vertex, for flat faces where the main program lights per pixel
+    GLuint unfoggedProgram_ = 0;  // lit per vertex with no fog, for views the fog does not reach
     GLuint vao_ = 0, shadowVao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;
@@ -109,7 +114,7 @@ private:
     struct Uniforms {
         GLint viewProj, lightViewProj, lightDir, lightColor, ambSky, ambGround, eye, fogColor, fog, shadowMap,
             shadowStrength, shadowTexel, shadowOn, normalOffset, viewDir;
-    } u_{}, uFlat_{};
+    } u_{}, uFlat_{}, uUnfogged_{};
     GLint uShadowViewProj_ = -1;
     struct GroundUniforms {
         GLint viewProj = -1, lightDir = -1, groundY = -1, shade = -1;

@@ -225,7 +225,8 @@ namespace {
 const char* kCompositeVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_pos;
 uniform vec2 u_size;
-void main() { gl_Position = vec4(a_pos / u_size * 2.0 - 1.0, 0.0, 1.0); }
+uniform float u_depth;  // -1 in front of everything, for the opaque tiles laid under the scene
+void main() { gl_Position = vec4(a_pos / u_size * 2.0 - 1.0, u_depth, 1.0); }
 )";
 
 const char* kCompositeFragment = R"(#version 300 es
@@ -292,7 +293,56 @@ void UiRenderer::Add(const SpriteBatch::Quad& q) {
     }
     if (box.x >= box.z || box.y >= box.w) return;  // off the window or clipped away
     if (clips_.empty() || !(clips_.back() == collecting_)) clips_.push_back(collecting_);
-    items_.push_back({q, static_cast<int>(clips_.size()) - 1, box});
+    Item item{q, static_cast<int>(clips_.size()) - 1, box, {}};
+    // What it leaves wholly opaque: the solid middle of a shape square to the window (a
+    // rounded rectangle, pill, button or tile, or the square inside a disc), drawn in a
+    // colour with no transparency, as SpriteBatch shapes it; less a pixel at its smoothed
+    // edges and the squares of its rounded corners, cut to its clip.
+    const bool square = q.corners[0].y == q.corners[1].y && q.corners[1].x == q.corners[2].x &&
+                        q.corners[2].y == q.corners[3].y && q.corners[3].x == q.corners[0].x;
+    if (square && q.color.w >= 0.999f && (q.fillMethod == 0 || q.fillAmount >= 1.0f)) {
+        const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+        float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
+        const float shortest = std::min(hx, hy);
+        float radius = -1.0f;  // none: not solid
+        auto disc = [&](float r) {
+            hx = hy = std::max(r - 1.5f, 0.0f) * 0.70710678f;
+            radius = 0.0f;
+        };
+        switch (q.shape) {
+            case SpriteShape::Rect: radius = q.radius > 0.0f ? std::min(q.radius, shortest) : 0.0f; break;
+            case SpriteShape::Pill: radius = shortest; break;
+            case SpriteShape::Button:
+            case SpriteShape::FlatButton: radius = shortest * 0.3f; break;
+            case SpriteShape::ListTile:
+            case SpriteShape::WrenchTile:
+            case SpriteShape::ShopTile:
+                hx = hy = shortest;
+                radius = shortest * 0.3f;
+                break;
+            case SpriteShape::Circle: disc(shortest); break;
+            case SpriteShape::Coin:
+            case SpriteShape::PumpBadge:
+            case SpriteShape::DropBadge:
+            case SpriteShape::TyreBadge:
+            case SpriteShape::ClockBadge:
+            case SpriteShape::CarBadge:
+            case SpriteShape::CoinsBadge: disc(shortest * 0.98f); break;
+            default: break;
+        }
+        auto inner = [&](float ix, float iy) {
+            glm::ivec4 b{static_cast<int>(std::ceil(cx - hx + ix)), static_cast<int>(std::ceil(cy - hy + iy)),
+                         static_cast<int>(std::floor(cx + hx - ix)), static_cast<int>(std::floor(cy + hy - iy))};
+            return glm::ivec4{std::max(b.x, box.x), std::max(b.y, box.y), std::min(b.z, box.z), std::min(b.w, box.w)};
+        };
+        if (radius == 0.0f) {
+            item.solid[0] = inner(0.0f, 0.0f);
+        } else if (radius > 0.0f) {
+            item.solid[0] = inner(1.0f, radius + 1.0f);
+            item.solid[1] = inner(radius + 1.0f, 1.0f);
+        }
+    }
+    items_.push_back(item);
 }
 
 void UiRenderer::Collect(engine::Runtime& rt) {
@@ -354,6 +404,7 @@ bool UiRenderer::EnsureCache() {
             return false;
         }
         compositeSize_ = glGetUniformLocation(compositeProgram_, "u_size");
+        compositeDepth_ = glGetUniformLocation(compositeProgram_, "u_depth");
         glUseProgram(compositeProgram_);
         glUniform1i(glGetUniformLocation(compositeProgram_, "u_ui"), 0);
         glGenVertexArrays(1, &compositeVao_);
@@ -380,8 +431,7 @@ bool UiRenderer::EnsureCache() {
     return true;
 }
 
-void UiRenderer::Composite() {
-    const std::vector<glm::ivec4> rects = tiles_.CoveredRects();
+void UiRenderer::DrawKept(const std::vector<glm::ivec4>& rects, float depth) {
     if (rects.empty()) return;
     std::vector<float> v;
     v.reserve(rects.size() * 12);
@@ -392,9 +442,7 @@ void UiRenderer::Composite() {
     }
     glUseProgram(compositeProgram_);
     glUniform2f(compositeSize_, static_cast<float>(width_), static_cast<float>(height_));
-    // The kept colours are premultiplied: what the quads would have left is theirs plus
-    // the scene through what they leave uncovered.
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1f(compositeDepth_, depth);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cacheTexture_);
     glBindVertexArray(compositeVao_);
@@ -406,10 +454,16 @@ void UiRenderer::Composite() {
 }
 
 void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font) {
+    Prepare(rt, width, height, batch, font);
+    Finish();
+}
+
+void UiRenderer::Prepare(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font) {
     batch_ = &batch;
     font_ = &font;
     width_ = width;
     height_ = height;
+    underlaid_ = false;
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     const GLuint target = static_cast<GLuint>(bound);
@@ -424,16 +478,10 @@ void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch&
         tiles_.Invalidate();
     }
     // Uploads the letters met for the first time this frame before any is drawn.
-    const GLuint tex = font.Texture();
+    fontTexture_ = font.Texture();
 
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    scissorOn_ = false;
     // Canvas units are laid out as screen pixels, origin at the bottom left.
-    const glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    proj_ = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     bool cached = cacheOn_ && !cacheFailed_;
     redrawn_ = 0;
     if (cached) {
@@ -442,6 +490,7 @@ void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch&
         for (const Item& it : items_) {
             const Clip& c = clips_[static_cast<size_t>(it.clip)];
             tiles_.Add(it.box, FingerprintOf(it.quad, c.on, c.rect));
+            for (const glm::ivec4& solid : it.solid) tiles_.AddOpaque(solid);
         }
         tiles_.EndFrame();
         // Nearly all of it moving (a panel sliding in, a list scrolled): keeping it would
@@ -463,33 +512,69 @@ void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch&
             cached = false;
         }
     }
-    if (cached) {
-        const std::vector<glm::ivec4> rects = tiles_.DirtyRects(kMaxRedrawRects);
-        if (!rects.empty()) {
-            glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
-            glViewport(0, 0, width, height);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            GLfloat clear[4] = {0, 0, 0, 0};
-            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-            glClearColor(0, 0, 0, 0);
-            batch.Begin(proj, tex);
-            for (const glm::ivec4& r : rects) {
-                SetScissor(true, r);
-                glClear(GL_COLOR_BUFFER_BIT);
-                Draw(&r);
-                redrawn_ += ((r.z - r.x + UiTiles::kTile - 1) / UiTiles::kTile) * ((r.w - r.y + UiTiles::kTile - 1) / UiTiles::kTile);
-            }
-            SetScissor(false, {});
-            glClearColor(clear[0], clear[1], clear[2], clear[3]);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glViewport(0, 0, width, height);
-        Composite();
+    cached_ = cached;
+    if (!cached) return;
+    const std::vector<glm::ivec4> rects = tiles_.DirtyRects(kMaxRedrawRects);
+    if (rects.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    scissorOn_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+    glViewport(0, 0, width, height);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLfloat clear[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glClearColor(0, 0, 0, 0);
+    batch.Begin(proj_, fontTexture_);
+    for (const glm::ivec4& r : rects) {
+        SetScissor(true, r);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Draw(&r);
+        redrawn_ += ((r.z - r.x + UiTiles::kTile - 1) / UiTiles::kTile) * ((r.w - r.y + UiTiles::kTile - 1) / UiTiles::kTile);
+    }
+    SetScissor(false, {});
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+bool UiRenderer::DrawUnderlay() {
+    if (!cached_ || tiles_.opaqueCount() == 0) return false;
+    // In front of everything and written to depth, so that nothing of the scene is shaded
+    // under them; copied, not blended, as nothing shows through them.
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    DrawKept(tiles_.OpaqueRects(), -1.0f);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    underlaid_ = true;
+    return true;
+}
+
+void UiRenderer::Finish() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    scissorOn_ = false;
+    glViewport(0, 0, width_, height_);
+    if (cached_) {
+        // The kept colours are premultiplied: what the quads would have left is theirs plus
+        // the scene through what they leave uncovered.
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawKept(underlaid_ ? tiles_.TranslucentRects() : tiles_.CoveredRects(), 0.0f);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glViewport(0, 0, width, height);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        batch.Begin(proj, tex);
+        batch_->Begin(proj_, fontTexture_);
         Draw(nullptr);
         SetScissor(false, {});
     }

@@ -33,14 +33,27 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Into the framebuffer bound on entry.
+    // Into the framebuffer bound on entry: Prepare, then Finish.
     void Render(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font);
+    // Lays the interface out and brings the kept pixels up to date; draws nothing into the
+    // framebuffer bound on entry, which it leaves bound.
+    void Prepare(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font);
+    // Into the bound framebuffer, after its clear and before the scene, at the window's
+    // size: the kept tiles that are wholly opaque, in front of everything and written to
+    // depth, so the scene is not shaded under them. False when there are none (or
+    // nothing is kept this frame). Leaves the depth test on, LEQUAL, and culling on.
+    bool DrawUnderlay();
+    // Into the bound framebuffer: the rest of the interface over the scene (all of it
+    // when no underlay was drawn since Prepare).
+    void Finish();
     // Off: every quad is drawn straight into the window each frame.
     void SetCache(bool on);
     bool cacheOn() const { return cacheOn_; }
     // Tiles of the last frame: those the interface covers and those drawn again.
     int coveredTiles() const { return tiles_.coveredCount(); }
     int redrawnTiles() const { return redrawn_; }
+    // Those of the last frame that went under the scene (none unless DrawUnderlay drew).
+    int underlaidTiles() const { return underlaid_ ? tiles_.opaqueCount() : 0; }
 
 private:
     struct Clip {
@@ -52,6 +65,7 @@ private:
         SpriteBatch::Quad quad;
         int clip = 0;       // into clips_
         glm::ivec4 box{0};  // pixels it may touch: x0, y0, x1, y1 (exclusive), cut to its clip
+        glm::ivec4 solid[2]{};  // pixels it leaves wholly opaque, in the same form (empty: none)
     };
     void Collect(engine::Runtime& rt);
     void Node(engine::GameObject& go, const Clip& clip);
@@ -63,7 +77,9 @@ private:
     void SetScissor(bool on, const glm::ivec4& rect);
     bool EnsureCache();
     void ReleaseCache();
-    void Composite();
+    // The kept pixels of `rects` into the bound framebuffer, one texel a pixel, at `depth`
+    // (clip space) under the blending and depth state set by the caller.
+    void DrawKept(const std::vector<glm::ivec4>& rects, float depth);
 
     SpriteBatch* batch_ = nullptr;
     Font* font_ = nullptr;
@@ -81,7 +97,12 @@ private:
     int cacheW_ = 0, cacheH_ = 0;
     bool fresh_ = false;  // the texture was made this frame
     GLuint compositeProgram_ = 0, compositeVao_ = 0, compositeVbo_ = 0;
-    GLint compositeSize_ = -1;
+    GLint compositeSize_ = -1, compositeDepth_ = -1;
+    // This frame's: laid out in Prepare, drawn in Finish.
+    bool cached_ = false;     // drawn from the kept pixels
+    bool underlaid_ = false;  // its opaque tiles went under the scene
+    glm::mat4 proj_{1.0f};
+    GLuint fontTexture_ = 0;
     UiTiles tiles_;
     uint64_t fontGeneration_ = 0;
     int redrawn_ = 0;

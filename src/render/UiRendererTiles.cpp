@@ -22,6 +22,7 @@ void UiTiles::Resize(int width, int height) {
     const size_t n = static_cast<size_t>(cols_) * static_cast<size_t>(rows_);
     now_.assign(n, Tile{});
     last_.assign(n, Tile{});
+    opaque_.assign(n, 0);
     Invalidate();
 }
 
@@ -30,6 +31,21 @@ void UiTiles::Invalidate() { forgotten_ = true; }
 void UiTiles::BeginFrame() {
     now_.swap(last_);
     std::fill(now_.begin(), now_.end(), Tile{});
+    std::fill(opaque_.begin(), opaque_.end(), 0);
+}
+
+void UiTiles::AddOpaque(glm::ivec4 box) {
+    box.x = std::max(box.x, 0);
+    box.y = std::max(box.y, 0);
+    box.z = std::min(box.z, width_);
+    box.w = std::min(box.w, height_);
+    if (box.x >= box.z || box.y >= box.w) return;
+    // Whole tiles only; a tile cut by the window's edge counts whole when its part is.
+    const int c0 = (box.x + kTile - 1) / kTile, r0 = (box.y + kTile - 1) / kTile;
+    const int c1 = box.z == width_ ? cols_ : box.z / kTile, r1 = box.w == height_ ? rows_ : box.w / kTile;
+    for (int r = r0; r < r1; ++r) {
+        for (int c = c0; c < c1; ++c) opaque_[static_cast<size_t>(Index(c, r))] = 1;
+    }
 }
 
 void UiTiles::Add(glm::ivec4 box, uint64_t fingerprint) {
@@ -59,10 +75,14 @@ bool UiTiles::dirty(int col, int row) const {
 }
 
 void UiTiles::EndFrame() {
-    covered_ = dirty_ = changed_ = 0;
+    covered_ = dirty_ = changed_ = opaqueCount_ = 0;
     for (size_t i = 0; i < now_.size(); ++i) {
-        if (now_[i].count == 0) continue;
+        if (now_[i].count == 0) {
+            opaque_[i] = 0;
+            continue;
+        }
         ++covered_;
+        opaqueCount_ += opaque_[i];
         const bool changed = now_[i].count != last_[i].count || now_[i].hash != last_[i].hash;
         changed_ += changed ? 1 : 0;
         dirty_ += changed || forgotten_ ? 1 : 0;
@@ -124,6 +144,16 @@ std::vector<glm::ivec4> UiTiles::DirtyRects(int maxRects) const {
 std::vector<glm::ivec4> UiTiles::CoveredRects() const {
     if (covered_ == 0) return {};
     return Rects([this](int c, int r) { return covered(c, r); });
+}
+
+std::vector<glm::ivec4> UiTiles::OpaqueRects() const {
+    if (opaqueCount_ == 0) return {};
+    return Rects([this](int c, int r) { return opaque(c, r); });
+}
+
+std::vector<glm::ivec4> UiTiles::TranslucentRects() const {
+    if (covered_ == 0) return {};
+    return Rects([this](int c, int r) { return covered(c, r) && !opaque(c, r); });
 }
 
 }  // namespace render

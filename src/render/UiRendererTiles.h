@@ -23,6 +23,10 @@ public:
     void BeginFrame();
     // `box` is x0, y0, x1, y1 in pixels, the upper bounds excluded; cut to the window.
     void Add(glm::ivec4 box, uint64_t fingerprint);
+    // Pixels (same form) that a quad of this frame leaves wholly opaque. Laid over with
+    // "over", an opaque pixel stays opaque whatever comes after it, so every tile wholly
+    // inside such a box is opaque in the kept picture.
+    void AddOpaque(glm::ivec4 box);
     void EndFrame();
 
     int width() const { return width_; }
@@ -32,6 +36,8 @@ public:
     int columns() const { return cols_; }
     int rows() const { return rows_; }
     bool covered(int col, int row) const { return now_[Index(col, row)].count > 0; }
+    bool opaque(int col, int row) const { return opaque_[Index(col, row)] != 0; }
+    int opaqueCount() const { return opaqueCount_; }
     // Covered now and not holding last frame's pixels.
     bool dirty(int col, int row) const;
     int coveredCount() const { return covered_; }
@@ -44,6 +50,9 @@ public:
     std::vector<glm::ivec4> DirtyRects(int maxRects) const;
     // Together exactly the covered tiles, cut to the window.
     std::vector<glm::ivec4> CoveredRects() const;
+    // The opaque tiles, and the covered ones that are not, in the same form.
+    std::vector<glm::ivec4> OpaqueRects() const;
+    std::vector<glm::ivec4> TranslucentRects() const;
 
 private:
     struct Tile {
@@ -56,9 +65,10 @@ private:
 
     int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
     std::vector<Tile> now_, last_;
+    std::vector<uint8_t> opaque_;  // this frame, by tile
     bool forgotten_ = true;   // nothing kept: the next frame draws every covered tile
     bool redrawAll_ = false;  // this frame does
-    int covered_ = 0, dirty_ = 0, changed_ = 0;
+    int covered_ = 0, dirty_ = 0, changed_ = 0, opaqueCount_ = 0;
 };
 
 // A fingerprint of raw bytes, for the quads' fields (FNV-1a, 64 bits).

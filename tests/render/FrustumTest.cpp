@@ -60,3 +60,20 @@ TEST(Frustum, FindsTheGroundAViewShowsOrSaysItSeesPastIt) {
     EXPECT_FALSE(render::ViewedGroundCorners(LookingDown(15, 30), 0.0f, c)) << "the top of the view is sky";
     EXPECT_FALSE(render::ViewedGroundCorners(LookingDown(55, -2), 0.0f, c)) << "under the ground";
 }
+
+// Views that show no fog are drawn without it: only when all they show is nearer than where
+// it starts, which the far top of a view that looks down at a shallow angle is not.
+TEST(Frustum, SaysWhetherAllAViewShowsIsNearerThanADistance) {
+    struct Case {
+        float pitch, height, distance;
+        bool nearer;
+    };
+    // 52 degrees high: the top of a view pitched 55 down meets the ground 29 degrees down,
+    // 62 m off from 30 m up; pitched 80 down, 54 degrees and 37 m.
+    const Case cases[] = {{55, 30, 100, true}, {55, 30, 50, false}, {80, 30, 50, true}, {80, 30, 30, false},
+                          {15, 30, 1000, false} /* sees the sky */};
+    for (const Case& c : cases) {
+        EXPECT_EQ(render::ViewNearerThan(LookingDown(c.pitch, c.height), {0, c.height, 0}, c.distance), c.nearer)
+            << c.pitch << " degrees down from " << c.height << " m, within " << c.distance << " m";
+    }
+}

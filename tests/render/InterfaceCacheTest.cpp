@@ -2,7 +2,8 @@
 // the window: in play (cars paying, coins flying, counters ticking), with a panel sliding
 // open, a pressed button squashed, and a scrolled list clipped to its view. Two renderers
 // share one GL context: one keeps its interface from frame to frame, the other draws it
-// afresh; both draw the same frames and their pictures are compared.
+// afresh; both draw the same frames and their pictures are compared. The kept one lays its
+// wholly opaque tiles under the scene and the rest over it, so this checks that as well.
 #ifdef ROADSIDE_TESTS_HAVE_GL
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ protected:
         while (!game.inGameScene() && rt.time.time < 30) game.Frame(step);
         ASSERT_TRUE(game.inGameScene());
         for (int i = 0; i < warmUp; ++i) game.Frame(step);
-        int compared = 0, fewerDraws = 0;
+        int compared = 0, fewerDraws = 0, underlaid = 0;
         for (int i = 0; i < frames; ++i) {
             act(rt, i);
             game.Frame(step);
@@ -109,9 +110,12 @@ protected:
             ++compared;
             // Frames that drew nothing of the interface again: it really was kept.
             if (kept.stats().drawCalls < straight.stats().drawCalls) ++fewerDraws;
+            // And frames whose opaque tiles went under the scene: that path was compared too.
+            if (kept.stats().underlaidTiles > 0) ++underlaid;
         }
         EXPECT_GT(compared, 0);
         EXPECT_GT(fewerDraws, 0);
+        EXPECT_GT(underlaid, 0);
     }
 };
 

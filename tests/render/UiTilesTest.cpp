@@ -135,4 +135,52 @@ TEST(UiTiles, RectanglesCoverExactlyTheirTilesWithinTheWindow) {
     EXPECT_EQ(one[0], glm::ivec4(0, 0, 100, 70));
 }
 
+// Opaque tiles go under the scene and are not laid over it again, so a tile may count as
+// opaque only when an opaque box holds all of its pixels; the rest of what is covered is
+// laid over as before.
+TEST(UiTiles, OnlyTilesWhollyInsideAnOpaqueBoxAreOpaque) {
+    UiTiles tiles;
+    tiles.Resize(100, 70);  // the last column is 4 pixels wide, the last row 6
+    struct Case {
+        glm::ivec4 box;
+        std::set<std::pair<int, int>> opaque;
+    };
+    const std::vector<Case> cases = {
+        {{8, 8, 24, 16}, {{1, 1}, {2, 1}}},          // exactly two tiles
+        {{9, 8, 24, 16}, {{2, 1}}},                  // a pixel short of the first
+        {{8, 8, 23, 16}, {{1, 1}}},                  // and of the second
+        {{8, 8, 15, 15}, {}},                        // less than a tile
+        {{88, 56, 100, 70}, {{11, 7}, {12, 7}, {11, 8}, {12, 8}}},  // to the window's edge: its cut tiles count
+        {{88, 56, 99, 70}, {{11, 7}, {11, 8}}},      // a pixel short of the edge
+        {{-10, -10, 8, 8}, {{0, 0}}},                // reaching past the window
+    };
+    for (const Case& c : cases) {
+        tiles.BeginFrame();
+        tiles.Add({0, 0, 100, 70}, 1);
+        tiles.AddOpaque(c.box);
+        tiles.EndFrame();
+        std::set<std::pair<int, int>> opaque;
+        for (int r = 0; r < tiles.rows(); ++r) {
+            for (int col = 0; col < tiles.columns(); ++col) {
+                if (tiles.opaque(col, r)) opaque.insert({col, r});
+            }
+        }
+        EXPECT_EQ(opaque, c.opaque) << c.box.x << "," << c.box.y << " to " << c.box.z << "," << c.box.w;
+        EXPECT_EQ(tiles.opaqueCount(), static_cast<int>(c.opaque.size()));
+        EXPECT_EQ(TilesOf(tiles.OpaqueRects()), c.opaque);
+        // Together the opaque and the translucent rectangles are the covered ones, each tile once.
+        std::set<std::pair<int, int>> both = TilesOf(tiles.TranslucentRects());
+        for (const auto& t : c.opaque) EXPECT_TRUE(both.insert(t).second);
+        EXPECT_EQ(both, TilesOf(tiles.CoveredRects()));
+    }
+    // An opaque box over tiles no quad covers marks nothing: there is nothing kept there.
+    tiles.BeginFrame();
+    tiles.Add({0, 0, 16, 16}, 1);
+    tiles.AddOpaque({0, 0, 100, 70});
+    tiles.EndFrame();
+    EXPECT_EQ(tiles.opaqueCount(), 4);
+    EXPECT_EQ(TilesOf(tiles.OpaqueRects()), TilesOf(tiles.CoveredRects()));
+    EXPECT_TRUE(tiles.TranslucentRects().empty());
+}
+
 }  // namespace
