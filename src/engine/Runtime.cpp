@@ -104,6 +104,7 @@ void Runtime::DestroyNow(GameObject& root) {
     for (size_t i = 0; i < subtree.size(); ++i) {
         for (Transform* c : subtree[i]->transform.children()) subtree.push_back(&c->gameObject());
     }
+    std::vector<Component*> gone;
     for (GameObject* g : subtree) {
         auto comps = g->components_;
         for (auto& c : comps) {
@@ -111,14 +112,31 @@ void Runtime::DestroyNow(GameObject& root) {
             Deactivate(c.get());
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
+            if (c->order_ != 0) gone.push_back(c.get());
             routines.StopAll(c.get());
             routines.CancelInvoke(c.get());
         }
         tweens.Kill(*g);
     }
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
-    for (auto& list : phaseLists_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
+    // Deactivate took them off the phase lists. The component list is in the order taken
+    // in, so they come out of it in one pass from the first of them, comparing pointers
+    // only: reading a flag on each of the thousands of components is what costs.
+    if (!gone.empty()) {
+        std::sort(gone.begin(), gone.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+        auto out = std::lower_bound(components_.begin(), components_.end(), gone.front()->order_,
+                                    [](const Component* a, uint64_t order) { return a->order_ < order; });
+        size_t next = 0;
+        for (auto in = out; in != components_.end(); ++in) {
+            if (next < gone.size() && *in == gone[next]) {
+                ++next;
+            } else {
+                *out++ = *in;
+            }
+        }
+        components_.erase(out, components_.end());
+        assert(next == gone.size());
+    }
+    if (!pendingAwake_.empty()) std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
     root.transform.SetParent(nullptr, false);
     // Release children before parents so no transform points at a freed parent.
     std::vector<std::shared_ptr<GameObject>> keep;

@@ -93,10 +93,16 @@ TEST_F(RuntimeFixture, DestroyIsDeferredToFrameEndAndHandlesThenReadEmpty) {
 
     rt.Destroy(car);
     EXPECT_TRUE(carRef) << "still there for the rest of the frame";
+    EXPECT_TRUE(probeRef == p);
+    EXPECT_FALSE(probeRef == nullptr);
+    const Probe* oldAddress = p;  // what a new probe may be made at
     rt.Step(0.016f);
     EXPECT_FALSE(carRef);
     EXPECT_FALSE(probeRef);
     EXPECT_EQ(probeRef.get(), nullptr);
+    EXPECT_FALSE(probeRef == oldAddress) << "an empty handle matches nothing but null";
+    EXPECT_TRUE(probeRef == nullptr);
+    EXPECT_TRUE(Ref<Probe>() == nullptr);
     ASSERT_GE(g_log.size(), 2u);
     EXPECT_EQ(g_log[g_log.size() - 2], "w.OnDisable");
     EXPECT_EQ(g_log.back(), "w.OnDestroy");
@@ -219,4 +225,54 @@ TEST_F(RuntimeFixture, OnlyTheStepsAClassHasAreCalledAndSwitchingOffTakesEffectA
     b.SetActive(true);
     rt.Step(0.016f);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "b.Update"), 1) << "back on: updated again";
+}
+
+// Switching components off and on and destroying objects among them: the ones left run in
+// the order they were made, whatever order they came back in, and the destroyed ones are
+// gone from every list.
+TEST_F(RuntimeFixture, UpdatesKeepTheOrderOfCreationThroughSwitchesAndDestroys) {
+    Scene& s = LoadEmpty();
+    std::vector<Probe*> p;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 7; ++i) {
+        GameObject& go = s.CreateObject("o" + std::to_string(i));
+        // Objects 4 and 5 are a parent and its child: destroying the parent takes both.
+        if (i == 5) go.transform.SetParent(&objects[4]->transform, false);
+        p.push_back(go.AddComponent<Probe>());
+        p.back()->id = std::to_string(i);
+        objects.push_back(&go);
+    }
+    auto updates = [&] {
+        g_log.clear();
+        rt.Step(1.0f / 60);
+        std::string order;
+        for (const auto& e : g_log) {
+            if (e.ends_with(".Update")) order += e.substr(0, e.find('.'));
+        }
+        return order;
+    };
+    EXPECT_EQ(updates(), "0123456");
+    p[3]->SetEnabled(false);
+    p[1]->SetEnabled(false);
+    rt.Destroy(*objects[2]);
+    rt.Destroy(*objects[4]);
+    EXPECT_EQ(updates(), "02456") << "destroys take effect at the end of the frame";
+    EXPECT_EQ(updates(), "06");
+    p[3]->SetEnabled(true);
+    p[1]->SetEnabled(true);
+    EXPECT_EQ(updates(), "0136");
+    auto* late = s.CreateObject("late").AddComponent<Probe>();
+    late->id = "7";
+    p[0]->SetEnabled(false);
+    p[0]->SetEnabled(true);
+    EXPECT_EQ(updates(), "01367");
+    std::vector<std::string> left;
+    for (Probe* q : rt.FindObjectsOfType<Probe>()) left.push_back(q->id);
+    EXPECT_EQ(left, (std::vector<std::string>{"0", "1", "3", "6", "7"}));
+    // A switched-off component is still the object's and still destroyed with it.
+    p[1]->SetEnabled(false);
+    rt.Destroy(*objects[1]);
+    updates();
+    EXPECT_EQ(rt.liveComponents().size(), 4u);
+    EXPECT_EQ(updates(), "0367");
 }
