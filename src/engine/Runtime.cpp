@@ -85,6 +85,7 @@ void Runtime::Activate(Component* c) {
     if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy()) {
         c->live_ = true;
         List(c);
+        AwaitStart(c);
         startsPending_ = true;
         c->OnEnable();
     }
@@ -113,6 +114,10 @@ void Runtime::DestroyNow(GameObject& root) {
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
             if (c->order_ != 0) gone.push_back(c.get());
+            if (c->awaitsStart_) {
+                c->awaitsStart_ = false;
+                toStart_.erase(SlotOf(toStart_, c.get()));
+            }
             routines.StopAll(c.get());
             routines.CancelInvoke(c.get());
         }
@@ -261,6 +266,32 @@ std::vector<Component*>::iterator Runtime::SlotOf(std::vector<Component*>& list,
                             [](const Component* a, uint64_t order) { return a->order_ < order; });
 }
 
+void Runtime::AwaitStart(Component* c) {
+    if (c->started_ || c->awaitsStart_ || c->order_ == 0) return;
+    c->awaitsStart_ = true;
+    toStart_.insert(SlotOf(toStart_, c), c);
+}
+
+void Runtime::RunStarts() {
+    // As one walk over the component list in order would: each live component not yet
+    // started, including those that go live during the walk further down the list; those
+    // that go live behind it, or were taken in during it, wait for the next frame.
+    const uint64_t limit = nextOrder_;
+    uint64_t last = 0;
+    for (;;) {
+        auto it = std::upper_bound(toStart_.begin(), toStart_.end(), last,
+                                   [](uint64_t order, const Component* a) { return order < a->order_; });
+        if (it == toStart_.end() || (*it)->order_ >= limit) return;
+        Component* c = *it;
+        last = c->order_;
+        if (!c->live_) continue;  // off again: it starts when it next goes live
+        toStart_.erase(it);
+        c->awaitsStart_ = false;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
 void Runtime::List(Component* c) {
     if (c->listed_) return;
     c->listed_ = true;
@@ -334,15 +365,10 @@ void Runtime::Step(float realDeltaSeconds) {
     if (pendingScene_ >= 0) LoadPendingScene();
 
     // Only a component that went live since the last pass can be waiting for its Start:
-    // with none, the pass over every component is skipped.
+    // with none, the pass is skipped.
     if (startsPending_) {
         startsPending_ = false;
-        ForEachLive([](Component& c) {
-            if (!c.started_) {
-                c.started_ = true;
-                c.Start();
-            }
-        });
+        RunStarts();
     }
 
     float frameDelta = time.deltaTime;

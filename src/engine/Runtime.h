@@ -126,6 +126,11 @@ private:
     void List(Component* c);
     void Unlist(Component* c);
     bool startsPending_ = true;  // some component went live since the last Start pass
+    // The components that went live before their Start, by order_: the Start pass visits
+    // these instead of every component, in the same order.
+    std::vector<Component*> toStart_;
+    void AwaitStart(Component* c);
+    void RunStarts();
     std::vector<Component*> phaseScratch_[3];
     template <class F>
     void ForEachInPhase(int phase, F&& f);

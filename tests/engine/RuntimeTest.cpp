@@ -276,3 +276,57 @@ TEST_F(RuntimeFixture, UpdatesKeepTheOrderOfCreationThroughSwitchesAndDestroys) 
     EXPECT_EQ(rt.liveComponents().size(), 4u);
     EXPECT_EQ(updates(), "0367");
 }
+
+namespace {
+// On its Start, shows one object further down the scene and one behind it, and makes a new one.
+class ShowOnStart : public Behaviour<ShowOnStart> {
+public:
+    Ref<GameObject> ahead, behind;
+    void Start() override {
+        g_log.push_back("S.Start");
+        ahead->SetActive(true);
+        behind->SetActive(true);
+        GameObject& made = gameObject().scene()->CreateObject("made");
+        made.AddComponent<Probe>()->id = "N";
+    }
+};
+}  // namespace
+
+// Starts run in the order the components were made, as one walk down the list would: one
+// that goes live during the walk further down starts in it, one behind it or new starts in
+// the next frame, and one that went live and off again before the walk starts when it is
+// back on.
+TEST_F(RuntimeFixture, StartsFollowTheOrderOfCreation) {
+    Scene& s = LoadEmpty();
+    auto probe = [&](const char* id, bool shown) -> GameObject& {
+        GameObject& go = s.CreateObject(id);
+        go.SetActive(shown);
+        go.AddComponent<Probe>()->id = id;
+        return go;
+    };
+    GameObject& behind = probe("B", false);
+    auto* starter = s.CreateObject("starter").AddComponent<ShowOnStart>();
+    GameObject& ahead = probe("A", false);
+    GameObject& blink = probe("C", false);
+    starter->ahead = Ref<GameObject>(ahead);
+    starter->behind = Ref<GameObject>(behind);
+    blink.SetActive(true);
+    blink.SetActive(false);
+    auto starts = [&] {
+        g_log.clear();
+        rt.Step(1.0f / 60);
+        std::string order;
+        for (const auto& e : g_log) {
+            if (e.ends_with(".Start")) order += e.substr(0, e.find('.'));
+        }
+        return order;
+    };
+    EXPECT_EQ(starts(), "SA");
+    EXPECT_EQ(starts(), "BN");
+    EXPECT_EQ(starts(), "");
+    blink.SetActive(true);
+    EXPECT_EQ(starts(), "C");
+    blink.SetActive(false);
+    blink.SetActive(true);
+    EXPECT_EQ(starts(), "") << "started once only";
+}
