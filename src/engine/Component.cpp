@@ -21,6 +21,7 @@ void Component::SetEnabled(bool value) {
         // Off the per-frame lists too, as when its object goes inactive: a destroy then
         // need not sweep them for it.
         rt.Unlist(this);
+        rt.StopAwaitingStart(this);
         OnDisable();
     }
 }

@@ -95,6 +95,7 @@ void Runtime::Deactivate(Component* c) {
     if (c->live_) {
         c->live_ = false;
         Unlist(c);
+        StopAwaitingStart(c);
         c->OnDisable();
     }
     routines.StopAll(c);
@@ -114,10 +115,7 @@ void Runtime::DestroyNow(GameObject& root) {
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
             if (c->order_ != 0) gone.push_back(c.get());
-            if (c->awaitsStart_) {
-                c->awaitsStart_ = false;
-                toStart_.erase(SlotOf(toStart_, c.get()));
-            }
+
             routines.StopAll(c.get());
             routines.CancelInvoke(c.get());
         }
@@ -269,7 +267,15 @@ std::vector<Component*>::iterator Runtime::SlotOf(std::vector<Component*>& list,
 void Runtime::AwaitStart(Component* c) {
     if (c->started_ || c->awaitsStart_ || c->order_ == 0) return;
     c->awaitsStart_ = true;
-    toStart_.insert(SlotOf(toStart_, c), c);
+    const std::pair<uint64_t, Component*> entry{c->order_, c};
+    toStart_.insert(std::lower_bound(toStart_.begin(), toStart_.end(), entry), entry);
+}
+
+void Runtime::StopAwaitingStart(Component* c) {
+    if (!c->awaitsStart_) return;
+    c->awaitsStart_ = false;
+    auto it = std::lower_bound(toStart_.begin(), toStart_.end(), std::pair<uint64_t, Component*>{c->order_, nullptr});
+    if (it != toStart_.end() && it->second == c) toStart_.erase(it);
 }
 
 void Runtime::RunStarts() {
@@ -280,11 +286,10 @@ void Runtime::RunStarts() {
     uint64_t last = 0;
     for (;;) {
         auto it = std::upper_bound(toStart_.begin(), toStart_.end(), last,
-                                   [](uint64_t order, const Component* a) { return order < a->order_; });
-        if (it == toStart_.end() || (*it)->order_ >= limit) return;
-        Component* c = *it;
-        last = c->order_;
-        if (!c->live_) continue;  // off again: it starts when it next goes live
+                                   [](uint64_t order, const auto& e) { return order < e.first; });
+        if (it == toStart_.end() || it->first >= limit) return;
+        Component* c = it->second;
+        last = it->first;
         toStart_.erase(it);
         c->awaitsStart_ = false;
         c->started_ = true;

@@ -126,10 +126,12 @@ private:
     void List(Component* c);
     void Unlist(Component* c);
     bool startsPending_ = true;  // some component went live since the last Start pass
-    // The components that went live before their Start, by order_: the Start pass visits
-    // these instead of every component, in the same order.
-    std::vector<Component*> toStart_;
+    // The live components not yet started, with their order_ and in that order: the Start
+    // pass visits these instead of every component, in the same order. One that goes off
+    // before its Start leaves, and comes back when it goes live again.
+    std::vector<std::pair<uint64_t, Component*>> toStart_;
     void AwaitStart(Component* c);
+    void StopAwaitingStart(Component* c);
     void RunStarts();
     std::vector<Component*> phaseScratch_[3];
     template <class F>

@@ -278,14 +278,16 @@ TEST_F(RuntimeFixture, UpdatesKeepTheOrderOfCreationThroughSwitchesAndDestroys) 
 }
 
 namespace {
-// On its Start, shows one object further down the scene and one behind it, and makes a new one.
+// On its Start, shows one object further down the scene and one behind it, hides another
+// further down that has not started yet, and makes a new one.
 class ShowOnStart : public Behaviour<ShowOnStart> {
 public:
-    Ref<GameObject> ahead, behind;
+    Ref<GameObject> ahead, behind, hide;
     void Start() override {
         g_log.push_back("S.Start");
         ahead->SetActive(true);
         behind->SetActive(true);
+        hide->SetActive(false);
         GameObject& made = gameObject().scene()->CreateObject("made");
         made.AddComponent<Probe>()->id = "N";
     }
@@ -294,8 +296,8 @@ public:
 
 // Starts run in the order the components were made, as one walk down the list would: one
 // that goes live during the walk further down starts in it, one behind it or new starts in
-// the next frame, and one that went live and off again before the walk starts when it is
-// back on.
+// the next frame, and one that went off before its turn (before the walk or in it) starts
+// when it is back on.
 TEST_F(RuntimeFixture, StartsFollowTheOrderOfCreation) {
     Scene& s = LoadEmpty();
     auto probe = [&](const char* id, bool shown) -> GameObject& {
@@ -308,8 +310,10 @@ TEST_F(RuntimeFixture, StartsFollowTheOrderOfCreation) {
     auto* starter = s.CreateObject("starter").AddComponent<ShowOnStart>();
     GameObject& ahead = probe("A", false);
     GameObject& blink = probe("C", false);
+    GameObject& hidden = probe("D", true);
     starter->ahead = Ref<GameObject>(ahead);
     starter->behind = Ref<GameObject>(behind);
+    starter->hide = Ref<GameObject>(hidden);
     blink.SetActive(true);
     blink.SetActive(false);
     auto starts = [&] {
@@ -329,4 +333,6 @@ TEST_F(RuntimeFixture, StartsFollowTheOrderOfCreation) {
     blink.SetActive(false);
     blink.SetActive(true);
     EXPECT_EQ(starts(), "") << "started once only";
+    hidden.SetActive(true);
+    EXPECT_EQ(starts(), "D") << "hidden before its turn in the walk, it starts once shown";
 }
