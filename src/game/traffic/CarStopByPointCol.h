@@ -37,7 +37,7 @@ private:
         SeenCars() = default;
         SeenCars(const SeenCars&) {}
         SeenCars& operator=(const SeenCars&) { return *this; }
-        static constexpr size_t kSize = 4;
+        static constexpr size_t kSize = 8;
         SeenCar slot[kSize];
         size_t next = 0;  // the slot the next new car takes
     };
