@@ -1,5 +1,5 @@
 // How fast the game simulates a busy late game: every station, every look and every
-// decoration bought, twenty cars on the road, the crowd out and the staff at work, stepped
+// decoration bought, twenty cars on the road (or forty, as a ten-hour game has), the crowd out and the staff at work, stepped
 // at the default 60 frames a second. The figure designers care about is game seconds per
 // wall second on one core: a ten-hour simulation of several seeds should take a minute.
 #include <benchmark/benchmark.h>
@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kCars = 20;
-
 // This thread's CPU time: what one core spends, however busy the machine is.
 double CpuSeconds() {
     timespec t{};
@@ -30,7 +28,7 @@ double CpuSeconds() {
 // The busy site's save with the shop sold out: three looks on each of the eight cards and
 // the six decorations.
 struct LateGame : bench::BusySite {
-    explicit LateGame(const std::string& store) : BusySite(store, kCars) {
+    LateGame(const std::string& store, int cars) : BusySite(store, cars) {
         game::SaveState s = game::SaveHelper::Deserialize(device.store.Get("RoadsideSave").value_or("")).value_or(game::SaveState{});
         for (int i = 0; i < 5; ++i) s.stationVanityDeatils.push_back({0, 3, 0, 0, 15});
         for (int i = 0; i < 3; ++i) s.envVanityDeatils.push_back({0, 3, 0, 0, 15});
@@ -39,10 +37,10 @@ struct LateGame : bench::BusySite {
     }
 };
 
-void BM_LateGameGameSecondsPerWallSecond(benchmark::State& st) {
-    LateGame g(bench::TempStore("late.db"));
+void RunLateGame(benchmark::State& st, int cars) {
+    LateGame g(bench::TempStore("late.db"), cars);
     g.Frame();  // opens the scene
-    game::CarSpawner::Insatnce->SpawnCar(kCars - game::SaveManager::Instance->state.CarsToSpawn);
+    game::CarSpawner::Insatnce->SpawnCar(cars - game::SaveManager::Instance->state.CarsToSpawn);
     const int crowd = game::GeneratePedestrians::instance->maxPedestrians;
     for (int i = 0; i < 60 * 600 && static_cast<int>(game::PedestrianMovement::Walking().size()) < crowd; ++i) g.Frame();
     constexpr int kFrames = 60 * 30;  // half a game minute an iteration
@@ -63,6 +61,12 @@ void BM_LateGameGameSecondsPerWallSecond(benchmark::State& st) {
     st.counters["pedestrians"] = static_cast<double>(game::PedestrianMovement::Walking().size());
     st.counters["busySlots"] = g.BusySlots();
 }
+
+void BM_LateGameGameSecondsPerWallSecond(benchmark::State& st) { RunLateGame(st, 20); }
 BENCHMARK(BM_LateGameGameSecondsPerWallSecond)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The road of a ten-hour game: 35 to 40 cars, where the physics weighs most.
+void BM_LateGameCars(benchmark::State& st) { RunLateGame(st, static_cast<int>(st.range(0))); }
+BENCHMARK(BM_LateGameCars)->ArgName("cars")->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

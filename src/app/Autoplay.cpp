@@ -13,6 +13,7 @@
 #include "game/conference/ConferenceRoom.h"
 #include "game/economy/CoinManager.h"
 #include "game/events/EventsManager.h"
+#include "game/offline/OfflineEarningsCalculations.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
 #include "game/stations/StationManager.h"
@@ -163,14 +164,24 @@ bool AutoplayBot::ReleaseJams(engine::Runtime& rt) {
     return false;
 }
 
-bool AutoplayBot::TapButtonNamed(engine::Runtime& rt, const char* name) {
-    engine::GameObject* go = rt.Find(name);
+bool AutoplayBot::TapButton(engine::Runtime& rt, engine::GameObject* go) {
     const auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
     if (!button || !button->IsInteractable()) return false;
     return TapUi(rt, go);
 }
 
-bool AutoplayBot::CollectOffline(engine::Runtime& rt) { return TapButtonNamed(rt, "CollectButton"); }
+bool AutoplayBot::TapButtonNamed(engine::Runtime& rt, const char* name) { return TapButton(rt, rt.Find(name)); }
+
+bool AutoplayBot::CollectOffline(engine::Runtime& rt) {
+    // The scene has one collect button, the panel's: while it is hidden the search by name
+    // (every object of the scene) would find nothing.
+    if (const game::OfflineEarningsCalculations* offline = game::OfflineEarningsCalculations::instance) {
+        if (const engine::Button* b = offline->collectBtn.get(); b && b->hasOwner() && !b->gameObject().activeInHierarchy()) {
+            return false;
+        }
+    }
+    return TapButtonNamed(rt, "CollectButton");
+}
 
 // The tutorial of the first launch: read through to its end, page by page.
 bool AutoplayBot::Tutorial(engine::Runtime& rt) {
@@ -236,9 +247,11 @@ bool AutoplayBot::UseBoosts(engine::Runtime& rt) {
     const double alone = game::CoinManager::kBoostSeconds;
     if (best <= alone + 1 && diamonds < 2 * kBoostPrice) return false;
     const char* name = v.timeSpeed > v.doubleCoins ? "TimeSpeedButton" : "DoubleCoinsButton";
-    if (!rt.Find(name)) return false;
+    engine::GameObject* button = rt.Find(name);
+    if (!button) return false;
     if (CloseHudPanels(rt)) return true;
-    return TapButtonNamed(rt, name);
+    // No panel was closed, so nothing changed since the search.
+    return TapButton(rt, button);
 }
 
 AutoplayBot::Choice AutoplayBot::Choose() const {

@@ -47,6 +47,7 @@ private:
         double doubleCoins = 0, timeSpeed = 0;
     };
     static BoostValues ValueBoosts();
+    bool TapButton(engine::Runtime& rt, engine::GameObject* go);
     bool TapButtonNamed(engine::Runtime& rt, const char* name);
     void Buy(engine::Runtime& rt);
     Choice Choose() const;

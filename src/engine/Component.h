@@ -88,6 +88,7 @@ private:
     uint8_t phases_ = kAllPhases;  // Phases(), read once when the runtime takes it in
     uint8_t triggers_ = kAllTriggerEvents;
     bool listed_ = false;  // in the runtime's phase lists
+    bool awaitsStart_ = false;  // in the runtime's list of those to start
     uint64_t order_ = 0;   // when the runtime took it in: its place in the phase lists
     GameObject* owner_ = nullptr;
     bool enabled_ = true;

@@ -45,7 +45,11 @@ public:
     T& operator*() const { return *operator->(); }
     explicit operator bool() const { return !p_.expired(); }
     bool operator==(const Ref& other) const { return get() == other.get(); }
-    bool operator==(const T* other) const { return get() == other; }
+    // As get() == other, reading the target's count only when the pointers match.
+    bool operator==(const T* other) const {
+        if (raw_ != other) return !other && p_.expired();
+        return !other || !p_.expired();
+    }
     void reset() {
         p_.reset();
         raw_ = nullptr;

@@ -85,6 +85,7 @@ void Runtime::Activate(Component* c) {
     if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy()) {
         c->live_ = true;
         List(c);
+        AwaitStart(c);
         startsPending_ = true;
         c->OnEnable();
     }
@@ -94,6 +95,7 @@ void Runtime::Deactivate(Component* c) {
     if (c->live_) {
         c->live_ = false;
         Unlist(c);
+        StopAwaitingStart(c);
         c->OnDisable();
     }
     routines.StopAll(c);
@@ -104,6 +106,7 @@ void Runtime::DestroyNow(GameObject& root) {
     for (size_t i = 0; i < subtree.size(); ++i) {
         for (Transform* c : subtree[i]->transform.children()) subtree.push_back(&c->gameObject());
     }
+    std::vector<Component*> gone;
     for (GameObject* g : subtree) {
         auto comps = g->components_;
         for (auto& c : comps) {
@@ -111,14 +114,32 @@ void Runtime::DestroyNow(GameObject& root) {
             Deactivate(c.get());
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
+            if (c->order_ != 0) gone.push_back(c.get());
+
             routines.StopAll(c.get());
             routines.CancelInvoke(c.get());
         }
         tweens.Kill(*g);
     }
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
-    for (auto& list : phaseLists_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
+    // Deactivate took them off the phase lists. The component list is in the order taken
+    // in, so they come out of it in one pass from the first of them, comparing pointers
+    // only: reading a flag on each of the thousands of components is what costs.
+    if (!gone.empty()) {
+        std::sort(gone.begin(), gone.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+        auto out = std::lower_bound(components_.begin(), components_.end(), gone.front()->order_,
+                                    [](const Component* a, uint64_t order) { return a->order_ < order; });
+        size_t next = 0;
+        for (auto in = out; in != components_.end(); ++in) {
+            if (next < gone.size() && *in == gone[next]) {
+                ++next;
+            } else {
+                *out++ = *in;
+            }
+        }
+        components_.erase(out, components_.end());
+        assert(next == gone.size());
+    }
+    if (!pendingAwake_.empty()) std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
     root.transform.SetParent(nullptr, false);
     // Release children before parents so no transform points at a freed parent.
     std::vector<std::shared_ptr<GameObject>> keep;
@@ -243,6 +264,39 @@ std::vector<Component*>::iterator Runtime::SlotOf(std::vector<Component*>& list,
                             [](const Component* a, uint64_t order) { return a->order_ < order; });
 }
 
+void Runtime::AwaitStart(Component* c) {
+    if (c->started_ || c->awaitsStart_ || c->order_ == 0) return;
+    c->awaitsStart_ = true;
+    const std::pair<uint64_t, Component*> entry{c->order_, c};
+    toStart_.insert(std::lower_bound(toStart_.begin(), toStart_.end(), entry), entry);
+}
+
+void Runtime::StopAwaitingStart(Component* c) {
+    if (!c->awaitsStart_) return;
+    c->awaitsStart_ = false;
+    auto it = std::lower_bound(toStart_.begin(), toStart_.end(), std::pair<uint64_t, Component*>{c->order_, nullptr});
+    if (it != toStart_.end() && it->second == c) toStart_.erase(it);
+}
+
+void Runtime::RunStarts() {
+    // As one walk over the component list in order would: each live component not yet
+    // started, including those that go live during the walk further down the list; those
+    // that go live behind it, or were taken in during it, wait for the next frame.
+    const uint64_t limit = nextOrder_;
+    uint64_t last = 0;
+    for (;;) {
+        auto it = std::upper_bound(toStart_.begin(), toStart_.end(), last,
+                                   [](uint64_t order, const auto& e) { return order < e.first; });
+        if (it == toStart_.end() || it->first >= limit) return;
+        Component* c = it->second;
+        last = it->first;
+        toStart_.erase(it);
+        c->awaitsStart_ = false;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
 void Runtime::List(Component* c) {
     if (c->listed_) return;
     c->listed_ = true;
@@ -316,15 +370,10 @@ void Runtime::Step(float realDeltaSeconds) {
     if (pendingScene_ >= 0) LoadPendingScene();
 
     // Only a component that went live since the last pass can be waiting for its Start:
-    // with none, the pass over every component is skipped.
+    // with none, the pass is skipped.
     if (startsPending_) {
         startsPending_ = false;
-        ForEachLive([](Component& c) {
-            if (!c.started_) {
-                c.started_ = true;
-                c.Start();
-            }
-        });
+        RunStarts();
     }
 
     float frameDelta = time.deltaTime;

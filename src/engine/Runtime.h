@@ -111,13 +111,14 @@ private:
     int pendingScene_ = -1;
     int building_ = 0;
     std::vector<Component*> pendingAwake_;
+    // Every component taken in and not destroyed, in the order taken in (by order_).
     std::vector<Component*> components_;
     bool componentsDirty_ = false;
     // The live components with code for a per-frame step, in registration order: most of a
     // scene does nothing per frame, and walking it all three times a frame adds up. A
-    // component joins when it goes live and leaves when it goes off or is destroyed (one
-    // switched off by SetEnabled may stay listed; the pass skips it), so that cars coming and
-    // going never make the lists again from the whole scene.
+    // component joins when it goes live and leaves when it goes off (its object goes
+    // inactive, SetEnabled(false), a destroy), so that cars coming and going never make the
+    // lists again from the whole scene.
     std::vector<Component*> phaseLists_[3];
     uint64_t nextOrder_ = 1;
     // Where a component stands in a phase list, which is kept in the order of creation.
@@ -125,6 +126,13 @@ private:
     void List(Component* c);
     void Unlist(Component* c);
     bool startsPending_ = true;  // some component went live since the last Start pass
+    // The live components not yet started, with their order_ and in that order: the Start
+    // pass visits these instead of every component, in the same order. One that goes off
+    // before its Start leaves, and comes back when it goes live again.
+    std::vector<std::pair<uint64_t, Component*>> toStart_;
+    void AwaitStart(Component* c);
+    void StopAwaitingStart(Component* c);
+    void RunStarts();
     std::vector<Component*> phaseScratch_[3];
     template <class F>
     void ForEachInPhase(int phase, F&& f);

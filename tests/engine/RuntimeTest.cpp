@@ -93,10 +93,16 @@ TEST_F(RuntimeFixture, DestroyIsDeferredToFrameEndAndHandlesThenReadEmpty) {
 
     rt.Destroy(car);
     EXPECT_TRUE(carRef) << "still there for the rest of the frame";
+    EXPECT_TRUE(probeRef == p);
+    EXPECT_FALSE(probeRef == nullptr);
+    const Probe* oldAddress = p;  // what a new probe may be made at
     rt.Step(0.016f);
     EXPECT_FALSE(carRef);
     EXPECT_FALSE(probeRef);
     EXPECT_EQ(probeRef.get(), nullptr);
+    EXPECT_FALSE(probeRef == oldAddress) << "an empty handle matches nothing but null";
+    EXPECT_TRUE(probeRef == nullptr);
+    EXPECT_TRUE(Ref<Probe>() == nullptr);
     ASSERT_GE(g_log.size(), 2u);
     EXPECT_EQ(g_log[g_log.size() - 2], "w.OnDisable");
     EXPECT_EQ(g_log.back(), "w.OnDestroy");
@@ -219,4 +225,114 @@ TEST_F(RuntimeFixture, OnlyTheStepsAClassHasAreCalledAndSwitchingOffTakesEffectA
     b.SetActive(true);
     rt.Step(0.016f);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "b.Update"), 1) << "back on: updated again";
+}
+
+// Switching components off and on and destroying objects among them: the ones left run in
+// the order they were made, whatever order they came back in, and the destroyed ones are
+// gone from every list.
+TEST_F(RuntimeFixture, UpdatesKeepTheOrderOfCreationThroughSwitchesAndDestroys) {
+    Scene& s = LoadEmpty();
+    std::vector<Probe*> p;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 7; ++i) {
+        GameObject& go = s.CreateObject("o" + std::to_string(i));
+        // Objects 4 and 5 are a parent and its child: destroying the parent takes both.
+        if (i == 5) go.transform.SetParent(&objects[4]->transform, false);
+        p.push_back(go.AddComponent<Probe>());
+        p.back()->id = std::to_string(i);
+        objects.push_back(&go);
+    }
+    auto updates = [&] {
+        g_log.clear();
+        rt.Step(1.0f / 60);
+        std::string order;
+        for (const auto& e : g_log) {
+            if (e.ends_with(".Update")) order += e.substr(0, e.find('.'));
+        }
+        return order;
+    };
+    EXPECT_EQ(updates(), "0123456");
+    p[3]->SetEnabled(false);
+    p[1]->SetEnabled(false);
+    rt.Destroy(*objects[2]);
+    rt.Destroy(*objects[4]);
+    EXPECT_EQ(updates(), "02456") << "destroys take effect at the end of the frame";
+    EXPECT_EQ(updates(), "06");
+    p[3]->SetEnabled(true);
+    p[1]->SetEnabled(true);
+    EXPECT_EQ(updates(), "0136");
+    auto* late = s.CreateObject("late").AddComponent<Probe>();
+    late->id = "7";
+    p[0]->SetEnabled(false);
+    p[0]->SetEnabled(true);
+    EXPECT_EQ(updates(), "01367");
+    std::vector<std::string> left;
+    for (Probe* q : rt.FindObjectsOfType<Probe>()) left.push_back(q->id);
+    EXPECT_EQ(left, (std::vector<std::string>{"0", "1", "3", "6", "7"}));
+    // A switched-off component is still the object's and still destroyed with it.
+    p[1]->SetEnabled(false);
+    rt.Destroy(*objects[1]);
+    updates();
+    EXPECT_EQ(rt.liveComponents().size(), 4u);
+    EXPECT_EQ(updates(), "0367");
+}
+
+namespace {
+// On its Start, shows one object further down the scene and one behind it, hides another
+// further down that has not started yet, and makes a new one.
+class ShowOnStart : public Behaviour<ShowOnStart> {
+public:
+    Ref<GameObject> ahead, behind, hide;
+    void Start() override {
+        g_log.push_back("S.Start");
+        ahead->SetActive(true);
+        behind->SetActive(true);
+        hide->SetActive(false);
+        GameObject& made = gameObject().scene()->CreateObject("made");
+        made.AddComponent<Probe>()->id = "N";
+    }
+};
+}  // namespace
+
+// Starts run in the order the components were made, as one walk down the list would: one
+// that goes live during the walk further down starts in it, one behind it or new starts in
+// the next frame, and one that went off before its turn (before the walk or in it) starts
+// when it is back on.
+TEST_F(RuntimeFixture, StartsFollowTheOrderOfCreation) {
+    Scene& s = LoadEmpty();
+    auto probe = [&](const char* id, bool shown) -> GameObject& {
+        GameObject& go = s.CreateObject(id);
+        go.SetActive(shown);
+        go.AddComponent<Probe>()->id = id;
+        return go;
+    };
+    GameObject& behind = probe("B", false);
+    auto* starter = s.CreateObject("starter").AddComponent<ShowOnStart>();
+    GameObject& ahead = probe("A", false);
+    GameObject& blink = probe("C", false);
+    GameObject& hidden = probe("D", true);
+    starter->ahead = Ref<GameObject>(ahead);
+    starter->behind = Ref<GameObject>(behind);
+    starter->hide = Ref<GameObject>(hidden);
+    blink.SetActive(true);
+    blink.SetActive(false);
+    auto starts = [&] {
+        g_log.clear();
+        rt.Step(1.0f / 60);
+        std::string order;
+        for (const auto& e : g_log) {
+            if (e.ends_with(".Start")) order += e.substr(0, e.find('.'));
+        }
+        return order;
+    };
+    EXPECT_EQ(starts(), "SA");
+    EXPECT_EQ(starts(), "BN");
+    EXPECT_EQ(starts(), "");
+    blink.SetActive(true);
+    EXPECT_EQ(starts(), "C");
+    blink.SetActive(false);
+    blink.SetActive(true);
+    EXPECT_EQ(starts(), "") << "started once only";
+    hidden.SetActive(true);
+    EXPECT_EQ(starts(), "D") << "hidden before its turn in the walk, it starts once shown";
 }

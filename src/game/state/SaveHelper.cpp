@@ -1,5 +1,6 @@
 #include "game/state/SaveHelper.h"
 
+#include <array>
 #include <charconv>
 #include <concepts>
 #include <cstring>
@@ -511,6 +512,47 @@ std::string SaveHelper::Serialize(const SaveState& state) {
     out += "</SaveState>";
     return out;
 }
+
+namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b);
+
+// The fields of two records of one type, pair by pair, in the writer's order.
+template <class R>
+bool SameFields(const R& a, const R& b) {
+    std::array<const void*, 64> theirs{};
+    size_t n = 0;
+    ForEachField(b, [&](const char*, const auto& v) { theirs.at(n++) = &v; });
+    size_t i = 0;
+    bool same = true;
+    ForEachField(a, [&](const char*, const auto& v) {
+        using V = std::remove_cvref_t<decltype(v)>;
+        same = same && SameBits(v, *static_cast<const V*>(theirs[i]));
+        ++i;
+    });
+    return same;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    } else if constexpr (requires { kItemName<T>; } && kItemName<T> != nullptr) {
+        return SameFields(a, b);
+    } else if constexpr (requires { typename T::value_type; a.size(); a.begin(); } &&
+                         !std::is_same_v<T, std::string>) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return SameBits(x, y);
+               });
+    } else {
+        return a == b;  // strings, optional strings
+    }
+}
+
+}  // namespace
+
+bool SaveHelper::WritesSame(const SaveState& a, const SaveState& b) { return SameFields(a, b); }
 
 std::optional<SaveState> SaveHelper::Deserialize(std::string_view text, std::string* whyNot) {
     if (text.size() > kMaxTextBytes) {

@@ -21,6 +21,9 @@ public:
     // become U+FFFD, the characters it forbids (C0 controls, U+FFFE, U+FFFF) are dropped, and
     // CR is written as &#xD; so it survives reading.
     static std::string Serialize(const SaveState& state);
+    // True when Serialize writes the same text for both: every field it writes holds the
+    // same bits (so 0 and -0 differ, and a NaN equals itself).
+    static bool WritesSame(const SaveState& a, const SaveState& b);
 
     // nullopt when the text is not a readable save; `whyNot` then gets a short reason naming
     // the offending field. Missing fields keep their new-game values, unknown ones are skipped,

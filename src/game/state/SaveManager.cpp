@@ -124,6 +124,14 @@ bool SaveManager::Write(const std::string& text) {
     return lastWriteOk_;
 }
 
+const std::string& SaveManager::Text() {
+    if (!written_ || !SaveHelper::WritesSame(*written_, state)) {
+        writtenText_ = SaveHelper::Serialize(state);
+        written_ = state;
+    }
+    return writtenText_;
+}
+
 void SaveManager::KeepInMemory(const std::string& text) {
     if (auto fresh = SaveHelper::Deserialize(text)) state = std::move(*fresh);
 }
@@ -135,7 +143,7 @@ void SaveManager::UpdateState() {
         KeepInMemory(SaveHelper::Serialize(state));
         return;
     }
-    const std::string text = SaveHelper::Serialize(state);
+    const std::string& text = Text();
     if (!Write(text)) {
         // The store refused the write: reading it back would bring an older record into
         // play. Refresh from what we meant to write instead; the next save point retries.

@@ -48,6 +48,12 @@ private:
     bool Write(const std::string& text);
     void KeepInMemory(const std::string& text);
 
+    // The text of the last save point and the record it was made from: most save points
+    // come in runs within a frame (every station's panel refreshes and saves), of a record
+    // that has not changed meanwhile.
+    const std::string& Text();
+    std::optional<SaveState> written_;
+    std::string writtenText_;
     // The last text a save point read back and what it read: the reading is a pure
     // function of the text, and most save points read back the text the one before did.
     std::optional<std::pair<std::string, SaveState>> readBack_;

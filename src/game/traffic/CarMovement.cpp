@@ -19,8 +19,6 @@
 
 namespace game {
 
-bool IsCar(const engine::GameObject& go) { return go.name.find("Car_") != std::string::npos; }
-
 namespace {
 std::vector<CarMovement*> g_inPlay;
 }  // namespace

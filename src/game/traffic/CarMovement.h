@@ -64,7 +64,15 @@ public:
     void DriveOn() { speedToMove = static_cast<float>(carSpeed); }
 };
 
-// True for the body of a car: other Parts recognise cars by their names.
-bool IsCar(const engine::GameObject& go);
+// True for the body of a car: cars are known by "Car_" in their names. Inline, and a plain
+// loop rather than a library search: it runs for every contact a car's sensor has, every
+// step, with names of a dozen letters.
+inline bool IsCar(const engine::GameObject& go) {
+    const std::string& n = go.name;
+    for (size_t i = 0; i + 4 <= n.size(); ++i) {
+        if (n[i] == 'C' && n[i + 1] == 'a' && n[i + 2] == 'r' && n[i + 3] == '_') return true;
+    }
+    return false;
+}
 
 }  // namespace game

@@ -81,12 +81,12 @@ void CarSpawner::MakeCar() {
 
 bool CarSpawner::InQueue(const CarMovement* car) const {
     if (!car) return false;
-    return std::any_of(carsInQueue.begin(), carsInQueue.end(), [&](const auto& r) { return r.get() == car; });
+    return std::any_of(carsInQueue.begin(), carsInQueue.end(), [&](const auto& r) { return r == car; });
 }
 
 bool CarSpawner::InFirstQueue(const CarMovement* car) const {
     if (!car) return false;
-    return std::any_of(first_inQ.begin(), first_inQ.end(), [&](const auto& r) { return r.get() == car; });
+    return std::any_of(first_inQ.begin(), first_inQ.end(), [&](const auto& r) { return r == car; });
 }
 
 void CarSpawner::Remove(std::vector<engine::Ref<CarMovement>>& list, const CarMovement* car) {

@@ -12,14 +12,25 @@
 
 namespace game {
 
-namespace {
-
-CarMovement* OtherCar(engine::Collider& other) {
-    if (!IsCar(other.gameObject())) return nullptr;
-    return other.gameObject().GetComponent<CarMovement>();
+CarMovement* CarStopByPointCol::OtherCar(engine::Collider& other) {
+    const engine::GameObject& go = other.gameObject();
+    if (!IsCar(go)) return nullptr;
+    // A car still alive has its object still alive, so an object at the same address is
+    // that car's, and the first CarMovement of an object stays the first (components are
+    // only ever added).
+    for (const SeenCar& s : seen_.slot) {
+        if (s.object != &go) continue;
+        if (CarMovement* car = s.car.get(); car && &car->gameObject() == &go) return car;
+    }
+    CarMovement* car = go.GetComponent<CarMovement>();
+    if (car) {
+        SeenCar& s = seen_.slot[seen_.next];
+        s.object = &go;
+        s.car = engine::Ref<CarMovement>(car);
+        seen_.next = (seen_.next + 1) % SeenCars::kSize;
+    }
+    return car;
 }
-
-}  // namespace
 
 void CarStopByPointCol::Start() {
     if (!carObj) carObj = engine::Ref<CarMovement>(gameObject().GetComponentInParent<CarMovement>());
@@ -35,8 +46,9 @@ void CarStopByPointCol::Update() {
 
 void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
     CarMovement* car = carObj.get();
+    if (!car) return;
     CarMovement* ahead = OtherCar(other);
-    if (!car || !ahead || ahead == car) return;
+    if (!ahead || ahead == car) return;
     car->waitingForCar = engine::Ref<CarMovement>(ahead);
     CarSpawner* spawner = CarSpawner::Insatnce;
     if (HoldEachOther(*car, *ahead)) return;
@@ -48,14 +60,17 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
 }
 
 void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
+    // Called every step for every collider the sensor touches, most of them not cars: the
+    // cheap tests go first.
     CarMovement* car = carObj.get();
+    if (!car) return;
     CarMovement* ahead = OtherCar(other);
-    if (!car || !ahead || ahead == car) return;
+    if (!ahead || ahead == car || inTraffic || car->removeOnTap) return;
     CarStopByPointCol* theirs = ahead->carStopper.get();
-    if ((theirs && theirs->inTraffic) || inTraffic || car->removeOnTap) return;
+    if (theirs && theirs->inTraffic) return;
     if (car->isTurning) prevTurnOn = true;
-    // Called every step while the cars touch: a new handle is made only for a new car.
-    if (car->waitingForCar.get() != ahead) car->waitingForCar = engine::Ref<CarMovement>(ahead);
+    // A new handle is made only for a new car.
+    if (!(car->waitingForCar == ahead)) car->waitingForCar = engine::Ref<CarMovement>(ahead);
     car->isTurning = false;
     car->speedToMove = 0;
     // Two cars can also come to hold each other with neither sensor seeing the other
@@ -65,7 +80,7 @@ void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
 }
 
 bool CarStopByPointCol::HoldEachOther(CarMovement& car, CarMovement& ahead) {
-    if (CarSpawner::Insatnce->InQueue(&ahead) || ahead.waitingForCar.get() != &car) return false;
+    if (!(ahead.waitingForCar == &car) || CarSpawner::Insatnce->InQueue(&ahead)) return false;
     // The two hold each other: a jam the player can clear.
     inTraffic = waiting = true;
     if (CarStopByPointCol* theirs = ahead.carStopper.get()) theirs->inTraffic = theirs->waiting = true;

@@ -632,3 +632,34 @@ TEST(SaveHelper, EventTypesAreWrittenByName) {
 }
 
 }  // namespace
+
+// A save point reuses the text of the one before when the record writes the same: that
+// must hold exactly when the texts are the same, down to a sign of zero or a NaN's bits.
+TEST(SaveHelper, WritesSameExactlyWhenTheTextsMatch) {
+    const SaveState full = MakeFullState();
+    const std::vector<std::pair<const char*, std::function<void(SaveState&)>>> changes = {
+        {"nothing", [](SaveState&) {}},
+        {"a zero's sign", [](SaveState& s) { s.last2MinValue = 0.0; }},
+        {"a coin", [](SaveState& s) { s.totalCoins += 1; }},
+        {"the last bit of a float", [](SaveState& s) { s.timer = std::nextafter(s.timer, 1.0f); }},
+        {"a NaN for a NaN", [](SaveState& s) { s.gameIncome = std::numeric_limits<double>::quiet_NaN(); }},
+        {"a list's length", [](SaveState& s) { s.stationsUnlocked.pop_back(); }},
+        {"a field of a record in a list", [](SaveState& s) { s.gasStationDetails[3].currStepLvl += 1; }},
+        {"a field of the last vanity record", [](SaveState& s) { s.envVanityDeatils.back().incomeValue += 1; }},
+        {"an event's text", [](SaveState& s) { s.currEvent[0].eventTask = "Serve 6 cars"; }},
+        {"an event's text gone", [](SaveState& s) { s.currEvent[0].eventTask.reset(); }},
+        {"an event's kind", [](SaveState& s) { s.currEvent[1].secondaryType = EventType_::STARS; }},
+        {"a tick count", [](SaveState& s) { s.time2xTotalTicks = 2; }},
+        {"a flag", [](SaveState& s) { s.isSoundOn = !s.isSoundOn; }},
+    };
+    SaveState nan = full;
+    nan.gameIncome = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [what, change] : changes) {
+        SaveState a = std::string(what) == "a NaN for a NaN" ? nan : full;
+        SaveState b = a;
+        change(b);
+        const bool sameText = SaveHelper::Serialize(a) == SaveHelper::Serialize(b);
+        EXPECT_EQ(SaveHelper::WritesSame(a, b), sameText) << what;
+        EXPECT_EQ(SaveHelper::WritesSame(b, a), sameText) << what;
+    }
+}

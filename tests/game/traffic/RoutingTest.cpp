@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/SiteFixture.h"
+#include "game/traffic/CarMovement.h"
 
 using game::Stations;
 using game::StationCount;
@@ -174,4 +175,13 @@ TEST_F(SiteFixture, ACarWaitingForASlotStaysOnTheDecisionPointWhenTheCarInFrontM
     slot(0, 0).SetNewCar();
     EXPECT_TRUE(waiting.assignToStation);
     EXPECT_FLOAT_EQ(waiting.speedToMove, 7.0f);
+}
+
+// Cars are known by "Car_" anywhere in the name, as the spawner names them.
+TEST(CarNames, ACarIsKnownByItsMarkAnywhereInTheName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Car_Sedan_12", true}, {"Car_", true},     {"xCar_y", true}, {"CaCar_", true},  {"Sensor", false},
+        {"Car", false},         {"car_Sedan", false}, {"Ca r_", false}, {"", false},      {"DecisionPoint", false},
+    };
+    for (const auto& [name, car] : cases) EXPECT_EQ(game::IsCar(engine::GameObject(name)), car) << name;
 }
