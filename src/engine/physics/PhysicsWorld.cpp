@@ -146,10 +146,19 @@ PhysicsWorld::Contact* PhysicsWorld::FindContact(const PairKey& key) {
 }
 
 void PhysicsWorld::Merge() {
-    candidateOrder_.clear();
-    for (uint32_t i = 0; i < candidates_.size(); ++i) candidateOrder_.push_back({candidates_[i].key, i});
-    std::sort(candidateOrder_.begin(), candidateOrder_.end(),
-              [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    candidateOrder_.resize(candidates_.size());
+    for (uint32_t i = 0; i < candidates_.size(); ++i) {
+        const PairKey& k = candidates_[i].key;
+        candidateOrder_[i] = {k.lo << 32 | k.hi, i};
+    }
+    if (nextSerial_ <= UINT32_MAX) {
+        std::sort(candidateOrder_.begin(), candidateOrder_.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.packed < b.packed; });
+    } else {
+        std::sort(candidateOrder_.begin(), candidateOrder_.end(), [this](const Candidate& a, const Candidate& b) {
+            return candidates_[a.index].key < candidates_[b.index].key;
+        });
+    }
     nextContacts_.clear();
     currentAt_.clear();
     auto part = [&](const Contact& old) {
@@ -161,9 +170,9 @@ void PhysicsWorld::Merge() {
     };
     size_t i = 0;
     for (const Candidate& k : candidateOrder_) {
-        while (i < contacts_.size() && contacts_[i].key < k.key) part(contacts_[i++]);
         const Contact& found = candidates_[k.index];
-        const Contact* old = i < contacts_.size() && contacts_[i].key == k.key ? &contacts_[i++] : nullptr;
+        while (i < contacts_.size() && contacts_[i].key < found.key) part(contacts_[i++]);
+        const Contact* old = i < contacts_.size() && contacts_[i].key == found.key ? &contacts_[i++] : nullptr;
         // Lower serial first, so that the sweep's order never changes a borderline answer.
         if (!old || old->loShape != found.loShape || old->hiShape != found.hiShape) {
             if (!Overlap(found.lo->shapeCache_.shape, found.hi->shapeCache_.shape)) {

@@ -106,10 +106,11 @@ private:
     // A pair whose boxes overlap, before the narrow test: the test runs once the pairs are
     // in key order, so how the broad phase finds them never changes an answer.
     struct Candidate {
-        PairKey key;
+        // The key as one number, lower serial in the high half, while serials fit in 32 bits
+        // (far beyond any run): one compare to sort by instead of two with a branch.
+        uint64_t packed;
         uint32_t index;  // in candidates_
     };
-
     void Add(Collider& c);
     void Remove(Collider& c, bool notify);
     void Add(Rigidbody& b);
