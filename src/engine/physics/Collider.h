@@ -58,6 +58,9 @@ private:
         size_t components = 0;
         uint64_t bodyChanges = UINT64_MAX, hierarchyChanges = UINT64_MAX;
         uint8_t events = 0;
+        // Per call (enter, stay, exit), which of the first 64 components have code for it,
+        // so that a call visits only those.
+        uint64_t which[3] = {0, 0, 0};
     };
     Listeners listeners_[2];
     // A moving collider's still partners of the last step, kept while neither its shape

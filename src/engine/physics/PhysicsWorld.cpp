@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/Camera.h"
@@ -483,22 +484,41 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
             l.bodyChanges = bodyChanges_;
             l.hierarchyChanges = Transform::hierarchyChanges();
             l.events = 0;
-            for (const auto& comp : g->components()) l.events |= comp->triggerEvents();
+            l.which[0] = l.which[1] = l.which[2] = 0;
+            const auto& comps = g->components();
+            for (size_t i = 0; i < comps.size(); ++i) {
+                const uint8_t has = comps[i]->triggerEvents();
+                l.events |= has;
+                if (i >= 64) continue;
+                for (int k = 0; k < 3; ++k) {
+                    if (has & (1u << k)) l.which[k] |= uint64_t{1} << i;
+                }
+            }
         }
         if (!(l.events & heard)) continue;
-        // By index: a callback may add components, which join from the next event on.
-        const size_t n = g->components().size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* comp = g->components()[i].get();
-            // A component with no code for the call is left out: its call would do nothing.
-            if (!(comp->triggerEvents() & heard)) continue;
-            if (!stillOn()) return;
-            if (!comp->isActiveAndEnabled()) continue;
+        // A component with no code for the call is left out: its call would do nothing.
+        auto call = [&](Component* comp) {
+            if (!stillOn()) return false;
+            if (!comp->isActiveAndEnabled()) return true;
             switch (e) {
                 case Event::Enter: comp->OnTriggerEnter(other); break;
                 case Event::Stay: comp->OnTriggerStay(other); break;
                 case Event::Exit: comp->OnTriggerExit(other); break;
             }
+            return true;
+        };
+        // By index: a callback may add components, which join from the next event on.
+        const size_t n = g->components().size();
+        if (n <= 64) {
+            // A copy: a callback may make the mask again.
+            for (uint64_t m = l.which[static_cast<int>(e)]; m; m &= m - 1) {
+                if (!call(g->components()[static_cast<size_t>(std::countr_zero(m))].get())) return;
+            }
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            Component* comp = g->components()[i].get();
+            if ((comp->triggerEvents() & heard) && !call(comp)) return;
         }
     }
 }

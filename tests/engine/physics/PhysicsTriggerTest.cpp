@@ -453,3 +453,35 @@ TEST_F(PhysicsTriggers, StaysReachListenersThatArriveMidContact) {
     EXPECT_EQ(Said("truck"), (Lines{"stay sensor"}));
     EXPECT_EQ(Said("sensor").size(), 3u);
 }
+
+// A call visits only the components with code for it, in their order, however many the
+// object has (past 64 they are looked at one by one); a disabled one is skipped.
+TEST_F(PhysicsTriggers, CallsReachEveryListeningComponentInOrder) {
+    for (int count : {3, 70}) {
+        SCOPED_TRACE(count);
+        g_heard.clear();
+        BoxCollider& sensor = Box("sensor", {0, 0, 0}, glm::vec3(1.0f), true);
+        for (int i = 0; i < count; ++i) {
+            if (i % 2) {
+                sensor.gameObject().AddComponent<EnterOnly>();
+            } else if (Probe& p = Listen(sensor, std::to_string(i)); i == 2) {
+                p.SetEnabled(false);
+            }
+        }
+        BoxCollider& car = Car(0.0f);
+        FixedSteps(2);
+        std::vector<std::string> order, expected;
+        for (const Heard& h : g_heard) {
+            if (h.other == "car") order.push_back(h.what + " " + h.who);
+        }
+        for (const char* what : {"enter", "stay"}) {
+            for (int i = 0; i < count; i += 2) {
+                if (i != 2) expected.push_back(std::string(what) + " " + std::to_string(i));
+            }
+        }
+        EXPECT_EQ(order, expected);
+        rt.Destroy(sensor.gameObject());
+        rt.Destroy(car.gameObject());
+        rt.Step(0.0f);
+    }
+}
