@@ -485,3 +485,36 @@ TEST_F(PhysicsTriggers, CallsReachEveryListeningComponentInOrder) {
         rt.Step(0.0f);
     }
 }
+
+// Calls go out in the order the colliders were enabled, lower first, however many pairs a
+// step finds and however late in a run (serials past one byte) they were enabled; bodies
+// listed right to left, so that the sweep meets the pairs out of that order.
+TEST_F(PhysicsTriggers, ManyPairsAreCalledInTheOrderTheirCollidersCameIn) {
+    // Enabled again and again, so that the pairs' serials run across 256.
+    BoxCollider& churn = Box("churn", {500, 0, 500});
+    for (int i = 0; i < 245; ++i) {
+        churn.SetEnabled(false);
+        churn.SetEnabled(true);
+    }
+    std::vector<std::string> triggers, bodies;
+    for (int i = 0; i < 12; ++i) {
+        triggers.push_back("t" + std::to_string(i));
+        Listen(Box(triggers.back(), {static_cast<float>(i % 4), 0, 0}, glm::vec3(30.0f), true), triggers.back());
+    }
+    for (int i = 0; i < 12; ++i) {
+        bodies.push_back("b" + std::to_string(i));
+        BoxCollider& b = Box(bodies.back(), {10.0f - static_cast<float>(i), 0, 0});
+        b.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+        Listen(b, bodies.back());
+    }
+    FixedSteps(1);
+    std::vector<std::string> heard, expected;
+    for (const Heard& h : g_heard) heard.push_back(h.what + " " + h.who + " " + h.other);
+    for (const std::string& t : triggers) {
+        for (const std::string& b : bodies) {
+            expected.push_back("enter " + t + " " + b);
+            expected.push_back("enter " + b + " " + t);
+        }
+    }
+    EXPECT_EQ(heard, expected);
+}
