@@ -146,33 +146,6 @@ PhysicsWorld::Contact* PhysicsWorld::FindContact(const PairKey& key) {
     return it != contacts_.end() && it->key == key ? &*it : nullptr;
 }
 
-void PhysicsWorld::SortPacked() {
-    // Keys are unique, so any sort gives the same order. A few hundred of them a step: a
-    // radix sort by the bytes the serials use (two each, for most of a run) beats compares.
-    const size_t n = candidateOrder_.size();
-    if (n < 64) {
-        std::sort(candidateOrder_.begin(), candidateOrder_.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.packed < b.packed; });
-        return;
-    }
-    int bytes = 1;
-    while (bytes < 4 && (nextSerial_ - 1) >> (8 * bytes) != 0) ++bytes;
-    candidateScratch_.resize(n);
-    Candidate* from = candidateOrder_.data();
-    Candidate* to = candidateScratch_.data();
-    for (int half = 0; half < 2; ++half) {
-        for (int b = 0; b < bytes; ++b) {
-            const int shift = 32 * half + 8 * b;
-            uint32_t count[257] = {};
-            for (size_t i = 0; i < n; ++i) ++count[((from[i].packed >> shift) & 0xff) + 1];
-            for (int d = 1; d <= 256; ++d) count[d] += count[d - 1];
-            for (size_t i = 0; i < n; ++i) to[count[(from[i].packed >> shift) & 0xff]++] = from[i];
-            std::swap(from, to);
-        }
-    }
-    if (from != candidateOrder_.data()) std::copy(from, from + n, candidateOrder_.data());
-}
-
 void PhysicsWorld::Merge() {
     candidateOrder_.resize(candidates_.size());
     for (uint32_t i = 0; i < candidates_.size(); ++i) {
@@ -180,7 +153,8 @@ void PhysicsWorld::Merge() {
         candidateOrder_[i] = {k.lo << 32 | k.hi, i};
     }
     if (nextSerial_ <= UINT32_MAX) {
-        SortPacked();
+        std::sort(candidateOrder_.begin(), candidateOrder_.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.packed < b.packed; });
     } else {
         std::sort(candidateOrder_.begin(), candidateOrder_.end(), [this](const Candidate& a, const Candidate& b) {
             return candidates_[a.index].key < candidates_[b.index].key;

@@ -144,9 +144,7 @@ private:
     std::vector<Contact> contacts_;  // in key order
     std::vector<Contact> nextContacts_;
     std::vector<Contact> candidates_;
-    std::vector<Candidate> candidateOrder_, candidateScratch_;
-    // Sorts candidateOrder_ by the packed keys.
-    void SortPacked();
+    std::vector<Candidate> candidateOrder_;
     // Bumped when a contact leaves the set outside the search, or a body comes or goes,
     // so the dispatch knows when what it found at the start of the step is stale.
     uint64_t dropped_ = 0, droppedAtFind_ = 0;
