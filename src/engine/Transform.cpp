@@ -60,6 +60,12 @@ uint64_t Transform::worldStamp() const {
     const uint64_t parentStamp = parent_ ? parent_->worldStamp() : 0;
     if (c.stamp == 0 || c.parent != parent_ || c.parentStamp != parentStamp || !SameBits(c.position, localPosition) ||
         !SameBits(c.rotation, localRotation) || !SameBits(c.scale, localScale)) {
+        const uint64_t parentLinear = parent_ ? parent_->cache_.linearStamp : 0;
+        if (c.stamp == 0 || c.parent != parent_ || c.parentLinearStamp != parentLinear ||
+            !SameBits(c.rotation, localRotation) || !SameBits(c.scale, localScale)) {
+            c.linearStamp = nextStamp_++;
+            c.parentLinearStamp = parentLinear;
+        }
         c.position = localPosition;
         c.rotation = localRotation;
         c.scale = localScale;
@@ -87,6 +93,17 @@ const Transform::Affine& Transform::WorldAffine() const {
     const uint64_t stamp = worldStamp();
     WorldCache& c = cache_;
     if (c.affineStamp == stamp) return c.affine;
+    if (c.affineLinearStamp == c.linearStamp) {
+        // Only the position has moved: the origin alone, as the full product below makes it.
+        if (parent_) {
+            const Affine& p = parent_->WorldAffine();
+            c.affine.origin = p.linear * localPosition + p.origin;
+        } else {
+            c.affine.origin = localPosition;
+        }
+        c.affineStamp = stamp;
+        return c.affine;
+    }
     glm::mat3 r = glm::mat3_cast(localRotation);
     Affine local{glm::mat3(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z), localPosition};
     if (parent_) {
@@ -96,6 +113,7 @@ const Transform::Affine& Transform::WorldAffine() const {
         c.affine = local;
     }
     c.affineStamp = stamp;
+    c.affineLinearStamp = c.linearStamp;
     return c.affine;
 }
 

@@ -108,6 +108,11 @@ private:
         glm::mat4 inverse{1.0f};
         uint64_t affineStamp = 0;
         Affine affine;
+        // Changes whenever the world linear part may have (rotation, scale, a parent's linear
+        // part): a move alone leaves it, and the affine's linear part is kept.
+        uint64_t linearStamp = 0;
+        uint64_t parentLinearStamp = 0;
+        uint64_t affineLinearStamp = 0;
     };
     mutable WorldCache cache_;
     static inline uint64_t nextStamp_ = 1;

@@ -132,20 +132,44 @@ TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
         {"the middle turns", [&] { mid.transform.localRotation = QuatFromEuler({10, 45, 0}); }},
         {"the middle scales", [&] { mid.transform.localScale = {2, 1, 0.5f}; }},
         {"the leaf moves by a field", [&] { leaf.transform.localPosition.x = -1; }},
+        {"the middle moves, then turns", [&] {
+             mid.transform.localPosition.x = 2;
+             (void)leaf.transform.WorldAffine();
+             mid.transform.SetLocalEulerAngles({0, 80, 0});
+         }},
         {"a zero turns negative", [&] { root.transform.localPosition.y = -0.0f; }},
         {"the leaf changes parent", [&] { leaf.transform.SetParent(&other.transform); }},
         {"its new parent moves", [&] { other.transform.localPosition = {4, 4, 4}; }},
         {"the old parent moves, which is no longer its", [&] { mid.transform.localPosition = {7, 7, 7}; }},
         {"back under the middle, kept in place", [&] { leaf.transform.SetParent(&mid.transform, true); }},
     };
+    // The affine frame made level by level, as a query with nothing kept makes it.
+    auto freshAffine = [](const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* p = &t; p; p = p->parent()) chain.insert(chain.begin(), p);
+        Transform::Affine a;
+        bool first = true;
+        for (const Transform* p : chain) {
+            const glm::mat3 r = glm::mat3_cast(p->localRotation);
+            const glm::vec3 sc = p->localScale;
+            const Transform::Affine own{glm::mat3(r[0] * sc.x, r[1] * sc.y, r[2] * sc.z), p->localPosition};
+            a = first ? own : Transform::Affine{a.linear * own.linear, a.linear * own.origin + a.origin};
+            first = false;
+        }
+        return a;
+    };
     for (const auto& [what, change] : changes) {
         (void)leaf.transform.position();  // a query before the change keeps the matrix
+        (void)leaf.transform.WorldAffine();
         const uint64_t before = leaf.transform.worldStamp();
         const glm::mat4 was = leaf.transform.localToWorldMatrix();
         change();
         const glm::mat4 now = leaf.transform.localToWorldMatrix();
         const glm::mat4 expected = fresh(leaf.transform);
         EXPECT_EQ(std::memcmp(&now, &expected, sizeof now), 0) << what;
+        // A move alone keeps the linear part: it must still be the one a fresh query makes.
+        const Transform::Affine affine = leaf.transform.WorldAffine(), expectedAffine = freshAffine(leaf.transform);
+        EXPECT_EQ(std::memcmp(&affine, &expectedAffine, sizeof affine), 0) << what;
         ExpectNear(glm::vec3(now * glm::vec4(0, 0, 0, 1)), leaf.transform.position());
         const glm::vec3 p(1, 2, 3);
         ExpectNear(leaf.transform.InverseTransformPoint(leaf.transform.TransformPoint(p)), p);
