@@ -355,6 +355,16 @@ void UiRenderer::Collect(engine::Runtime& rt) {
     }
 }
 
+void UiRenderer::FlatBlendedState() {
+    // Flat quads in order, blended: no depth, no culling, no scissor until a clip asks.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    scissorOn_ = false;
+}
+
 void UiRenderer::SetScissor(bool on, const glm::ivec4& rect) {
     if (on == scissorOn_ && (!on || rect == scissor_)) return;
     batch_->Flush();
@@ -516,12 +526,7 @@ void UiRenderer::Prepare(engine::Runtime& rt, int width, int height, SpriteBatch
     if (!cached) return;
     const std::vector<glm::ivec4> rects = tiles_.DirtyRects(kMaxRedrawRects);
     if (rects.empty()) return;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    scissorOn_ = false;
+    FlatBlendedState();
     glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
     glViewport(0, 0, width, height);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -560,12 +565,7 @@ bool UiRenderer::DrawUnderlay() {
 }
 
 void UiRenderer::Finish() {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    scissorOn_ = false;
+    FlatBlendedState();
     glViewport(0, 0, width_, height_);
     if (cached_) {
         // The kept colours are premultiplied: what the quads would have left is theirs plus

@@ -74,6 +74,7 @@ private:
     void Add(const SpriteBatch::Quad& q);
     // The items over `area` (x0, y0, x1, y1; the whole window when null), clipped to it.
     void Draw(const glm::ivec4* area);
+    void FlatBlendedState();
     void SetScissor(bool on, const glm::ivec4& rect);
     bool EnsureCache();
     void ReleaseCache();

@@ -46,6 +46,18 @@ struct RuntimeFixture : ::testing::Test {
     }
 };
 
+
+// One step; the ids of the probes that logged `call` in it, in order.
+std::string StepAndList(Runtime& rt, const std::string& call) {
+    g_log.clear();
+    rt.Step(1.0f / 60);
+    std::string order;
+    for (const auto& e : g_log) {
+        if (e.ends_with(call)) order += e.substr(0, e.find('.'));
+    }
+    return order;
+}
+
 }  // namespace
 
 TEST_F(RuntimeFixture, SceneComponentsWakeAfterTheWholeSceneIsBuiltThenStartBeforeUpdate) {
@@ -242,15 +254,7 @@ TEST_F(RuntimeFixture, UpdatesKeepTheOrderOfCreationThroughSwitchesAndDestroys) 
         p.back()->id = std::to_string(i);
         objects.push_back(&go);
     }
-    auto updates = [&] {
-        g_log.clear();
-        rt.Step(1.0f / 60);
-        std::string order;
-        for (const auto& e : g_log) {
-            if (e.ends_with(".Update")) order += e.substr(0, e.find('.'));
-        }
-        return order;
-    };
+    auto updates = [&] { return StepAndList(rt, ".Update"); };
     EXPECT_EQ(updates(), "0123456");
     p[3]->SetEnabled(false);
     p[1]->SetEnabled(false);
@@ -316,15 +320,7 @@ TEST_F(RuntimeFixture, StartsFollowTheOrderOfCreation) {
     starter->hide = Ref<GameObject>(hidden);
     blink.SetActive(true);
     blink.SetActive(false);
-    auto starts = [&] {
-        g_log.clear();
-        rt.Step(1.0f / 60);
-        std::string order;
-        for (const auto& e : g_log) {
-            if (e.ends_with(".Start")) order += e.substr(0, e.find('.'));
-        }
-        return order;
-    };
+    auto starts = [&] { return StepAndList(rt, ".Start"); };
     EXPECT_EQ(starts(), "SA");
     EXPECT_EQ(starts(), "BN");
     EXPECT_EQ(starts(), "");
