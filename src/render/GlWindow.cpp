@@ -66,7 +66,7 @@ void GlWindow::Swap() {
     SDL_GL_SwapWindow(window_);
     // At most one frame queued behind the one being drawn. Uncapped, the game outruns a
     // software rasteriser, which then holds dozens of frames' draw data and keeps the
-    // memory: 185 MB at 540x960 instead of 127.
+    // memory: 185 MB at 540x960 instead of 123.
     if (lastFrame_) {
         glClientWaitSync(static_cast<GLsync>(lastFrame_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
         glDeleteSync(static_cast<GLsync>(lastFrame_));
