@@ -164,7 +164,7 @@ void Renderer::Render(engine::Runtime& rt) {
     // The interface first: its wholly opaque tiles go in before the scene, which is then
     // not shaded under them (not with samples: they would need resolving alike).
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    ui_->Prepare(rt, w, h, *sprites_, *font_);
+    ui_->Prepare(rt, w, h, target, *sprites_, *font_);
     const bool underlay = !msaa_.fbo && sw == w && sh == h;
     const std::function<bool()> drawUnderlay = [this] { return ui_->DrawUnderlay(); };
     glDisable(GL_SCISSOR_TEST);

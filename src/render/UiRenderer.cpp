@@ -463,20 +463,12 @@ void UiRenderer::DrawKept(const std::vector<glm::ivec4>& rects, float depth) {
     ++batch_->drawCalls;
 }
 
-void UiRenderer::Render(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font) {
-    Prepare(rt, width, height, batch, font);
-    Finish();
-}
-
-void UiRenderer::Prepare(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font) {
+void UiRenderer::Prepare(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& batch, Font& font) {
     batch_ = &batch;
     font_ = &font;
     width_ = width;
     height_ = height;
     underlaid_ = false;
-    GLint bound = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-    const GLuint target = static_cast<GLuint>(bound);
 
     const uint64_t generation = font.generation();
     Collect(rt);

@@ -33,11 +33,10 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Into the framebuffer bound on entry: Prepare, then Finish.
-    void Render(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font);
-    // Lays the interface out and brings the kept pixels up to date; draws nothing into the
-    // framebuffer bound on entry, which it leaves bound.
-    void Prepare(engine::Runtime& rt, int width, int height, SpriteBatch& batch, Font& font);
+    // A frame is Prepare, then (optionally) DrawUnderlay, then Finish.
+    // Lays the interface out and brings the kept pixels up to date; draws nothing into
+    // `target`, the framebuffer it is drawn into, which it leaves bound.
+    void Prepare(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& batch, Font& font);
     // Into the bound framebuffer, after its clear and before the scene, at the window's
     // size: the kept tiles that are wholly opaque, in front of everything and written to
     // depth, so the scene is not shaded under them. False when there are none (or
@@ -90,7 +89,6 @@ private:
     std::vector<Item> items_;
     bool scissorOn_ = false;
     glm::ivec4 scissor_{0};
-    bool cacheDrawing_ = false;  // drawing into the kept pixels, whose rows run top down
 
     bool cacheOn_ = true;
     bool cacheFailed_ = false;

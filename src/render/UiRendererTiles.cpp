@@ -34,11 +34,12 @@ void UiTiles::BeginFrame() {
     std::fill(opaque_.begin(), opaque_.end(), 0);
 }
 
+glm::ivec4 UiTiles::CutToWindow(const glm::ivec4& box) const {
+    return {std::max(box.x, 0), std::max(box.y, 0), std::min(box.z, width_), std::min(box.w, height_)};
+}
+
 void UiTiles::AddOpaque(glm::ivec4 box) {
-    box.x = std::max(box.x, 0);
-    box.y = std::max(box.y, 0);
-    box.z = std::min(box.z, width_);
-    box.w = std::min(box.w, height_);
+    box = CutToWindow(box);
     if (box.x >= box.z || box.y >= box.w) return;
     // Whole tiles only; a tile cut by the window's edge counts whole when its part is.
     const int c0 = (box.x + kTile - 1) / kTile, r0 = (box.y + kTile - 1) / kTile;
@@ -49,10 +50,7 @@ void UiTiles::AddOpaque(glm::ivec4 box) {
 }
 
 void UiTiles::Add(glm::ivec4 box, uint64_t fingerprint) {
-    box.x = std::max(box.x, 0);
-    box.y = std::max(box.y, 0);
-    box.z = std::min(box.z, width_);
-    box.w = std::min(box.w, height_);
+    box = CutToWindow(box);
     if (box.x >= box.z || box.y >= box.w) return;
     const int c0 = box.x / kTile, c1 = (box.z - 1) / kTile;
     const int r0 = box.y / kTile, r1 = (box.w - 1) / kTile;

@@ -60,6 +60,7 @@ private:
         int count = 0;
     };
     int Index(int col, int row) const { return row * cols_ + col; }
+    glm::ivec4 CutToWindow(const glm::ivec4& box) const;
     template <class F>
     std::vector<glm::ivec4> Rects(F&& take) const;
 
