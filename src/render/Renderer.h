@@ -7,6 +7,7 @@
 
 #include "render/Gl.h"
 #include "render/Quality.h"
+#include "render/RedrawAreas.h"
 #include "render/SceneRenderer.h"
 
 namespace engine {
@@ -42,6 +43,12 @@ public:
     // Off: the interface is drawn straight into the window each frame instead of from the
     // pixels kept of it (to compare the two).
     void SetInterfaceCache(bool on);
+    // Where the window keeps its pixels from one frame to the next (see WindowKeepsPixels),
+    // only what moved or changed its look is drawn again, over last frame's picture; the
+    // picture is the same. Off: every frame is drawn whole (to compare, or to rule it out).
+    // ROADSIDE_FULL_REDRAW=1 in the environment turns it off from the start.
+    void SetKeepPicture(bool on);
+    bool keepsPicture() const { return keepPicture_ && windowKeeps_; }
     Quality quality() const { return quality_; }
     // What the level asked for, less what this context cannot do.
     const QualitySettings& settings() const { return settings_; }
@@ -74,7 +81,18 @@ private:
     Target scaled_;  // the scene below window size, single sampled
     bool targetsFailed_ = false;
     bool ownTarget_ = false;  // the scene is drawn offscreen even at window size
+    bool keepPicture_ = true;
+    bool windowKeeps_ = false;  // the window's pixels outlast presenting them
+    bool uiKeptLast_ = false;   // last frame's interface came from its kept pixels
+    RedrawAreas areas_;
 };
+
+// Whether the current context's window keeps its pixels when they are presented: a
+// surface that is never shown (SDL's offscreen driver draws into an EGL pbuffer, whose
+// presenting does nothing), a single-buffered one, or one already set to keep them. A
+// window is not asked to keep them: drivers do it by copying the whole picture each frame,
+// which on a software rasteriser costs more than a partly drawn frame saves.
+bool WindowKeepsPixels();
 
 // The pixels of the default framebuffer, top row first, opaque RGBA.
 std::vector<uint8_t> ReadFrame(int width, int height);
