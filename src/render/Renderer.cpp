@@ -238,7 +238,7 @@ void Renderer::Render(engine::Runtime& rt) {
         glEnable(GL_SCISSOR_TEST);
         for (const glm::ivec4& b : areas_.boxes()) {
             glScissor(b.x, b.y, b.z - b.x, b.w - b.y);
-            scene_->Draw(target, *sprites_, font_->Texture(), stats_, &drawUnderlay);
+            scene_->Draw(target, *sprites_, font_->Texture(), stats_, &drawUnderlay, &b);
             glEnable(GL_SCISSOR_TEST);
             glScissor(b.x, b.y, b.z - b.x, b.w - b.y);
             ui_->Finish(&b);

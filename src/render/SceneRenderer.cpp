@@ -448,6 +448,7 @@ SceneRenderer::~SceneRenderer() {
     if (shadowVao_) glDeleteVertexArrays(1, &shadowVao_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (!boxVbos_.empty()) glDeleteBuffers(static_cast<GLsizei>(boxVbos_.size()), boxVbos_.data());
 }
 
 void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
@@ -901,7 +902,8 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
 
     if (!seeThrough_.empty()) {
         for (auto& s : seeThrough_) s.depth = glm::dot(s.center - eye, fwd);
-        std::sort(seeThrough_.begin(), seeThrough_.end(), [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
+        // Stable, so that the parts one box draws keep the order they have in a whole frame.
+        std::stable_sort(seeThrough_.begin(), seeThrough_.end(), [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -957,6 +959,8 @@ bool SceneRenderer::Begin(engine::Runtime& rt, int width, int height, FrameStats
     height_ = height;
     now_ = rt.time.time;
     spritesFor_ = nullptr;
+    boxesKnown_ = false;
+    nextBoxVbo_ = 0;
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     Collect(rt, aspect);
     if (cameras_.empty()) return false;
@@ -972,9 +976,66 @@ bool SceneRenderer::Begin(engine::Runtime& rt, int width, int height, FrameStats
 }
 
 void SceneRenderer::Draw(GLuint target, SpriteBatch& sprites, GLuint font, FrameStats& stats,
-                         const std::function<bool()>* underlay) {
+                         const std::function<bool()>* underlay, const glm::ivec4* box) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    for (const engine::Camera* cam : cameras_) DrawCamera(*cam, width_, height_, sprites, font, stats, underlay);
+    if (!box || !boxesKnown_ || cameras_.size() != 1) {
+        for (const engine::Camera* cam : cameras_) DrawCamera(*cam, width_, height_, sprites, font, stats, underlay);
+        return;
+    }
+    // Only what touches the box, each list in the order a whole frame draws it: the
+    // vertices of everything else would be shaded only to fall outside the scissor.
+    const glm::ivec4 b = *box;
+    auto touches = [&](const glm::ivec4& o) { return o.x < b.z && o.z > b.x && o.y < b.w && o.w > b.y; };
+    std::vector<Batch> batches;
+    std::vector<SeeThrough> seeThrough;
+    std::vector<SpriteItem> spriteItems;
+    boxInstances_.clear();
+    for (const Batch& all : batches_) {
+        Batch part{all.kind, all.sub, static_cast<uint32_t>(boxInstances_.size()), 0, 0};
+        for (uint32_t i = 0; i < all.count; ++i) {
+            if (!touches(slotBoxes_[all.first + i])) continue;
+            boxInstances_.push_back(uploaded_[all.first + i]);
+            ++part.count;
+            if (i < all.casters) ++part.casters;
+        }
+        if (part.count > 0) batches.push_back(part);
+    }
+    for (const SeeThrough& st : seeThrough_) {
+        if (!touches(slotBoxes_[st.slot])) continue;
+        SeeThrough part = st;
+        part.slot = static_cast<uint32_t>(boxInstances_.size());
+        boxInstances_.push_back(uploaded_[st.slot]);
+        seeThrough.push_back(part);
+    }
+    const bool lawnFound = lawnFound_;
+    const uint32_t lawnSlot = lawnSlot_;
+    lawnFound_ = lawnFound && touches(slotBoxes_[lawnSlot]);
+    if (lawnFound_) {
+        lawnSlot_ = static_cast<uint32_t>(boxInstances_.size());
+        boxInstances_.push_back(lawn_);
+    }
+    for (size_t i = 0; i < spriteItems_.size(); ++i) {
+        if (touches(spriteBoxes_[i])) spriteItems.push_back(spriteItems_[i]);
+    }
+    if (nextBoxVbo_ == boxVbos_.size()) {
+        boxVbos_.push_back(0);
+        glGenBuffers(1, &boxVbos_.back());
+    }
+    const GLuint instances = instanceVbo_;
+    instanceVbo_ = boxVbos_[nextBoxVbo_++];
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(boxInstances_.size(), 1) * sizeof(Instance)),
+                 boxInstances_.empty() ? nullptr : boxInstances_.data(), GL_STREAM_DRAW);
+    batches.swap(batches_);
+    seeThrough.swap(seeThrough_);
+    spriteItems.swap(spriteItems_);
+    DrawCamera(*cameras_.front(), width_, height_, sprites, font, stats, underlay);
+    batches.swap(batches_);
+    seeThrough.swap(seeThrough_);
+    spriteItems.swap(spriteItems_);
+    instanceVbo_ = instances;
+    lawnFound_ = lawnFound;
+    lawnSlot_ = lawnSlot;
 }
 
 namespace {
@@ -1004,8 +1065,10 @@ uint64_t Mix(const T& value, uint64_t h) {
 
 }  // namespace
 
-bool SceneRenderer::Describe(RedrawAreas& areas) const {
+bool SceneRenderer::Describe(RedrawAreas& areas) {
     if (cameras_.size() != 1 || shadowsOn_) return false;
+    slotBoxes_.assign(uploaded_.size(), glm::ivec4(0));
+    spriteBoxes_.assign(spriteItems_.size(), glm::ivec4(0));
     const engine::Camera& cam = *cameras_.front();
     const View view = ViewOf(cam);
     const Lighting lit = SceneLighting();
@@ -1025,7 +1088,8 @@ bool SceneRenderer::Describe(RedrawAreas& areas) const {
     const bool flattened = groundShadows_ && light_ && light_->shadows;
     if (flattened) down = glm::normalize(light_->transform().forward());
     const bool shadowsFall = flattened && down.y <= -0.05f;
-    auto addMesh = [&](int kind, int sub, const Instance& inst, int layer) {
+    auto addMesh = [&](int kind, int sub, uint32_t slot, int layer) {
+        const Instance& inst = uploaded_[slot];
         const engine::Mesh& mesh = engine::MeshLibrary::Get(static_cast<engine::MeshKind>(kind % kKinds));
         std::array<glm::vec3, 16> pts{};
         size_t n = 0;
@@ -1043,14 +1107,18 @@ bool SceneRenderer::Describe(RedrawAreas& areas) const {
         }
         uint64_t h = Mix(inst, Fingerprint(&kind, sizeof(kind)));
         h = Mix(layer, Mix(sub, h));
-        areas.Add(h, WindowBox(view.viewProj, pts.data(), n, width_, height_));
+        slotBoxes_[slot] = WindowBox(view.viewProj, pts.data(), n, width_, height_);
+        areas.Add(h, slotBoxes_[slot]);
     };
     for (const Batch& b : batches_) {
-        for (uint32_t i = 0; i < b.count; ++i) addMesh(b.kind, b.sub, uploaded_[b.first + i], 0);
+        for (uint32_t i = 0; i < b.count; ++i) addMesh(b.kind, b.sub, b.first + i, 0);
     }
-    for (const SeeThrough& st : seeThrough_) addMesh(st.kind, st.sub, uploaded_[st.slot], 1);
-    if (lawnFound_ && !view.lawnAsClear) addMesh(static_cast<int>(engine::MeshKind::Plane), 0, lawn_, 2);
-    for (const SpriteItem& it : spriteItems_) {
+    for (const SeeThrough& st : seeThrough_) addMesh(st.kind, st.sub, st.slot, 1);
+    if (lawnFound_ && !view.lawnAsClear) addMesh(static_cast<int>(engine::MeshKind::Plane), 0, lawnSlot_, 2);
+    // Painted by the clear, the lawn is in every box.
+    if (lawnFound_ && view.lawnAsClear) slotBoxes_[lawnSlot_] = {0, 0, width_, height_};
+    for (size_t i = 0; i < spriteItems_.size(); ++i) {
+        const SpriteItem& it = spriteItems_[i];
         const glm::vec3 hx = it.right * (it.size.x * 0.5f), hy = it.up * (it.size.y * 0.5f);
         const std::array<glm::vec3, 4> pts{it.position - hx - hy, it.position + hx - hy, it.position + hx + hy,
                                            it.position - hx + hy};
@@ -1058,8 +1126,10 @@ bool SceneRenderer::Describe(RedrawAreas& areas) const {
         h = Mix(it.color, Mix(it.right, Mix(it.up, h)));
         const int kind = it.shape * 2 + (it.onTop ? 1 : 0);
         h = Mix(kind, Mix(3, h));
-        areas.Add(h, WindowBox(view.viewProj, pts.data(), pts.size(), width_, height_));
+        spriteBoxes_[i] = WindowBox(view.viewProj, pts.data(), pts.size(), width_, height_);
+        areas.Add(h, spriteBoxes_[i]);
     }
+    boxesKnown_ = true;
     return true;
 }
 

@@ -53,14 +53,16 @@ public:
     // frame it begins), so that a kept picture is drawn again only where something moved.
     // False when the boxes cannot be told (several cameras, or shadows from a map, which
     // fall on anything).
-    bool Describe(RedrawAreas& areas) const;
+    bool Describe(RedrawAreas& areas);
     // Into the framebuffer `target`, every camera after its clear. With the scissor test on,
     // only inside it, and the pixels there are what a whole frame would give. `underlay`,
     // when given, is called after each camera's clear and before anything of the scene:
     // what it draws at the nearest depth stays in front of everything, world sprites drawn
     // on top included. It returns whether it drew.
+    // With `box` (x0, y0, x1, y1, from Describe's frame), only what Describe found
+    // touching it is drawn: all a scissor to it lets through.
     void Draw(GLuint target, SpriteBatch& sprites, GLuint font, FrameStats& stats,
-              const std::function<bool()>* underlay = nullptr);
+              const std::function<bool()>* underlay = nullptr, const glm::ivec4* box = nullptr);
 
 private:
     struct Instance {
@@ -114,6 +116,14 @@ private:
         bool unfogged = false;
     };
     View ViewOf(const engine::Camera& cam) const;
+    // Describe's window boxes: by slot of uploaded_, and by sprite item.
+    std::vector<glm::ivec4> slotBoxes_, spriteBoxes_;
+    bool boxesKnown_ = false;
+    // What one box draws, its instances in buffers of their own (a buffer still read by
+    // queued draws is not written again in the same frame).
+    std::vector<Instance> boxInstances_;
+    std::vector<GLuint> boxVbos_;
+    size_t nextBoxVbo_ = 0;
     int width_ = 0, height_ = 0;
     double now_ = 0;
     void BindInstances(uint32_t first);
