@@ -56,7 +56,7 @@ double BudgetMs(Quality q) { return q == Quality::Low ? 6.0 : q == Quality::Medi
 
 // The frame of a game opened from the store at `storePath`.
 void RenderScene(benchmark::State& state, const std::string& storePath, Quality quality, bool uiCache = true,
-                 bool keepPicture = true) {
+                 bool keepPicture = true, bool keepInTarget = false) {
 #ifndef ROADSIDE_HAS_FRONTEND
     state.SkipWithError("built without the window front end");
     for (auto _ : state) {
@@ -71,6 +71,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
     render::Renderer renderer;
     render::RendererOptions ro;
     ro.quality = quality;
+    if (keepInTarget) ro.keepInTarget = true;
     if (!window.Open(wo, error) || !renderer.Init(ro, error)) {
         state.SkipWithError(("no GL ES 3.0 context: " + error).c_str());
         for (auto _ : state) {
@@ -130,7 +131,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
 
 // The frame of a game opened from a store holding `save`.
 void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q, bool uiCache = true,
-                bool keepPicture = true) {
+                bool keepPicture = true, bool keepInTarget = false) {
     std::string dir = (std::filesystem::temp_directory_path() / "roadside-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
@@ -143,7 +144,7 @@ void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q,
         platform::SqliteStore store(path);
         store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
-    RenderScene(state, path, q, uiCache, keepPicture);
+    RenderScene(state, path, q, uiCache, keepPicture, keepInTarget);
     std::filesystem::remove_all(dir);
 }
 
@@ -171,6 +172,15 @@ void BM_RenderGameSceneRedrawnWhole(benchmark::State& state, Quality q) {
     save.isGameStarted = true;
     save.stationsUnlocked = {0};
     RenderSave(state, save, q, true, false);
+}
+
+// The same frame as a window that does not keep its pixels draws it: kept in a target of
+// its own, drawn over where something moved, and copied into the window whole.
+void BM_RenderGameSceneKeptApart(benchmark::State& state, Quality q) {
+    game::SaveState save;
+    save.isGameStarted = true;
+    save.stationsUnlocked = {0};
+    RenderSave(state, save, q, true, true, true);
 }
 
 // Every station working, every look and every decoration of the shop bought: the most the
@@ -202,5 +212,6 @@ ROADSIDE_RENDER_BENCH(BM_RenderGameSceneUiUncached, low, Quality::Low);
 ROADSIDE_RENDER_BENCH(BM_RenderGameSceneUiUncached, medium, Quality::Medium);
 ROADSIDE_RENDER_BENCH(BM_RenderGameSceneRedrawnWhole, low, Quality::Low);
 ROADSIDE_RENDER_BENCH(BM_RenderGameSceneRedrawnWhole, medium, Quality::Medium);
+ROADSIDE_RENDER_BENCH(BM_RenderGameSceneKeptApart, low, Quality::Low);
 
 }  // namespace

@@ -66,6 +66,7 @@ Renderer::~Renderer() {
     font_.reset();
     msaa_.Release();
     scaled_.Release();
+    kept_.Release();
 }
 
 void Renderer::SetInterfaceCache(bool on) {
@@ -111,7 +112,12 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
     ownTarget_ = settings_.groundShadows && settings_.shadowMapSize == 0 && settings_.msaaSamples < 2 && stencilBits == 0;
     // With a shadow map a moving caster darkens whatever lies under it, and multisampled
     // frames are resolved whole: those levels draw every frame whole.
-    windowKeeps_ = settings_.msaaSamples < 2 && settings_.shadowMapSize == 0 && !ownTarget_ && WindowKeepsPixels();
+    const bool keepable = settings_.msaaSamples < 2 && settings_.shadowMapSize == 0 && !ownTarget_;
+    windowKeeps_ = keepable && WindowKeepsPixels();
+    // A copy of the whole window costs a software rasteriser about 3 ms on two cores at
+    // 540x960, less than the 5 a frame drawn whole costs beyond a kept one; on a GPU both
+    // are small, and the copy is not worth its memory.
+    keepInTarget_ = keepable && options.keepInTarget.value_or(!windowKeeps_ && DefaultQualityFor(name ? name : "") == Quality::Low);
     while (glGetError() != GL_NO_ERROR) {
     }
     if (const char* full = std::getenv("ROADSIDE_FULL_REDRAW"); full && std::strcmp(full, "0") != 0) keepPicture_ = false;
@@ -204,7 +210,14 @@ void Renderer::Render(engine::Runtime& rt) {
     }
     if (targetsFailed_) sw = w, sh = h;
     const bool scaled = scaled_.fbo != 0;
-    const GLuint target = msaa_.fbo ? msaa_.fbo : scaled ? scaled_.fbo : 0;
+    // Drawn whole or not, a picture kept apart goes through its target: a texture's edges
+    // may fall on other pixels than the window's, so a frame drawn whole to compare with
+    // must be drawn there too.
+    const bool inTarget = keepInTarget_ && !msaa_.fbo && !scaled && EnsureKept(w, h);
+    if (!inTarget) kept_.Release();
+    // Where the frame is drawn, interface included: the window, unless it is kept apart.
+    const GLuint window = inTarget ? kept_.fbo : 0;
+    const GLuint target = msaa_.fbo ? msaa_.fbo : scaled ? scaled_.fbo : window;
 
     stats_ = FrameStats{};
     sprites_->drawCalls = 0;
@@ -220,7 +233,8 @@ void Renderer::Render(engine::Runtime& rt) {
     // picture (this renderer's, whole), and the interface's pixels of both frames be kept
     // ones, so that where its quads are the same its pixels are too.
     const bool uiKept = ui_->keptThisFrame();
-    const bool overLast = keepsPicture() && target == 0 && underlay && drew && g_windowDrawnBy == this && uiKept && uiKeptLast_;
+    const bool overLast = keepsPicture() && target == window && underlay && drew &&
+                          (inTarget || g_windowDrawnBy == this) && uiKept && uiKeptLast_;
     uiKeptLast_ = uiKept;
     bool partial = false;
     if (overLast && scene_->Describe(areas_)) {
@@ -245,6 +259,7 @@ void Renderer::Render(engine::Runtime& rt) {
             glEnable(GL_SCISSOR_TEST);
         }
         glDisable(GL_SCISSOR_TEST);
+        CopyKept(w, h);
         stats_.redrawnPixels = areas_.area();
         stats_.drawCalls += sprites_->drawCalls;
         stats_.underlaidTiles = ui_->underlaidTiles();
@@ -271,10 +286,30 @@ void Renderer::Render(engine::Runtime& rt) {
     }
     // The interface draws its own smooth edges, so it needs no samples of its own and
     // stays sharp at the window's full resolution.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
     ui_->Finish();
+    CopyKept(w, h);
     stats_.drawCalls += sprites_->drawCalls;
     stats_.underlaidTiles = ui_->underlaidTiles();
+}
+
+bool Renderer::EnsureKept(int w, int h) {
+    if (kept_.fbo && kept_.width == w && kept_.height == h) return true;
+    if (!MakeTarget(kept_, w, h, 0, true)) {
+        keepInTarget_ = false;  // not here, then
+        return false;
+    }
+    areas_.Forget();  // it holds nothing yet
+    return true;
+}
+
+void Renderer::CopyKept(int w, int h) {
+    if (!kept_.fbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++stats_.drawCalls;
 }
 
 namespace {

@@ -24,6 +24,10 @@ struct RendererOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     // Unset: the default for this GL renderer (DefaultQualityFor).
     std::optional<Quality> quality;
+    // Whether the picture is kept in a target of its own and copied into the window each
+    // frame. Unset: on software rasterisers whose window does not keep its pixels, where
+    // the copy costs less than drawing the frame whole.
+    std::optional<bool> keepInTarget;
 };
 
 // Draws one frame of a runtime: the 3D scene for every camera, then the interface.
@@ -45,10 +49,11 @@ public:
     void SetInterfaceCache(bool on);
     // Where the window keeps its pixels from one frame to the next (see WindowKeepsPixels),
     // only what moved or changed its look is drawn again, over last frame's picture; the
-    // picture is the same. Off: every frame is drawn whole (to compare, or to rule it out).
+    // picture is the same. Off: every frame is drawn whole (to compare, or to rule it out),
+    // still through the picture's own target when it has one.
     // ROADSIDE_FULL_REDRAW=1 in the environment turns it off from the start.
     void SetKeepPicture(bool on);
-    bool keepsPicture() const { return keepPicture_ && windowKeeps_; }
+    bool keepsPicture() const { return keepPicture_ && (windowKeeps_ || keepInTarget_); }
     Quality quality() const { return quality_; }
     // What the level asked for, less what this context cannot do.
     const QualitySettings& settings() const { return settings_; }
@@ -64,6 +69,10 @@ private:
     };
     bool EnsureTargets(int sceneW, int sceneH, int windowW, int windowH);
     bool MakeTarget(Target& t, int width, int height, int samples, bool withDepth);
+    // The target the picture is kept in, at the window's size; false when it cannot be made.
+    bool EnsureKept(int w, int h);
+    // The kept picture into the window, when it is kept apart from it.
+    void CopyKept(int w, int h);
     // The scaled scene over the whole window (bilinear), by a quad.
     void DrawScaled(int w, int h);
     GLuint scaleProgram_ = 0, scaleVao_ = 0;  // built the first time a scene is scaled
@@ -83,6 +92,8 @@ private:
     bool ownTarget_ = false;  // the scene is drawn offscreen even at window size
     bool keepPicture_ = true;
     bool windowKeeps_ = false;  // the window's pixels outlast presenting them
+    bool keepInTarget_ = false;  // else they are kept in `kept_` and copied in
+    Target kept_;
     bool uiKeptLast_ = false;   // last frame's interface came from its kept pixels
     RedrawAreas areas_;
 };

@@ -1,5 +1,6 @@
-// Where the window keeps its pixels, each frame is drawn only where something moved or
-// changed its look, over the last frame's picture. That picture must be exactly what
+// Where the window keeps its pixels (or the picture is kept in a target of its own and
+// copied in), each frame is drawn only where something moved or changed its look, over the
+// last frame's picture. That picture must be exactly what
 // drawing the frame whole gives: cars driving in and paying, coins flying, people walking,
 // panels sliding open over the station. Every few frames the kept picture is read, then the
 // same frame is drawn whole by the same renderer and the two compared pixel for pixel;
@@ -32,6 +33,7 @@ struct Case {
     render::Quality quality;
     int warmUp;  // frames played before the first drawn
     bool openPanel;
+    bool ownTarget = false;  // kept in a target of its own and copied into the window
 };
 
 class KeptPicture : public ::testing::TestWithParam<Case> {
@@ -51,6 +53,7 @@ protected:
         wo.vsync = false;
         render::RendererOptions ro;
         ro.quality = GetParam().quality;
+        ro.keepInTarget = GetParam().ownTarget;
         std::string error;
         ready = window.Open(wo, error) && renderer.Init(ro, error);
         game::SaveState save;
@@ -112,7 +115,8 @@ TEST_P(KeptPicture, IsWhatDrawingTheFrameWholeGives) {
 INSTANTIATE_TEST_SUITE_P(Frames, KeptPicture,
                          ::testing::Values(Case{"InPlayLow", render::Quality::Low, 600, false},
                                            Case{"InPlayMedium", render::Quality::Medium, 600, false},
-                                           Case{"PanelOpeningLow", render::Quality::Low, 60, true}),
+                                           Case{"PanelOpeningLow", render::Quality::Low, 60, true},
+                                           Case{"InPlayLowOwnTarget", render::Quality::Low, 600, false, true}),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
