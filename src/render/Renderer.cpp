@@ -229,9 +229,10 @@ void Renderer::Render(engine::Runtime& rt) {
     const std::function<bool()> drawUnderlay = [this] { return ui_->DrawUnderlay(); };
     glDisable(GL_SCISSOR_TEST);
     const bool drew = scene_->Begin(rt, sw, sh, stats_);
-    // Over last frame's picture, only where it can differ: the window must hold that
-    // picture (this renderer's, whole), and the interface's pixels of both frames be kept
-    // ones, so that where its quads are the same its pixels are too.
+    // Over last frame's picture, only where it can differ: the window (or the picture's
+    // own target) must hold that picture, this renderer's and whole, and the interface's
+    // pixels of both frames be kept ones, so that where its quads are the same its pixels
+    // are too.
     const bool uiKept = ui_->keptThisFrame();
     const bool overLast = keepsPicture() && target == window && underlay && drew &&
                           (inTarget || g_windowDrawnBy == this) && uiKept && uiKeptLast_;
