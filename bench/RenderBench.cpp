@@ -3,7 +3,9 @@
 // 300 frames after a warm-up, and the draw calls a frame takes, its triangles (all passes;
 // shadow_triangles of them in the shadow passes) and the mesh objects drawn from their
 // coarse cut (coarse), and the 8-pixel tiles of the interface drawn under the scene as
-// opaque (ui_underlaid_tiles).
+// opaque (ui_underlaid_tiles), and the share of the window's pixels a frame draws again
+// on average (redrawn_share: 1 when every frame is drawn whole; the window here keeps its
+// pixels, so only what moved is drawn over last frame's picture).
 //
 // Budgets, at 540x960 on two cores of llvmpipe (LP_NUM_THREADS=2 taskset -c 0,1): low at
 // most 6 ms median, medium at most 12 ms; high is reported beside them (all cores). A run
@@ -53,7 +55,8 @@ double CpuSeconds() {
 double BudgetMs(Quality q) { return q == Quality::Low ? 6.0 : q == Quality::Medium ? 12.0 : 0.0; }
 
 // The frame of a game opened from the store at `storePath`.
-void RenderScene(benchmark::State& state, const std::string& storePath, Quality quality, bool uiCache = true) {
+void RenderScene(benchmark::State& state, const std::string& storePath, Quality quality, bool uiCache = true,
+                 bool keepPicture = true, bool keepInTarget = false) {
 #ifndef ROADSIDE_HAS_FRONTEND
     state.SkipWithError("built without the window front end");
     for (auto _ : state) {
@@ -68,6 +71,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
     render::Renderer renderer;
     render::RendererOptions ro;
     ro.quality = quality;
+    if (keepInTarget) ro.keepInTarget = true;
     if (!window.Open(wo, error) || !renderer.Init(ro, error)) {
         state.SkipWithError(("no GL ES 3.0 context: " + error).c_str());
         for (auto _ : state) {
@@ -75,6 +79,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
         return;
     }
     renderer.SetInterfaceCache(uiCache);
+    if (!keepPicture) renderer.SetKeepPicture(false);
     app::Options options;
     options.storePath = storePath;
     platform::MemoryLog log;
@@ -92,6 +97,8 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
     }
 
     std::vector<double> ms;
+    double redrawn = 0;
+    const double windowPixels = static_cast<double>(size.x) * static_cast<double>(size.y);
     const double cpu0 = CpuSeconds();
     for (auto _ : state) {
         game.Frame(step);  // the scene moves on between frames, untimed
@@ -101,6 +108,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(s);
         ms.push_back(s * 1e3);
+        redrawn += static_cast<double>(renderer.stats().redrawnPixels) / windowPixels;
     }
     std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
     // CPU time a frame takes, all threads: what a busy machine cannot hide.
@@ -117,11 +125,13 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
     state.counters["shadow_triangles"] = renderer.stats().shadowTriangles;
     state.counters["coarse"] = renderer.stats().coarse;
     state.counters["ui_underlaid_tiles"] = renderer.stats().underlaidTiles;
+    state.counters["redrawn_share"] = redrawn / static_cast<double>(ms.size());
 #endif
 }
 
 // The frame of a game opened from a store holding `save`.
-void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q, bool uiCache = true) {
+void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q, bool uiCache = true,
+                bool keepPicture = true, bool keepInTarget = false) {
     std::string dir = (std::filesystem::temp_directory_path() / "roadside-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
@@ -134,7 +144,7 @@ void RenderSave(benchmark::State& state, const game::SaveState& save, Quality q,
         platform::SqliteStore store(path);
         store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
-    RenderScene(state, path, q, uiCache);
+    RenderScene(state, path, q, uiCache, keepPicture, keepInTarget);
     std::filesystem::remove_all(dir);
 }
 
@@ -153,6 +163,24 @@ void BM_RenderGameSceneUiUncached(benchmark::State& state, Quality q) {
     save.isGameStarted = true;
     save.stationsUnlocked = {0};
     RenderSave(state, save, q, false);
+}
+
+// The same frame drawn whole every time, none of last frame's picture kept: what keeping it
+// saves.
+void BM_RenderGameSceneRedrawnWhole(benchmark::State& state, Quality q) {
+    game::SaveState save;
+    save.isGameStarted = true;
+    save.stationsUnlocked = {0};
+    RenderSave(state, save, q, true, false);
+}
+
+// The same frame as a window that does not keep its pixels draws it: kept in a target of
+// its own, drawn over where something moved, and copied into the window whole.
+void BM_RenderGameSceneKeptApart(benchmark::State& state, Quality q) {
+    game::SaveState save;
+    save.isGameStarted = true;
+    save.stationsUnlocked = {0};
+    RenderSave(state, save, q, true, true, true);
 }
 
 // Every station working, every look and every decoration of the shop bought: the most the
@@ -182,5 +210,8 @@ ROADSIDE_RENDER_BENCH(BM_RenderDressedScene, high, Quality::High);
 ROADSIDE_RENDER_BENCH(BM_RenderFirstLaunch, low, Quality::Low);
 ROADSIDE_RENDER_BENCH(BM_RenderGameSceneUiUncached, low, Quality::Low);
 ROADSIDE_RENDER_BENCH(BM_RenderGameSceneUiUncached, medium, Quality::Medium);
+ROADSIDE_RENDER_BENCH(BM_RenderGameSceneRedrawnWhole, low, Quality::Low);
+ROADSIDE_RENDER_BENCH(BM_RenderGameSceneRedrawnWhole, medium, Quality::Medium);
+ROADSIDE_RENDER_BENCH(BM_RenderGameSceneKeptApart, low, Quality::Low);
 
 }  // namespace

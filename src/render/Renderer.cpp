@@ -1,7 +1,13 @@
 #include "render/Renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+
+#ifndef __EMSCRIPTEN__
+#include <epoxy/egl.h>
+#endif
 
 #include "engine/Runtime.h"
 #include "render/Font.h"
@@ -19,9 +25,39 @@
 
 namespace render {
 
+namespace {
+
+// The renderer whose frame the window holds: a kept picture is only built on if it is
+// this one's (several renderers may draw into one window, as tests compare them).
+const Renderer* g_windowDrawnBy = nullptr;
+
+}  // namespace
+
+bool WindowKeepsPixels() {
+#ifdef __EMSCRIPTEN__
+    return false;  // a canvas keeps them only when made to, at a cost
+#else
+    if (!epoxy_has_egl()) return false;
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return false;
+    EGLint behaviour = 0, buffer = 0, id = 0, type = 0, count = 0;
+    if (eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED) return true;
+    if (eglQuerySurface(display, surface, EGL_RENDER_BUFFER, &buffer) && buffer == EGL_SINGLE_BUFFER) return true;
+    if (!eglQuerySurface(display, surface, EGL_CONFIG_ID, &id)) return false;
+    const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    EGLConfig config = nullptr;
+    if (!eglChooseConfig(display, wanted, &config, 1, &count) || count != 1) return false;
+    if (!eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &type)) return false;
+    // A configuration for pbuffers alone: this surface is one.
+    return (type & EGL_PBUFFER_BIT) && !(type & EGL_WINDOW_BIT);
+#endif
+}
+
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
+    if (g_windowDrawnBy == this) g_windowDrawnBy = nullptr;
     ui_.reset();
     scene_.reset();
     if (scaleProgram_) glDeleteProgram(scaleProgram_);
@@ -30,10 +66,16 @@ Renderer::~Renderer() {
     font_.reset();
     msaa_.Release();
     scaled_.Release();
+    kept_.Release();
 }
 
 void Renderer::SetInterfaceCache(bool on) {
     if (ui_) ui_->SetCache(on);
+}
+
+void Renderer::SetKeepPicture(bool on) {
+    keepPicture_ = on;
+    areas_.Forget();
 }
 
 void Renderer::Target::Release() {
@@ -68,6 +110,17 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
     while (glGetError() != GL_NO_ERROR) {
     }
     ownTarget_ = settings_.groundShadows && settings_.shadowMapSize == 0 && settings_.msaaSamples < 2 && stencilBits == 0;
+    // With a shadow map a moving caster darkens whatever lies under it, and multisampled
+    // frames are resolved whole: those levels draw every frame whole.
+    const bool keepable = settings_.msaaSamples < 2 && settings_.shadowMapSize == 0 && !ownTarget_;
+    windowKeeps_ = keepable && WindowKeepsPixels();
+    // A copy of the whole window costs a software rasteriser about 3 ms on two cores at
+    // 540x960, less than the 5 a frame drawn whole costs beyond a kept one; on a GPU both
+    // are small, and the copy is not worth its memory.
+    keepInTarget_ = keepable && options.keepInTarget.value_or(!windowKeeps_ && DefaultQualityFor(name ? name : "") == Quality::Low);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (const char* full = std::getenv("ROADSIDE_FULL_REDRAW"); full && std::strcmp(full, "0") != 0) keepPicture_ = false;
 
     font_ = std::make_unique<Font>();
     if (!font_->Load(options.fontPath, error)) return false;
@@ -157,7 +210,14 @@ void Renderer::Render(engine::Runtime& rt) {
     }
     if (targetsFailed_) sw = w, sh = h;
     const bool scaled = scaled_.fbo != 0;
-    const GLuint target = msaa_.fbo ? msaa_.fbo : scaled ? scaled_.fbo : 0;
+    // Drawn whole or not, a picture kept apart goes through its target: a texture's edges
+    // may fall on other pixels than the window's, so a frame drawn whole to compare with
+    // must be drawn there too.
+    const bool inTarget = keepInTarget_ && !msaa_.fbo && !scaled && EnsureKept(w, h);
+    if (!inTarget) kept_.Release();
+    // Where the frame is drawn, interface included: the window, unless it is kept apart.
+    const GLuint window = inTarget ? kept_.fbo : 0;
+    const GLuint target = msaa_.fbo ? msaa_.fbo : scaled ? scaled_.fbo : window;
 
     stats_ = FrameStats{};
     sprites_->drawCalls = 0;
@@ -168,7 +228,48 @@ void Renderer::Render(engine::Runtime& rt) {
     const bool underlay = !msaa_.fbo && sw == w && sh == h;
     const std::function<bool()> drawUnderlay = [this] { return ui_->DrawUnderlay(); };
     glDisable(GL_SCISSOR_TEST);
-    if (!scene_->Render(rt, sw, sh, target, *sprites_, font_->Texture(), stats_, underlay ? &drawUnderlay : nullptr)) {
+    const bool drew = scene_->Begin(rt, sw, sh, stats_);
+    // Over last frame's picture, only where it can differ: the window (or the picture's
+    // own target) must hold that picture, this renderer's and whole, and the interface's
+    // pixels of both frames be kept ones, so that where its quads are the same its pixels
+    // are too.
+    const bool uiKept = ui_->keptThisFrame();
+    const bool overLast = keepsPicture() && target == window && underlay && drew &&
+                          (inTarget || g_windowDrawnBy == this) && uiKept && uiKeptLast_;
+    uiKeptLast_ = uiKept;
+    bool partial = false;
+    if (overLast && scene_->Describe(areas_)) {
+        for (const glm::ivec4& r : ui_->ChangedRects()) areas_.AddChanged(r);
+        areas_.EndFrame();
+        partial = !areas_.all();
+    } else {
+        areas_.Forget();
+        // Begun now, so that the next frame can compare with this one.
+        if (keepsPicture() && drew && scene_->Describe(areas_)) areas_.EndFrame();
+    }
+    g_windowDrawnBy = this;
+    if (partial) {
+        // Each box whole, as a full frame draws it; boxes that overlap draw the same pixels.
+        glEnable(GL_SCISSOR_TEST);
+        for (const glm::ivec4& b : areas_.boxes()) {
+            glScissor(b.x, b.y, b.z - b.x, b.w - b.y);
+            scene_->Draw(target, *sprites_, font_->Texture(), stats_, &drawUnderlay, &b);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.x, b.y, b.z - b.x, b.w - b.y);
+            ui_->Finish(&b);
+            glEnable(GL_SCISSOR_TEST);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        CopyKept(w, h);
+        stats_.redrawnPixels = areas_.area();
+        stats_.drawCalls += sprites_->drawCalls;
+        stats_.underlaidTiles = ui_->underlaidTiles();
+        return;
+    }
+    stats_.redrawnPixels = static_cast<long long>(w) * h;
+    if (drew) {
+        scene_->Draw(target, *sprites_, font_->Texture(), stats_, underlay ? &drawUnderlay : nullptr);
+    } else {
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, sw, sh);
         glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
@@ -186,10 +287,30 @@ void Renderer::Render(engine::Runtime& rt) {
     }
     // The interface draws its own smooth edges, so it needs no samples of its own and
     // stays sharp at the window's full resolution.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
     ui_->Finish();
+    CopyKept(w, h);
     stats_.drawCalls += sprites_->drawCalls;
     stats_.underlaidTiles = ui_->underlaidTiles();
+}
+
+bool Renderer::EnsureKept(int w, int h) {
+    if (kept_.fbo && kept_.width == w && kept_.height == h) return true;
+    if (!MakeTarget(kept_, w, h, 0, true)) {
+        keepInTarget_ = false;  // not here, then
+        return false;
+    }
+    areas_.Forget();  // it holds nothing yet
+    return true;
+}
+
+void Renderer::CopyKept(int w, int h) {
+    if (!kept_.fbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++stats_.drawCalls;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "render/Gl.h"
 #include "render/Quality.h"
+#include "render/RedrawAreas.h"
 #include "render/SceneRenderer.h"
 
 namespace engine {
@@ -23,6 +24,10 @@ struct RendererOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     // Unset: the default for this GL renderer (DefaultQualityFor).
     std::optional<Quality> quality;
+    // Whether the picture is kept in a target of its own and copied into the window each
+    // frame. Unset: on software rasterisers whose window does not keep its pixels, where
+    // the copy costs less than drawing the frame whole.
+    std::optional<bool> keepInTarget;
 };
 
 // Draws one frame of a runtime: the 3D scene for every camera, then the interface.
@@ -42,6 +47,13 @@ public:
     // Off: the interface is drawn straight into the window each frame instead of from the
     // pixels kept of it (to compare the two).
     void SetInterfaceCache(bool on);
+    // Where the window keeps its pixels from one frame to the next (see WindowKeepsPixels),
+    // only what moved or changed its look is drawn again, over last frame's picture; the
+    // picture is the same. Off: every frame is drawn whole (to compare, or to rule it out),
+    // still through the picture's own target when it has one.
+    // ROADSIDE_FULL_REDRAW=1 in the environment turns it off from the start.
+    void SetKeepPicture(bool on);
+    bool keepsPicture() const { return keepPicture_ && (windowKeeps_ || keepInTarget_); }
     Quality quality() const { return quality_; }
     // What the level asked for, less what this context cannot do.
     const QualitySettings& settings() const { return settings_; }
@@ -57,6 +69,10 @@ private:
     };
     bool EnsureTargets(int sceneW, int sceneH, int windowW, int windowH);
     bool MakeTarget(Target& t, int width, int height, int samples, bool withDepth);
+    // The target the picture is kept in, at the window's size; false when it cannot be made.
+    bool EnsureKept(int w, int h);
+    // The kept picture into the window, when it is kept apart from it.
+    void CopyKept(int w, int h);
     // The scaled scene over the whole window (bilinear), by a quad.
     void DrawScaled(int w, int h);
     GLuint scaleProgram_ = 0, scaleVao_ = 0;  // built the first time a scene is scaled
@@ -74,7 +90,20 @@ private:
     Target scaled_;  // the scene below window size, single sampled
     bool targetsFailed_ = false;
     bool ownTarget_ = false;  // the scene is drawn offscreen even at window size
+    bool keepPicture_ = true;
+    bool windowKeeps_ = false;  // the window's pixels outlast presenting them
+    bool keepInTarget_ = false;  // else they are kept in `kept_` and copied in
+    Target kept_;
+    bool uiKeptLast_ = false;   // last frame's interface came from its kept pixels
+    RedrawAreas areas_;
 };
+
+// Whether the current context's window keeps its pixels when they are presented: a
+// surface that is never shown (SDL's offscreen driver draws into an EGL pbuffer, whose
+// presenting does nothing), a single-buffered one, or one already set to keep them. A
+// window is not asked to keep them: drivers do it by copying the whole picture each frame,
+// which on a software rasteriser costs more than a partly drawn frame saves.
+bool WindowKeepsPixels();
 
 // The pixels of the default framebuffer, top row first, opaque RGBA.
 std::vector<uint8_t> ReadFrame(int width, int height);

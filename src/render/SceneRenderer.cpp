@@ -16,7 +16,9 @@
 #include "engine/rendering/MeshRenderer.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/SpriteRenderer.h"
+#include "render/RedrawAreas.h"
 #include "render/Shader.h"
+#include "render/UiRendererTiles.h"
 #include "render/SpriteBatch.h"
 
 namespace render {
@@ -446,6 +448,7 @@ SceneRenderer::~SceneRenderer() {
     if (shadowVao_) glDeleteVertexArrays(1, &shadowVao_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (!boxVbos_.empty()) glDeleteBuffers(static_cast<GLsizei>(boxVbos_.size()), boxVbos_.data());
 }
 
 void SceneRenderer::Collect(engine::Runtime& rt, float aspect) {
@@ -775,18 +778,63 @@ void SceneRenderer::AddParticles(const engine::ParticleSystem& ps, double now, c
     }
 }
 
-void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
-                               double now, FrameStats& stats, const std::function<bool()>* underlay) {
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    glm::mat4 viewProj = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
+void SceneRenderer::CollectSprites(const engine::Camera& cam) {
+    spritesFor_ = &cam;
     const engine::Transform& ct = cam.transform();
-    glm::vec3 eye = ct.position();
-    glm::vec3 fwd = ct.forward();
+    const glm::vec3 eye = ct.position(), fwd = ct.forward();
+    spriteItems_.clear();
+    for (const engine::SpriteRenderer* sr : spriteRenderers_) {
+        SpriteItem item;
+        item.sprite = sr;
+        item.position = sr->transform().position();
+        glm::vec3 ls = sr->transform().lossyScale();
+        item.size = sr->size * glm::vec2(std::abs(ls.x), std::abs(ls.y));
+        SpriteLook look = LookForSprite(sr->sprite);
+        item.color = sr->color * look.tint;
+        item.shape = static_cast<int>(look.shape);
+        item.onTop = sr->alwaysOnTop;
+        item.depth = glm::dot(item.position - eye, fwd);
+        spriteItems_.push_back(item);
+    }
+    for (const engine::ParticleSystem* ps : particles_) AddParticles(*ps, now_, eye, fwd);
+    const glm::vec3 camRight = ct.right(), camUp = ct.up();
+    for (SpriteItem& it : spriteItems_) {
+        it.right = camRight;
+        it.up = camUp;
+        if (it.sprite && !it.sprite->billboard) {
+            it.right = it.sprite->transform().right();
+            it.up = it.sprite->transform().up();
+        }
+    }
+    std::stable_sort(spriteItems_.begin(), spriteItems_.end(), [](const SpriteItem& a, const SpriteItem& b) {
+        if (a.onTop != b.onTop) return !a.onTop;
+        return a.depth > b.depth;
+    });
+}
+
+SceneRenderer::View SceneRenderer::ViewOf(const engine::Camera& cam) const {
+    View v;
+    const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+    v.viewProj = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
+    v.eye = cam.transform().position();
+    v.fwd = cam.transform().forward();
+    v.lawnAsClear = LawnAsClear(v.viewProj, v.eye, v.fwd, cam.farClip * 0.25f, SceneLighting(), v.lawnColour);
+    // Nothing in view reaches the fog: what is lit per vertex goes through the program
+    // that leaves it out, which gives the same pixels.
+    v.unfogged = unfoggedProgram_ && ViewNearerThan(v.viewProj, v.eye, cam.farClip * 0.25f);
+    return v;
+}
+
+void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
+                               FrameStats& stats, const std::function<bool()>* underlay) {
+    const View view = ViewOf(cam);
+    const glm::mat4& viewProj = view.viewProj;
+    const glm::vec3 eye = view.eye, fwd = view.fwd;
 
     glViewport(0, 0, width, height);
     const Lighting lit = SceneLighting();
-    glm::vec3 lawnColour(0.0f);
-    const bool lawnAsClear = LawnAsClear(viewProj, eye, fwd, cam.farClip * 0.25f, lit, lawnColour);
+    const glm::vec3 lawnColour = view.lawnColour;
+    const bool lawnAsClear = view.lawnAsClear;
     if (lawnAsClear) {
         glClearColor(lawnColour.x, lawnColour.y, lawnColour.z, 1.0f);
     } else {
@@ -808,9 +856,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glm::vec3 fog(cam.backgroundColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    // Nothing in view reaches the fog: what is lit per vertex goes through the program
-    // that leaves it out, which gives the same pixels.
-    const bool unfogged = unfoggedProgram_ && ViewNearerThan(viewProj, eye, cam.farClip * 0.25f);
+    const bool unfogged = view.unfogged;
     const GLuint mesh = unfogged && vertexLighting_ ? unfoggedProgram_ : meshProgram_;
     const GLuint flatFaces = unfogged && flatProgram_ ? unfoggedProgram_ : flatProgram_;
     for (int p = flatFaces ? 1 : 0; p >= 0; --p) {
@@ -856,7 +902,8 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
 
     if (!seeThrough_.empty()) {
         for (auto& s : seeThrough_) s.depth = glm::dot(s.center - eye, fwd);
-        std::sort(seeThrough_.begin(), seeThrough_.end(), [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
+        // Stable, so that the parts one box draws keep the order they have in a whole frame.
+        std::stable_sort(seeThrough_.begin(), seeThrough_.end(), [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -867,31 +914,12 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glActiveTexture(GL_TEXTURE0);
 
     // World sprites and particles, far to near, over the solid scene.
-    spriteItems_.clear();
-    for (const engine::SpriteRenderer* sr : spriteRenderers_) {
-        SpriteItem item;
-        item.sprite = sr;
-        item.position = sr->transform().position();
-        glm::vec3 ls = sr->transform().lossyScale();
-        item.size = sr->size * glm::vec2(std::abs(ls.x), std::abs(ls.y));
-        SpriteLook look = LookForSprite(sr->sprite);
-        item.color = sr->color * look.tint;
-        item.shape = static_cast<int>(look.shape);
-        item.onTop = sr->alwaysOnTop;
-        item.depth = glm::dot(item.position - eye, fwd);
-        spriteItems_.push_back(item);
-    }
-    for (const engine::ParticleSystem* ps : particles_) AddParticles(*ps, now, eye, fwd);
+    if (spritesFor_ != &cam) CollectSprites(cam);
     if (spriteItems_.empty()) return;
-    std::stable_sort(spriteItems_.begin(), spriteItems_.end(), [](const SpriteItem& a, const SpriteItem& b) {
-        if (a.onTop != b.onTop) return !a.onTop;
-        return a.depth > b.depth;
-    });
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glm::vec3 camRight = ct.right(), camUp = ct.up();
     sprites.Begin(viewProj, font);
     bool onTopPhase = false;
     for (const SpriteItem& it : spriteItems_) {
@@ -907,12 +935,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
             }
             onTopPhase = true;
         }
-        glm::vec3 right = camRight, upv = camUp;
-        if (it.sprite && !it.sprite->billboard) {
-            right = it.sprite->transform().right();
-            upv = it.sprite->transform().up();
-        }
-        glm::vec3 hx = right * (it.size.x * 0.5f), hy = upv * (it.size.y * 0.5f);
+        glm::vec3 hx = it.right * (it.size.x * 0.5f), hy = it.up * (it.size.y * 0.5f);
         SpriteBatch::Quad q;
         q.corners[0] = it.position - hx - hy;
         q.corners[1] = it.position + hx - hy;
@@ -931,22 +954,182 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glDepthMask(GL_TRUE);
 }
 
-bool SceneRenderer::Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
-                           FrameStats& stats, const std::function<bool()>* underlay) {
-    Collect(rt, height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
+bool SceneRenderer::Begin(engine::Runtime& rt, int width, int height, FrameStats& stats) {
+    width_ = width;
+    height_ = height;
+    now_ = rt.time.time;
+    spritesFor_ = nullptr;
+    boxesKnown_ = false;
+    nextBoxVbo_ = 0;
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    Collect(rt, aspect);
     if (cameras_.empty()) return false;
     stats.culled += culled_;
     stats.coarse += coarse_;
+    stats.cameras += static_cast<int>(cameras_.size());
     Upload();
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const engine::Camera* shadowView = engine::Camera::main();
     if (!shadowView || !shadowView->isActiveAndEnabled()) shadowView = cameras_.front();
     ShadowPass(*shadowView, aspect, stats);
+    if (cameras_.size() == 1) CollectSprites(*cameras_.front());
+    return true;
+}
+
+void SceneRenderer::Draw(GLuint target, SpriteBatch& sprites, GLuint font, FrameStats& stats,
+                         const std::function<bool()>* underlay, const glm::ivec4* box) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    for (const engine::Camera* cam : cameras_) {
-        DrawCamera(*cam, width, height, sprites, font, rt.time.time, stats, underlay);
-        ++stats.cameras;
+    if (!box || !boxesKnown_ || cameras_.size() != 1) {
+        for (const engine::Camera* cam : cameras_) DrawCamera(*cam, width_, height_, sprites, font, stats, underlay);
+        return;
     }
+    // Only what touches the box, each list in the order a whole frame draws it: the
+    // vertices of everything else would be shaded only to fall outside the scissor.
+    const glm::ivec4 b = *box;
+    auto touches = [&](const glm::ivec4& o) { return o.x < b.z && o.z > b.x && o.y < b.w && o.w > b.y; };
+    std::vector<Batch> batches;
+    std::vector<SeeThrough> seeThrough;
+    std::vector<SpriteItem> spriteItems;
+    boxInstances_.clear();
+    for (const Batch& all : batches_) {
+        Batch part{all.kind, all.sub, static_cast<uint32_t>(boxInstances_.size()), 0, 0};
+        for (uint32_t i = 0; i < all.count; ++i) {
+            if (!touches(slotBoxes_[all.first + i])) continue;
+            boxInstances_.push_back(uploaded_[all.first + i]);
+            ++part.count;
+            if (i < all.casters) ++part.casters;
+        }
+        if (part.count > 0) batches.push_back(part);
+    }
+    for (const SeeThrough& st : seeThrough_) {
+        if (!touches(slotBoxes_[st.slot])) continue;
+        SeeThrough part = st;
+        part.slot = static_cast<uint32_t>(boxInstances_.size());
+        boxInstances_.push_back(uploaded_[st.slot]);
+        seeThrough.push_back(part);
+    }
+    const bool lawnFound = lawnFound_;
+    const uint32_t lawnSlot = lawnSlot_;
+    lawnFound_ = lawnFound && touches(slotBoxes_[lawnSlot]);
+    if (lawnFound_) {
+        lawnSlot_ = static_cast<uint32_t>(boxInstances_.size());
+        boxInstances_.push_back(lawn_);
+    }
+    for (size_t i = 0; i < spriteItems_.size(); ++i) {
+        if (touches(spriteBoxes_[i])) spriteItems.push_back(spriteItems_[i]);
+    }
+    if (nextBoxVbo_ == boxVbos_.size()) {
+        boxVbos_.push_back(0);
+        glGenBuffers(1, &boxVbos_.back());
+    }
+    const GLuint instances = instanceVbo_;
+    instanceVbo_ = boxVbos_[nextBoxVbo_++];
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(boxInstances_.size(), 1) * sizeof(Instance)),
+                 boxInstances_.empty() ? nullptr : boxInstances_.data(), GL_STREAM_DRAW);
+    batches.swap(batches_);
+    seeThrough.swap(seeThrough_);
+    spriteItems.swap(spriteItems_);
+    DrawCamera(*cameras_.front(), width_, height_, sprites, font, stats, underlay);
+    batches.swap(batches_);
+    seeThrough.swap(seeThrough_);
+    spriteItems.swap(spriteItems_);
+    instanceVbo_ = instances;
+    lawnFound_ = lawnFound;
+    lawnSlot_ = lawnSlot;
+}
+
+namespace {
+
+// The window pixels (x0, y0, x1, y1, from the bottom left) that `points` may cover once
+// drawn, with a margin for the rasteriser's rounding and smoothed edges; the whole window
+// when any lies behind the eye.
+glm::ivec4 WindowBox(const glm::mat4& viewProj, const glm::vec3* points, size_t n, int width, int height) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec4 c = viewProj * glm::vec4(points[i], 1.0f);
+        if (c.w < 1e-3f) return {0, 0, width, height};
+        const glm::vec2 p = (glm::vec2(c) / c.w * 0.5f + 0.5f) * glm::vec2(static_cast<float>(width), static_cast<float>(height));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    lo = glm::max(lo, glm::vec2(-4.0f));
+    hi = glm::min(hi, glm::vec2(static_cast<float>(width), static_cast<float>(height)) + 4.0f);
+    return {static_cast<int>(std::floor(lo.x)) - 2, static_cast<int>(std::floor(lo.y)) - 2,
+            static_cast<int>(std::ceil(hi.x)) + 2, static_cast<int>(std::ceil(hi.y)) + 2};
+}
+
+template <class T>
+uint64_t Mix(const T& value, uint64_t h) {
+    return Fingerprint(&value, sizeof(T), h);
+}
+
+}  // namespace
+
+bool SceneRenderer::Describe(RedrawAreas& areas) {
+    if (cameras_.size() != 1 || shadowsOn_) return false;
+    slotBoxes_.assign(uploaded_.size(), glm::ivec4(0));
+    spriteBoxes_.assign(spriteItems_.size(), glm::ivec4(0));
+    const engine::Camera& cam = *cameras_.front();
+    const View view = ViewOf(cam);
+    const Lighting lit = SceneLighting();
+    // What every pixel depends on.
+    uint64_t setting = Mix(view.viewProj, Fingerprint(&view.eye, sizeof(view.eye)));
+    setting = Mix(view.fwd, setting);
+    setting = Mix(lit.dir, Mix(lit.color, Mix(lit.sky, Mix(lit.ground, setting))));
+    const float strength = light_ ? light_->shadowStrength : 0.0f;
+    const int flags = (view.lawnAsClear ? 1 : 0) | (view.unfogged ? 2 : 0) | (light_ ? 4 : 0) |
+                      (light_ && light_->shadows ? 8 : 0) | (groundShadows_ ? 16 : 0) | (vertexLighting_ ? 32 : 0);
+    setting = Mix(flags, Mix(strength, Mix(cam.backgroundColor, Mix(cam.farClip, setting))));
+    if (view.lawnAsClear) setting = Mix(view.lawnColour, setting);
+    areas.BeginFrame(width_, height_, setting);
+
+    // Flattened shadows reach down the light from what casts them.
+    glm::vec3 down(0.0f);
+    const bool flattened = groundShadows_ && light_ && light_->shadows;
+    if (flattened) down = glm::normalize(light_->transform().forward());
+    const bool shadowsFall = flattened && down.y <= -0.05f;
+    auto addMesh = [&](int kind, int sub, uint32_t slot, int layer) {
+        const Instance& inst = uploaded_[slot];
+        const engine::Mesh& mesh = engine::MeshLibrary::Get(static_cast<engine::MeshKind>(kind % kKinds));
+        std::array<glm::vec3, 16> pts{};
+        size_t n = 0;
+        for (int c = 0; c < 8; ++c) {
+            const glm::vec3 local((c & 1) ? mesh.boundsMax.x : mesh.boundsMin.x, (c & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                                  (c & 4) ? mesh.boundsMax.z : mesh.boundsMin.z);
+            const glm::vec3 w = glm::vec3(inst.model * glm::vec4(local, 1.0f));
+            pts[n++] = w;
+            if (shadowsFall && inst.params.z > 0.5f) {
+                // As the shadow's vertex shader flattens it.
+                const float t = std::min((w.y - kGroundShadowY) / down.y, 0.0f);
+                const glm::vec3 p = w - down * t;
+                pts[n++] = {p.x, kGroundShadowY, p.z};
+            }
+        }
+        uint64_t h = Mix(inst, Fingerprint(&kind, sizeof(kind)));
+        h = Mix(layer, Mix(sub, h));
+        slotBoxes_[slot] = WindowBox(view.viewProj, pts.data(), n, width_, height_);
+        areas.Add(h, slotBoxes_[slot]);
+    };
+    for (const Batch& b : batches_) {
+        for (uint32_t i = 0; i < b.count; ++i) addMesh(b.kind, b.sub, b.first + i, 0);
+    }
+    for (const SeeThrough& st : seeThrough_) addMesh(st.kind, st.sub, st.slot, 1);
+    if (lawnFound_ && !view.lawnAsClear) addMesh(static_cast<int>(engine::MeshKind::Plane), 0, lawnSlot_, 2);
+    // Painted by the clear, the lawn is in every box.
+    if (lawnFound_ && view.lawnAsClear) slotBoxes_[lawnSlot_] = {0, 0, width_, height_};
+    for (size_t i = 0; i < spriteItems_.size(); ++i) {
+        const SpriteItem& it = spriteItems_[i];
+        const glm::vec3 hx = it.right * (it.size.x * 0.5f), hy = it.up * (it.size.y * 0.5f);
+        const std::array<glm::vec3, 4> pts{it.position - hx - hy, it.position + hx - hy, it.position + hx + hy,
+                                           it.position - hx + hy};
+        uint64_t h = Mix(it.position, Fingerprint(&it.size, sizeof(it.size)));
+        h = Mix(it.color, Mix(it.right, Mix(it.up, h)));
+        const int kind = it.shape * 2 + (it.onTop ? 1 : 0);
+        h = Mix(kind, Mix(3, h));
+        spriteBoxes_[i] = WindowBox(view.viewProj, pts.data(), pts.size(), width_, height_);
+        areas.Add(h, spriteBoxes_[i]);
+    }
+    boxesKnown_ = true;
     return true;
 }
 

@@ -21,6 +21,7 @@ class ParticleSystem;
 namespace render {
 
 class SpriteBatch;
+class RedrawAreas;
 
 struct FrameStats {
     int drawCalls = 0;
@@ -31,6 +32,7 @@ struct FrameStats {
     int shadowTriangles = 0;  // of `triangles`, those of the shadow passes
     int coarse = 0;           // mesh objects drawn from their coarse cut
     int underlaidTiles = 0;   // tiles of the kept interface drawn under the scene, as opaque
+    long long redrawnPixels = 0;  // window pixels drawn again (all of them unless the last picture was kept)
 };
 
 // Draws the 3D scene: every enabled camera in depth order, lit by the first directional
@@ -44,12 +46,23 @@ public:
     bool Init(const QualitySettings& quality, std::string& error);
     ~SceneRenderer();
 
-    // Into the bound framebuffer `target`; returns false when no camera drew (the caller
-    // clears instead). `underlay`, when given, is called after each camera's clear and
-    // before anything of the scene: what it draws at the nearest depth stays in front of
-    // everything, world sprites drawn on top included. It returns whether it drew.
-    bool Render(engine::Runtime& rt, int width, int height, GLuint target, SpriteBatch& sprites, GLuint font,
-                FrameStats& stats, const std::function<bool()>* underlay = nullptr);
+    // A frame is Begin, then Draw once or more. Begin gathers what the scene draws this
+    // frame at `width` x `height`; false when no camera draws (the caller clears instead).
+    bool Begin(engine::Runtime& rt, int width, int height, FrameStats& stats);
+    // Everything this frame draws, each thing with its window box, into `areas` (whose
+    // frame it begins), so that a kept picture is drawn again only where something moved.
+    // False when the boxes cannot be told (several cameras, or shadows from a map, which
+    // fall on anything).
+    bool Describe(RedrawAreas& areas);
+    // Into the framebuffer `target`, every camera after its clear. With the scissor test on,
+    // only inside it, and the pixels there are what a whole frame would give. `underlay`,
+    // when given, is called after each camera's clear and before anything of the scene:
+    // what it draws at the nearest depth stays in front of everything, world sprites drawn
+    // on top included. It returns whether it drew.
+    // With `box` (x0, y0, x1, y1, from Describe's frame), only what Describe found
+    // touching it is drawn: all a scissor to it lets through.
+    void Draw(GLuint target, SpriteBatch& sprites, GLuint font, FrameStats& stats,
+              const std::function<bool()>* underlay = nullptr, const glm::ivec4* box = nullptr);
 
 private:
     struct Instance {
@@ -78,6 +91,7 @@ private:
         glm::vec3 position{0.0f};
         glm::vec2 size{1.0f};
         glm::vec4 color{1.0f};
+        glm::vec3 right{1.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};  // its plane's axes
         int shape = 0;
         bool onTop = false;
         float depth = 0;
@@ -89,7 +103,29 @@ private:
     void ShadowPass(const engine::Camera& view, float aspect, FrameStats& stats);
     void GroundShadows(const glm::mat4& viewProj, FrameStats& stats);
     void DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
-                    double now, FrameStats& stats, const std::function<bool()>* underlay);
+                    FrameStats& stats, const std::function<bool()>* underlay);
+    // The world sprites and particles `cam` sees, far to near (kept for the camera last asked).
+    void CollectSprites(const engine::Camera& cam);
+    const engine::Camera* spritesFor_ = nullptr;
+    // What a camera's frame is drawn with, beside its objects.
+    struct View {
+        glm::mat4 viewProj{1.0f};
+        glm::vec3 eye{0.0f}, fwd{0.0f};
+        bool lawnAsClear = false;
+        glm::vec3 lawnColour{0.0f};
+        bool unfogged = false;
+    };
+    View ViewOf(const engine::Camera& cam) const;
+    // Describe's window boxes: by slot of uploaded_, and by sprite item.
+    std::vector<glm::ivec4> slotBoxes_, spriteBoxes_;
+    bool boxesKnown_ = false;
+    // What one box draws, its instances in buffers of their own (a buffer still read by
+    // queued draws is not written again in the same frame).
+    std::vector<Instance> boxInstances_;
+    std::vector<GLuint> boxVbos_;
+    size_t nextBoxVbo_ = 0;
+    int width_ = 0, height_ = 0;
+    double now_ = 0;
     void BindInstances(uint32_t first);
     // `positionsOnly`: with the index lists that share corners, for the shadow passes.
     void DrawBatch(int kind, int sub, uint32_t first, uint32_t count, FrameStats& stats, bool positionsOnly = false);

@@ -556,14 +556,24 @@ bool UiRenderer::DrawUnderlay() {
     return true;
 }
 
-void UiRenderer::Finish() {
+void UiRenderer::Finish(const glm::ivec4* area) {
     FlatBlendedState();
     glViewport(0, 0, width_, height_);
     if (cached_) {
         // The kept colours are premultiplied: what the quads would have left is theirs plus
         // the scene through what they leave uncovered.
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawKept(underlaid_ ? tiles_.TranslucentRects() : tiles_.CoveredRects(), 0.0f);
+        std::vector<glm::ivec4> rects = underlaid_ ? tiles_.TranslucentRects() : tiles_.CoveredRects();
+        if (area) {
+            const glm::ivec4 a = *area;
+            rects.erase(std::remove_if(rects.begin(), rects.end(),
+                                       [&](const glm::ivec4& r) { return r.z <= a.x || r.x >= a.z || r.w <= a.y || r.y >= a.w; }),
+                        rects.end());
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(a.x, a.y, a.z - a.x, a.w - a.y);
+        }
+        DrawKept(rects, 0.0f);
+        if (area) glDisable(GL_SCISSOR_TEST);
     } else {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         batch_->Begin(proj_, fontTexture_);

@@ -43,8 +43,14 @@ public:
     // nothing is kept this frame). Leaves the depth test on, LEQUAL, and culling on.
     bool DrawUnderlay();
     // Into the bound framebuffer: the rest of the interface over the scene (all of it
-    // when no underlay was drawn since Prepare).
-    void Finish();
+    // when no underlay was drawn since Prepare); only inside `area` (x0, y0, x1, y1) when
+    // given, which needs the pixels kept this frame.
+    void Finish(const glm::ivec4* area = nullptr);
+    // This frame's pixels came from the kept texture.
+    bool keptThisFrame() const { return cached_; }
+    // Where this frame's pixels of the interface may differ from last frame's, when both
+    // were kept (x0, y0, x1, y1 in window pixels, from the bottom left).
+    std::vector<glm::ivec4> ChangedRects() const { return tiles_.ChangedSinceLastRects(); }
     // Off: every quad is drawn straight into the window each frame.
     void SetCache(bool on);
     bool cacheOn() const { return cacheOn_; }

@@ -72,6 +72,12 @@ bool UiTiles::dirty(int col, int row) const {
     return now.count != last.count || now.hash != last.hash;
 }
 
+bool UiTiles::changedSinceLast(int col, int row) const {
+    const Tile& now = now_[static_cast<size_t>(Index(col, row))];
+    const Tile& last = last_[static_cast<size_t>(Index(col, row))];
+    return now.count != last.count || now.hash != last.hash;
+}
+
 void UiTiles::EndFrame() {
     covered_ = dirty_ = changed_ = opaqueCount_ = 0;
     for (size_t i = 0; i < now_.size(); ++i) {
@@ -152,6 +158,10 @@ std::vector<glm::ivec4> UiTiles::OpaqueRects() const {
 std::vector<glm::ivec4> UiTiles::TranslucentRects() const {
     if (covered_ == 0) return {};
     return Rects([this](int c, int r) { return covered(c, r) && !opaque(c, r); });
+}
+
+std::vector<glm::ivec4> UiTiles::ChangedSinceLastRects() const {
+    return Rects([this](int c, int r) { return changedSinceLast(c, r); });
 }
 
 }  // namespace render

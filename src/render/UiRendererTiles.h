@@ -44,6 +44,9 @@ public:
     int dirtyCount() const { return dirty_; }
     // Covered tiles whose quads are not last frame's, whether or not those were kept.
     int changedCount() const { return changed_; }
+    // Tiles whose quads are not last frame's, covered now or only then: where the
+    // interface's pixels in the window may differ from last frame's.
+    bool changedSinceLast(int col, int row) const;
 
     // Pixel rectangles (x0, y0, x1, y1) made of whole tiles: together exactly the dirty
     // tiles, or, when that takes more than `maxRects`, their bounding box.
@@ -53,6 +56,7 @@ public:
     // The opaque tiles, and the covered ones that are not, in the same form.
     std::vector<glm::ivec4> OpaqueRects() const;
     std::vector<glm::ivec4> TranslucentRects() const;
+    std::vector<glm::ivec4> ChangedSinceLastRects() const;
 
 private:
     struct Tile {
