@@ -125,9 +125,11 @@ void PurchaseLedger::Observe(const PurchaseSnapshot& now, double t) {
     }
     if (!firstStarAt_ && now.starCount >= 1) firstStarAt_ = t;
 
-    if (SomethingAffordable(now)) {
+    // Past the window a wait still open ends at the window's edge whenever it closes, and
+    // none opens: nothing is left to look for.
+    if (t >= kWaitWindowSeconds || SomethingAffordable(now)) {
         CloseWait(t);
-    } else if (!waitingSince_ && t < kWaitWindowSeconds) {
+    } else if (!waitingSince_) {
         waitingSince_ = t;
     }
     prev_ = now;
