@@ -1,6 +1,7 @@
 #include "app/PurchaseWatcher.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "game/state/SaveManager.h"
@@ -111,8 +112,8 @@ void PurchaseLedger::CloseWait(double t) {
     waitingSince_.reset();
 }
 
-void PurchaseLedger::Observe(const PurchaseSnapshot& now, double t) {
-    if (!now.ready) return;
+bool PurchaseLedger::Look(const PurchaseSnapshot& now, double t) {
+    if (!now.ready) return false;
     if (stationsBoughtAt_.size() < now.stations.size()) stationsBoughtAt_.resize(now.stations.size());
     if (!havePrev_) {
         // What the first look finds was there from the start.
@@ -132,8 +133,16 @@ void PurchaseLedger::Observe(const PurchaseSnapshot& now, double t) {
     } else if (!waitingSince_) {
         waitingSince_ = t;
     }
-    prev_ = now;
     havePrev_ = true;
+    return true;
+}
+
+void PurchaseLedger::Observe(const PurchaseSnapshot& now, double t) {
+    if (Look(now, t)) prev_ = now;
+}
+
+void PurchaseLedger::Observe(PurchaseSnapshot&& now, double t) {
+    if (Look(now, t)) std::swap(prev_, now);
 }
 
 void PurchaseLedger::Finish(double t) { CloseWait(t); }
@@ -162,7 +171,8 @@ void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
     tags_.resize(registry->stations.size());
     for (size_t i = 0; i < registry->stations.size(); ++i) {
         const auto& ref = registry->stations[i];
-        PurchaseSnapshot::Station v;
+        // Filled in place: a copy of a part-written record from the stack stalls on its bytes.
+        PurchaseSnapshot::Station& v = out.stations.emplace_back();
         v.index = -1;  // keeps registry order for a station that is gone
         if (const game::StationManager* s = ref.get()) {
             v.index = s->stationIndex;
@@ -183,19 +193,19 @@ void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
                 v.levelGrowth = up->upgradeMultiplier;
             }
         }
-        out.stations.push_back(v);
     }
 
     if (const game::InGameGUI* hud = game::InGameGUI::instance) {
         for (const auto& ref : hud->upgradeList) {
             const game::UpgradeList* e = ref.get();
             if (!e) continue;
-            PurchaseSnapshot::Entry v{e->index, e->upgradeAmt, std::nullopt, true};
+            PurchaseSnapshot::Entry& v = out.entries.emplace_back();
+            v.index = e->index;
+            v.price = e->upgradeAmt;
             if (const game::StationManager* s = e->station.get()) {
                 v.station = s->stationIndex;
                 v.stationUnlocked = s->isUnlocked;
             }
-            out.entries.push_back(v);
         }
     }
     // Until the registry has run its start there are no records and no first station: a
@@ -205,7 +215,8 @@ void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
 
 void PurchaseWatcher::AfterFrame(double gameSeconds) {
     Snapshot(now_);
-    ledger_.Observe(now_, gameSeconds);
+    // The last look goes back to be written over by the next one: no copy, no new storage.
+    ledger_.Observe(std::move(now_), gameSeconds);
 }
 
 }  // namespace app
