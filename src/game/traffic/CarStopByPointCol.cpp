@@ -13,29 +13,22 @@
 namespace game {
 
 CarMovement* CarStopByPointCol::OtherCar(engine::Collider& other) {
-    // A collider still alive has its object, and so its first CarMovement, still alive
-    // (components are only ever added, and never taken off one by one); a car's name is
-    // given before its first step. So an answer holds while its collider lives, and "no
-    // car" while no object has gained a component either.
-    const uint64_t added = engine::GameObject::componentsAdded();
-    for (const Seen& s : seen_.slot) {
-        if (!(s.collider == &other)) continue;
-        if (s.car || s.componentsAdded == added) return s.car;
-        break;
-    }
     const engine::GameObject& go = other.gameObject();
-    CarMovement* car = IsCar(go) ? go.GetComponent<CarMovement>() : nullptr;
-    Seen* slot = nullptr;
-    for (Seen& s : seen_.slot) {
-        if (s.collider == &other) slot = &s;
+    if (!IsCar(go)) return nullptr;
+    // A car still alive has its object still alive, so an object at the same address is
+    // that car's, and the first CarMovement of an object stays the first (components are
+    // only ever added).
+    for (const SeenCar& s : seen_.slot) {
+        if (s.object != &go) continue;
+        if (CarMovement* car = s.car.get(); car && &car->gameObject() == &go) return car;
     }
-    if (!slot) {
-        slot = &seen_.slot[seen_.next];
+    CarMovement* car = go.GetComponent<CarMovement>();
+    if (car) {
+        SeenCar& s = seen_.slot[seen_.next];
+        s.object = &go;
+        s.car = engine::Ref<CarMovement>(car);
         seen_.next = (seen_.next + 1) % SeenCars::kSize;
-        slot->collider = engine::Ref<engine::Collider>(&other);
     }
-    slot->car = car;
-    slot->componentsAdded = added;
     return car;
 }
 
@@ -68,7 +61,7 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
 
 void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     // Called every step for every collider the sensor touches, most of them not cars: the
-    // cheap tests go first.
+    // cheap tests go first, its own flags before the other collider is looked at.
     CarMovement* car = carObj.get();
     if (!car || inTraffic || car->removeOnTap) return;
     CarMovement* ahead = OtherCar(other);

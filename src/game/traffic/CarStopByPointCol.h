@@ -1,8 +1,5 @@
 #pragma once
-#include <cstdint>
-
 #include "engine/Component.h"
-#include "engine/Ref.h"
 
 namespace game {
 
@@ -28,22 +25,21 @@ public:
     void RemapRefs(const engine::RefMap& m) override { carObj.Remap(m); }
 
 private:
-    // The car of another collider, if it is one. A sensor touches the same few colliders
-    // every step, most of them no car, so it keeps its answer for the last ones it asked
-    // about instead of reading their objects' names each time; a copy starts with none.
+    // The car of another collider, if it is one. A sensor touches the same few cars every
+    // step while it waits, so it keeps the last ones it found instead of searching their
+    // components each time; a copy starts with none.
     CarMovement* OtherCar(engine::Collider& other);
-    struct Seen {
-        engine::Ref<engine::Collider> collider;
-        CarMovement* car = nullptr;  // none: not a car
-        uint64_t componentsAdded = 0;  // what "none" was found under
+    struct SeenCar {
+        const engine::GameObject* object = nullptr;
+        engine::Ref<CarMovement> car;
     };
     struct SeenCars {
         SeenCars() = default;
         SeenCars(const SeenCars&) {}
         SeenCars& operator=(const SeenCars&) { return *this; }
         static constexpr size_t kSize = 8;
-        Seen slot[kSize];
-        size_t next = 0;  // the slot the next new collider takes
+        SeenCar slot[kSize];
+        size_t next = 0;  // the slot the next new car takes
     };
     SeenCars seen_;
 
