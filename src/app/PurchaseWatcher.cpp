@@ -1,6 +1,8 @@
 #include "app/PurchaseWatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "engine/GameObject.h"
@@ -32,6 +34,25 @@ const PurchaseSnapshot::Station* StationNumbered(const PurchaseSnapshot& s, int 
 
 }  // namespace
 
+// The numbers of a list, for asking about many: small ones in bits, any other by search.
+class NumberSet {
+public:
+    explicit NumberSet(const std::vector<int>& v) : all_(v) {
+        for (int x : v) {
+            if (x >= 0 && x < kBits) bits_[static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
+        }
+    }
+    bool Has(int x) const {
+        if (x >= 0 && x < kBits) return (bits_[static_cast<size_t>(x) / 64] >> (x % 64)) & 1;
+        return Contains(all_, x);
+    }
+
+private:
+    static constexpr int kBits = 256;
+    std::array<uint64_t, kBits / 64> bits_{};
+    const std::vector<int>& all_;
+};
+
 bool PurchaseLedger::SomethingAffordable(const PurchaseSnapshot& s) {
     for (const auto& st : s.stations) {
         if (st.unlocked && st.belowMax && st.levelPrice <= s.coins) return true;
@@ -40,8 +61,11 @@ bool PurchaseLedger::SomethingAffordable(const PurchaseSnapshot& s) {
             *st.unlockPrice <= s.coins)
             return true;
     }
+    // Every entry of the list is asked about while nothing is affordable: its bought ones
+    // are looked up in bits, not searched for each.
+    const NumberSet bought(s.addedUpgradeIndex);
     for (const auto& e : s.entries) {
-        if (e.stationUnlocked && !Contains(s.addedUpgradeIndex, e.index) && e.price <= s.coins) return true;
+        if (e.stationUnlocked && !bought.Has(e.index) && e.price <= s.coins) return true;
     }
     return false;
 }
