@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Runtime.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -65,6 +66,7 @@ void GameObject::Attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
     ++componentsAdded_;
     Component* raw = component.get();
+    if (!rect_) rect_ = dynamic_cast<RectTransform*>(raw);
     components_.push_back(std::move(component));
     if (scene_ && !template_ && Runtime::HasCurrent()) Runtime::Current().Register(raw);
 }
