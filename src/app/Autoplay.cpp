@@ -53,32 +53,60 @@ bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->activeI
 const game::SaveState& State() { return game::SaveManager::Instance->state; }
 
 // How many cars of a station's kind it serves: cars pick a kind at random, and the
-// stations of one kind share its cars.
-double ShareOfCars(const game::StationManager& s) {
-    const auto& stations = game::GasStationManager::instance->stations;
-    int kinds = std::max<int>(1, static_cast<int>(game::CarSpawner::Insatnce->unlockedStations.size()));
-    int sameKind = 0;
-    for (const auto& o : stations) sameKind += o && o->isUnlocked && o->stationName == s.stationName;
-    return 1.0 / kinds / std::max(sameKind, 1);
+// stations of one kind share its cars. Counted once per look at the site: a choice asks
+// for the share of every station, and of every station again per card of the site.
+class CarShares {
+public:
+    CarShares() {
+        const auto& stations = game::GasStationManager::instance->stations;
+        if (const game::CarSpawner* spawner = game::CarSpawner::Insatnce) {
+            kinds_ = std::max<int>(1, static_cast<int>(spawner->unlockedStations.size()));
+        }
+        for (const auto& o : stations) {
+            if (!o || !o->isUnlocked) continue;
+            const int kind = static_cast<int>(o->stationName);
+            if (kind >= 0 && kind < kKinds) ++sameKind_[kind];
+        }
+        // Coins per car over every working station: what one more car on the road brings.
+        for (const auto& s : stations) {
+            if (s && s->isUnlocked) earningPerCar_ += s->upgradeStation->earnAmt * Of(*s);
+        }
+    }
+    double Of(const game::StationManager& s) const {
+        const int kind = static_cast<int>(s.stationName);
+        return 1.0 / kinds_ / std::max(kind >= 0 && kind < kKinds ? sameKind_[kind] : 0, 1);
+    }
+    double EarningPerCar() const { return earningPerCar_; }
+
+private:
+    static constexpr int kKinds = static_cast<int>(game::Stations::Diesel) + 1;
+    int kinds_ = 1;
+    int sameKind_[kKinds] = {};
+    double earningPerCar_ = 0;
+};
+
+// The shop's vanity cards, station cards first, each with the tab it is on, until `f`
+// returns true. The bot looks at them every frame: no list is made of them.
+template <class F>
+void ForEachVanityCard(F&& f) {
+    const game::InGameGUI* hud = game::InGameGUI::instance;
+    if (!hud) return;
+    for (const auto& c : hud->stationVanities) {
+        if (f(c.get(), 0)) return;
+    }
+    for (const auto& c : hud->envtVanities) {
+        if (f(c.get(), 1)) return;
+    }
 }
 
-// Coins per car over every working station: what one more car on the road brings.
-double EarningPerCar() {
-    double e = 0;
-    for (const auto& s : game::GasStationManager::instance->stations) {
-        if (s && s->isUnlocked) e += s->upgradeStation->earnAmt * ShareOfCars(*s);
-    }
-    return e;
-}
-
-// The shop's vanity cards, station cards first, with the tab each is on.
-std::vector<std::pair<game::UpgradeVanityGO*, int>> VanityCards() {
-    std::vector<std::pair<game::UpgradeVanityGO*, int>> out;
-    if (const game::InGameGUI* hud = game::InGameGUI::instance) {
-        for (const auto& c : hud->stationVanities) out.emplace_back(c.get(), 0);
-        for (const auto& c : hud->envtVanities) out.emplace_back(c.get(), 1);
-    }
-    return out;
+// The k-th card in that order.
+std::pair<game::UpgradeVanityGO*, int> VanityCardAt(size_t k) {
+    const game::InGameGUI* hud = game::InGameGUI::instance;
+    if (!hud) return {nullptr, 0};
+    if (k < hud->stationVanities.size()) return {hud->stationVanities[k].get(), 0};
+    k -= hud->stationVanities.size();
+    if (k < hud->envtVanities.size()) return {hud->envtVanities[k].get(), 1};
+    return {nullptr, 0};
 }
 
 // A card the bot may work on: a station card only once its station works.
@@ -88,11 +116,11 @@ bool Workable(const game::UpgradeVanityGO& c) {
 
 // Coins per car a look of the card adds: its percent of what its station (or, for a card
 // of the site, every station) earns per car.
-double LookGain(const game::UpgradeVanityGO& c) {
+double LookGain(const game::UpgradeVanityGO& c, const CarShares& shares) {
     const double share = c.incomeValue / 100.0;
-    if (!c.isStation) return share * EarningPerCar();
+    if (!c.isStation) return share * shares.EarningPerCar();
     const game::StationManager* s = c.stationManager.get();
-    return s ? share * s->upgradeStation->earnAmt * ShareOfCars(*s) : 0;
+    return s ? share * s->upgradeStation->earnAmt * shares.Of(*s) : 0;
 }
 
 // The coins still to pay for the card's current series of steps.
@@ -276,7 +304,8 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
             best = {g, index};
         }
     };
-    const double perCar = EarningPerCar();
+    const CarShares shares;
+    const double perCar = shares.EarningPerCar();
     const int cars = std::max(State().CarsToSpawn, 1);
     if (game::InGameGUI* hud = game::InGameGUI::instance) {
         for (size_t j = 0; j < hud->upgradeList.size(); ++j) {
@@ -288,11 +317,11 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
                 // A car more brings its share only while the road has room for it.
                 case game::UpgradeEffect::AddCar: gain = perCar * e->effectAmount / cars * (1 - junctionBusy_); break;
                 case game::UpgradeEffect::MultiplyProfit:
-                    if (s) gain = s->upgradeStation->earnAmt * (e->effectAmount - 1) * ShareOfCars(*s);
+                    if (s) gain = s->upgradeStation->earnAmt * (e->effectAmount - 1) * shares.Of(*s);
                     break;
                 // A faster station only helps while cars wait for it; count half its earning.
                 case game::UpgradeEffect::HalveWaitTime:
-                    if (s) gain = 0.5 * s->upgradeStation->earnAmt * ShareOfCars(*s);
+                    if (s) gain = 0.5 * s->upgradeStation->earnAmt * shares.Of(*s);
                     break;
                 case game::UpgradeEffect::None: break;
             }
@@ -308,21 +337,22 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
         double next = r.earnAmt + game::LevelGrowth(r.earnAmt, up.earnMultiplier);
         size_t step = static_cast<size_t>(r.stepIndex);
         if (step < up.maxLevelSteps.size() && r.currStepLvl + 1 == up.maxLevelSteps[step]) next *= 2;  // a star doubles it
-        consider(Goal::Level, s->stationIndex, (next - r.earnAmt) * ShareOfCars(*s), r.upgradeAmt);
+        consider(Goal::Level, s->stationIndex, (next - r.earnAmt) * shares.Of(*s), r.upgradeAmt);
     }
     // A coin step is worth its share of the look its whole series leads to. It must beat
     // what the coins could buy if saved, too: looks are for when growth slows.
-    const auto cards = VanityCards();
-    for (size_t k = 0; k < cards.size(); ++k) {
-        const game::UpgradeVanityGO* c = cards[k].first;
-        if (!c || !c->CoinMode() || !Workable(*c) || c->coinAmt > coins) continue;
+    size_t k = 0;
+    ForEachVanityCard([&](const game::UpgradeVanityGO* c, int) {
+        const size_t at = k++;
+        if (!c || !c->CoinMode() || !Workable(*c) || c->coinAmt > coins) return false;
         const double series = SeriesCost(*c);
-        const double value = LookGain(*c) / (series > 0 ? series : c->coinAmt);
+        const double value = LookGain(*c, shares) / (series > 0 ? series : c->coinAmt);
         if (value > bestValue && value >= bestAnyValue) {
             bestValue = value;
-            best = {Goal::VanityStep, static_cast<int>(k)};
+            best = {Goal::VanityStep, static_cast<int>(at)};
         }
-    }
+        return false;
+    });
     return best;
 }
 
@@ -372,10 +402,15 @@ bool AutoplayBot::TapInShop(engine::Runtime& rt, int tab, const engine::GameObje
 
 bool AutoplayBot::BuyLooks(engine::Runtime& rt) {
     const double diamonds = State().totalDiamonds;
-    for (const auto& [card, tab] : VanityCards()) {
-        if (!card || !card->DiamondMode() || !Workable(*card) || card->diamondAmt > diamonds) continue;
-        return TapInShop(rt, tab, card->coinBtn->gameObject());
-    }
+    game::UpgradeVanityGO* look = nullptr;
+    int lookTab = 0;
+    ForEachVanityCard([&](game::UpgradeVanityGO* card, int tab) {
+        if (!card || !card->DiamondMode() || !Workable(*card) || card->diamondAmt > diamonds) return false;
+        look = card;
+        lookTab = tab;
+        return true;
+    });
+    if (look) return TapInShop(rt, lookTab, look->coinBtn->gameObject());
     // The decorations earn nothing: they come after the looks, the cheapest first.
     if (const game::BuyingManager* shop = game::BuyingManager::instance) {
         const game::BuyEnvItems* cheapest = nullptr;
@@ -426,7 +461,7 @@ void AutoplayBot::Buy(engine::Runtime& rt) {
         return;
     }
     if (c.goal == Goal::VanityStep) {
-        const auto [card, tab] = VanityCards()[static_cast<size_t>(c.index)];
+        const auto [card, tab] = VanityCardAt(static_cast<size_t>(c.index));
         TapInShop(rt, tab, card->coinBtn->gameObject());
         return;
     }

@@ -1,6 +1,9 @@
 #include "app/PurchaseWatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "game/state/SaveManager.h"
@@ -31,6 +34,25 @@ const PurchaseSnapshot::Station* StationNumbered(const PurchaseSnapshot& s, int 
 
 }  // namespace
 
+// The numbers of a list, for asking about many: small ones in bits, any other by search.
+class NumberSet {
+public:
+    explicit NumberSet(const std::vector<int>& v) : all_(v) {
+        for (int x : v) {
+            if (x >= 0 && x < kBits) bits_[static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
+        }
+    }
+    bool Has(int x) const {
+        if (x >= 0 && x < kBits) return (bits_[static_cast<size_t>(x) / 64] >> (x % 64)) & 1;
+        return Contains(all_, x);
+    }
+
+private:
+    static constexpr int kBits = 256;
+    std::array<uint64_t, kBits / 64> bits_{};
+    const std::vector<int>& all_;
+};
+
 bool PurchaseLedger::SomethingAffordable(const PurchaseSnapshot& s) {
     for (const auto& st : s.stations) {
         if (st.unlocked && st.belowMax && st.levelPrice <= s.coins) return true;
@@ -39,8 +61,11 @@ bool PurchaseLedger::SomethingAffordable(const PurchaseSnapshot& s) {
             *st.unlockPrice <= s.coins)
             return true;
     }
+    // Every entry of the list is asked about while nothing is affordable: its bought ones
+    // are looked up in bits, not searched for each.
+    const NumberSet bought(s.addedUpgradeIndex);
     for (const auto& e : s.entries) {
-        if (e.stationUnlocked && !Contains(s.addedUpgradeIndex, e.index) && e.price <= s.coins) return true;
+        if (e.stationUnlocked && !bought.Has(e.index) && e.price <= s.coins) return true;
     }
     return false;
 }
@@ -111,8 +136,8 @@ void PurchaseLedger::CloseWait(double t) {
     waitingSince_.reset();
 }
 
-void PurchaseLedger::Observe(const PurchaseSnapshot& now, double t) {
-    if (!now.ready) return;
+bool PurchaseLedger::Look(const PurchaseSnapshot& now, double t) {
+    if (!now.ready) return false;
     if (stationsBoughtAt_.size() < now.stations.size()) stationsBoughtAt_.resize(now.stations.size());
     if (!havePrev_) {
         // What the first look finds was there from the start.
@@ -125,13 +150,23 @@ void PurchaseLedger::Observe(const PurchaseSnapshot& now, double t) {
     }
     if (!firstStarAt_ && now.starCount >= 1) firstStarAt_ = t;
 
-    if (SomethingAffordable(now)) {
+    // Past the window a wait still open ends at the window's edge whenever it closes, and
+    // none opens: nothing is left to look for.
+    if (t >= kWaitWindowSeconds || SomethingAffordable(now)) {
         CloseWait(t);
-    } else if (!waitingSince_ && t < kWaitWindowSeconds) {
+    } else if (!waitingSince_) {
         waitingSince_ = t;
     }
-    prev_ = now;
     havePrev_ = true;
+    return true;
+}
+
+void PurchaseLedger::Observe(const PurchaseSnapshot& now, double t) {
+    if (Look(now, t)) prev_ = now;
+}
+
+void PurchaseLedger::Observe(PurchaseSnapshot&& now, double t) {
+    if (Look(now, t)) std::swap(prev_, now);
 }
 
 void PurchaseLedger::Finish(double t) { CloseWait(t); }
@@ -160,7 +195,8 @@ void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
     tags_.resize(registry->stations.size());
     for (size_t i = 0; i < registry->stations.size(); ++i) {
         const auto& ref = registry->stations[i];
-        PurchaseSnapshot::Station v;
+        // Filled in place: a copy of a part-written record from the stack stalls on its bytes.
+        PurchaseSnapshot::Station& v = out.stations.emplace_back();
         v.index = -1;  // keeps registry order for a station that is gone
         if (const game::StationManager* s = ref.get()) {
             v.index = s->stationIndex;
@@ -181,19 +217,19 @@ void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
                 v.levelGrowth = up->upgradeMultiplier;
             }
         }
-        out.stations.push_back(v);
     }
 
     if (const game::InGameGUI* hud = game::InGameGUI::instance) {
         for (const auto& ref : hud->upgradeList) {
             const game::UpgradeList* e = ref.get();
             if (!e) continue;
-            PurchaseSnapshot::Entry v{e->index, e->upgradeAmt, std::nullopt, true};
+            PurchaseSnapshot::Entry& v = out.entries.emplace_back();
+            v.index = e->index;
+            v.price = e->upgradeAmt;
             if (const game::StationManager* s = e->station.get()) {
                 v.station = s->stationIndex;
                 v.stationUnlocked = s->isUnlocked;
             }
-            out.entries.push_back(v);
         }
     }
     // Until the registry has run its start there are no records and no first station: a
@@ -203,7 +239,8 @@ void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
 
 void PurchaseWatcher::AfterFrame(double gameSeconds) {
     Snapshot(now_);
-    ledger_.Observe(now_, gameSeconds);
+    // The last look goes back to be written over by the next one: no copy, no new storage.
+    ledger_.Observe(std::move(now_), gameSeconds);
 }
 
 }  // namespace app

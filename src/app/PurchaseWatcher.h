@@ -69,6 +69,8 @@ public:
     // `now` is the state after the frame that ended at game time `t`. The previous look is
     // the state before it; what changed in between was bought in that frame.
     void Observe(const PurchaseSnapshot& now, double t);
+    // The same, keeping `now` as the previous look and handing back the one it replaces.
+    void Observe(PurchaseSnapshot&& now, double t);
     // Closes a wait still open at the end of the run.
     void Finish(double t);
 
@@ -87,6 +89,8 @@ public:
     static bool SomethingAffordable(const PurchaseSnapshot& s);
 
 private:
+    // Takes in a look; false when it shows no game to watch.
+    bool Look(const PurchaseSnapshot& now, double t);
     void Diff(const PurchaseSnapshot& before, const PurchaseSnapshot& now, double t);
     void Add(double t, const char* what, std::optional<int> station, std::optional<double> price);
     void CloseWait(double t);

@@ -51,8 +51,10 @@ glm::vec3 Camera::ViewDirection(const glm::vec2& screen) const {
     float nx = screen.x / static_cast<float>(s.width) * 2.0f - 1.0f;
     float ny = screen.y / static_cast<float>(s.height) * 2.0f - 1.0f;
     float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    const Transform& t = transform();
-    return t.forward() + t.right() * (nx * tanHalf * Aspect()) + t.up() * (ny * tanHalf);
+    // The three axes from one world rotation (what forward(), right() and up() each make).
+    const glm::quat q = transform().rotation();
+    return q * glm::vec3(0, 0, 1) + q * glm::vec3(1, 0, 0) * (nx * tanHalf * Aspect()) +
+           q * glm::vec3(0, 1, 0) * (ny * tanHalf);
 }
 
 Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
@@ -68,11 +70,14 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
     const Screen& s = Runtime::Current().screen;
     const Transform& t = transform();
     glm::vec3 d = world - t.position();
-    float z = glm::dot(d, t.forward());
+    // Anchors ask for every one of their points every frame: one world rotation for the
+    // three axes, as forward(), right() and up() each make it.
+    const glm::quat q = t.rotation();
+    float z = glm::dot(d, q * glm::vec3(0, 0, 1));
     float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
     if (std::abs(z) < 1e-6f) return {0, 0, z};
-    float nx = glm::dot(d, t.right()) / (z * tanHalf * Aspect());
-    float ny = glm::dot(d, t.up()) / (z * tanHalf);
+    float nx = glm::dot(d, q * glm::vec3(1, 0, 0)) / (z * tanHalf * Aspect());
+    float ny = glm::dot(d, q * glm::vec3(0, 1, 0)) / (z * tanHalf);
     return {(nx + 1.0f) * 0.5f * static_cast<float>(s.width), (ny + 1.0f) * 0.5f * static_cast<float>(s.height), z};
 }
 

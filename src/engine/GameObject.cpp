@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Runtime.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -49,13 +50,16 @@ void GameObject::SetActiveState(bool wasActive) {
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
     }
     for (GameObject* g : order) {
-        // Copy: a callback may add components.
-        auto comps = g->components_;
-        for (auto& c : comps) {
+        // A callback may add components, which see to themselves: the ones there at the
+        // start are the first ones still (components are only ever added), so they are
+        // visited by place, with no copy of the list and its counts.
+        const size_t n = g->components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = g->components_[i].get();
             if (now) {
-                rt.Activate(c.get());
+                rt.Activate(c);
             } else {
-                rt.Deactivate(c.get());
+                rt.Deactivate(c);
             }
         }
     }
@@ -65,6 +69,7 @@ void GameObject::Attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
     ++componentsAdded_;
     Component* raw = component.get();
+    if (!rect_) rect_ = dynamic_cast<RectTransform*>(raw);
     components_.push_back(std::move(component));
     if (scene_ && !template_ && Runtime::HasCurrent()) Runtime::Current().Register(raw);
 }

@@ -9,6 +9,7 @@
 namespace engine {
 
 class Component;
+class RectTransform;
 class Scene;
 
 // A scene object: a name, a tag, an active flag, a transform and its components.
@@ -54,6 +55,10 @@ private:
     void SetActiveState(bool wasActive);
 
     std::vector<std::shared_ptr<Component>> components_;
+    // The first of the components that is a RectTransform. Components are only ever added,
+    // so it stays the first: the interface asks for it at every level of every layout and
+    // hit test, and a search of the components is a cast for each.
+    RectTransform* rect_ = nullptr;
     Scene* scene_ = nullptr;
     bool active_ = true;
     bool template_ = false;

@@ -1,4 +1,6 @@
 #pragma once
+#include <type_traits>
+
 #include "engine/Component.h"
 
 namespace engine {
@@ -13,10 +15,14 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
-    for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (std::is_same_v<T, RectTransform>) {
+        return rect_;
+    } else {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
     }
-    return nullptr;
 }
 
 template <class T>

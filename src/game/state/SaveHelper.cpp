@@ -354,9 +354,36 @@ void Put(std::string& out, int level, const char* name, const std::vector<R>& v)
 // ---- Reading ---------------------------------------------------------------------------------
 
 struct ReadContext {
-    std::string path;  // field being read, e.g. "gasStationDetails[2]/waitTime"
+    // Where the reader is: field names and list positions, written out as a path (e.g.
+    // "gasStationDetails[2]/waitTime") only for an error. A save point reads a whole
+    // record back, and building the path of every field it passes was a good part of it.
+    struct Step {
+        const char* name = nullptr;  // none: a position in a list
+        size_t index = 0;
+    };
+    // A record holds lists of records of plain fields: three steps deep at most.
+    std::array<Step, 4> at{};
+    size_t depth = 0;
     std::string error;
     std::string scratch;
+
+    void Push(const char* name, size_t index) { at.at(depth++) = {name, index}; }
+    void Pop() { --depth; }
+    std::string Path() const {
+        std::string path;
+        for (size_t i = 0; i < depth; ++i) {
+            const Step& s = at[i];
+            if (s.name) {
+                if (!path.empty()) path += '/';
+                path += s.name;
+            } else {
+                path += '[';
+                path += std::to_string(s.index);
+                path += ']';
+            }
+        }
+        return path;
+    }
 };
 
 std::string_view TrimXmlSpace(std::string_view s) {
@@ -385,7 +412,7 @@ std::string_view TextOf(pugi::xml_node node, std::string& scratch) {
 
 bool Malformed(ReadContext& ctx, std::string_view text, const char* kind) {
     constexpr size_t kShown = 40;
-    ctx.error = "field '" + ctx.path + "': '" + CleanText(text.substr(0, kShown)) +
+    ctx.error = "field '" + ctx.Path() + "': '" + CleanText(text.substr(0, kShown)) +
                 (text.size() > kShown ? "...' " : "' ") + "is not " + kind;
     return false;
 }
@@ -444,52 +471,68 @@ bool Get(pugi::xml_node node, std::optional<std::string>& out, ReadContext& ctx)
 template <class R>
 bool ReadRecord(pugi::xml_node node, R& record, ReadContext& ctx);
 
-void PushIndex(ReadContext& ctx, size_t index) {
-    ctx.path += '[';
-    ctx.path += std::to_string(index);
-    ctx.path += ']';
-}
-
 bool Get(pugi::xml_node node, std::vector<int>& out, ReadContext& ctx) {
-    const size_t mark = ctx.path.size();
     for (pugi::xml_node item = node.child("int"); item; item = item.next_sibling("int")) {
-        PushIndex(ctx, out.size());
+        ctx.Push(nullptr, out.size());
         int v = 0;
         if (!Get(item, v, ctx)) return false;
         out.push_back(v);
-        ctx.path.resize(mark);
+        ctx.Pop();
     }
     return true;
 }
 
 template <class R>
 bool Get(pugi::xml_node node, std::vector<R>& out, ReadContext& ctx) {
-    const size_t mark = ctx.path.size();
     for (pugi::xml_node item = node.child(kItemName<R>); item;
          item = item.next_sibling(kItemName<R>)) {
-        PushIndex(ctx, out.size());
+        ctx.Push(nullptr, out.size());
         R r{};
         if (!ReadRecord(item, r, ctx)) return false;
         out.push_back(std::move(r));
-        ctx.path.resize(mark);
+        ctx.Pop();
     }
     return true;
 }
 
 // Looking each field up by name gives the leniency for free: any element order, unknown
 // elements ignored, the first of repeated elements used, missing ones left at their defaults.
+// The first child of each field's name is found in one pass over the children: in a file
+// the game wrote each child is the field after the one before, so that is tried first,
+// and only another order costs a search of the names.
 template <class R>
 bool ReadRecord(pugi::xml_node node, R& record, ReadContext& ctx) {
+    constexpr size_t kMaxFields = 64;
+    std::array<const char*, kMaxFields> names{};
+    size_t fields = 0;
+    ForEachField(record, [&](const char* name, const auto&) { names.at(fields++) = name; });
+    std::array<pugi::xml_node_struct*, kMaxFields> first{};
+    size_t expect = 0;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        const char* name = c.name();  // "" for text, never a field's name
+        size_t j = fields;
+        if (expect < fields && std::strcmp(names[expect], name) == 0) {
+            j = expect;
+        } else if (name[0] != '\0') {
+            for (size_t k = 0; k < fields; ++k) {
+                if (std::strcmp(names[k], name) == 0) {
+                    j = k;
+                    break;
+                }
+            }
+        }
+        if (j == fields) continue;
+        if (!first[j]) first[j] = c.internal_object();
+        expect = j + 1;
+    }
     bool ok = true;
+    size_t i = 0;
     ForEachField(record, [&](const char* name, auto& field) {
-        if (!ok) return;
-        const pugi::xml_node child = node.child(name);
-        if (!child) return;
-        const size_t mark = ctx.path.size();
-        if (mark != 0) ctx.path += '/';
-        ctx.path += name;
-        ok = Get(child, field, ctx);
-        ctx.path.resize(mark);
+        pugi::xml_node_struct* child = first[i++];
+        if (!ok || !child) return;
+        ctx.Push(name, 0);
+        ok = Get(pugi::xml_node(child), field, ctx);
+        ctx.Pop();
     });
     return ok;
 }

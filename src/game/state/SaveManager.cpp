@@ -154,7 +154,13 @@ void SaveManager::UpdateState() {
     std::optional<SaveState> stored;
     if (back.found() && readBack_ && back.value == readBack_->first) {
         // The same text as the last save point read back (a count-up saves every frame):
-        // its reading is the one made then.
+        // its reading is the one made then. A record that already holds every field of that
+        // reading, bit for bit (the usual case: nothing changed since it was taken), is
+        // what taking it would leave, so it is not copied again.
+        if (SaveHelper::WritesSame(readBack_->second, state)) {
+            readBackFailing_ = false;
+            return;
+        }
         stored = readBack_->second;
     } else if (back.found()) {
         stored = SaveHelper::Deserialize(back.value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Camera.h"
@@ -21,6 +22,12 @@ namespace game {
 
 namespace {
 std::vector<CarMovement*> g_inPlay;
+
+// Equal to the bit, as a float compare is not for -0 and 0.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 }  // namespace
 
 const std::vector<CarMovement*>& CarMovement::InPlay() { return g_inPlay; }
@@ -41,8 +48,18 @@ void CarMovement::Update() {
     if (stationIcon && stationIcon->activeSelf()) {
         // The icon faces away from the camera, so its face is seen square on.
         if (engine::Camera* cam = engine::Camera::main()) {
-            glm::vec3 at = stationIcon->transform.position();
-            stationIcon->transform.LookAt(at + (at - cam->transform().position()));
+            engine::Transform& icon = stationIcon->transform;
+            const glm::vec3 at = icon.position(), eye = cam->transform().position();
+            // The turn it takes is made from these and its parent's world rotation alone: a
+            // car standing in a queue would make the same one again every frame. A moving
+            // one gives a new point every frame, so the parent is only asked once two match.
+            IconFacing& f = iconFacing_;
+            const bool still = f.made && SameBits(f.at, at) && SameBits(f.eye, eye) && SameBits(f.local, icon.localRotation);
+            const glm::quat parent = still && icon.parent() ? icon.parent()->rotation() : glm::quat(1, 0, 0, 0);
+            if (!(still && f.parentKnown && SameBits(f.parent, parent))) {
+                icon.LookAt(at + (at - eye));
+                f = {at, eye, parent, icon.localRotation, true, still || !icon.parent()};
+            }
         }
     }
     if (!isTurning) return;

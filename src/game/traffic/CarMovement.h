@@ -62,6 +62,17 @@ public:
 
     // Back to cruising speed.
     void DriveOn() { speedToMove = static_cast<float>(carSpeed); }
+
+private:
+    // What the station icon was last turned from, and the local turn that gave it.
+    struct IconFacing {
+        glm::vec3 at{0.0f}, eye{0.0f};
+        glm::quat parent{1, 0, 0, 0};
+        glm::quat local{1, 0, 0, 0};
+        bool made = false;
+        bool parentKnown = false;  // `parent` was read for these values
+    };
+    IconFacing iconFacing_;
 };
 
 // True for the body of a car: cars are known by "Car_" in their names. Inline, and a plain

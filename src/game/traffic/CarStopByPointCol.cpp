@@ -61,11 +61,11 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
 
 void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     // Called every step for every collider the sensor touches, most of them not cars: the
-    // cheap tests go first.
+    // cheap tests go first, its own flags before the other collider is looked at.
     CarMovement* car = carObj.get();
-    if (!car) return;
+    if (!car || inTraffic || car->removeOnTap) return;
     CarMovement* ahead = OtherCar(other);
-    if (!ahead || ahead == car || inTraffic || car->removeOnTap) return;
+    if (!ahead || ahead == car) return;
     CarStopByPointCol* theirs = ahead->carStopper.get();
     if (theirs && theirs->inTraffic) return;
     if (car->isTurning) prevTurnOn = true;
