@@ -124,6 +124,7 @@ void PhysicsWorld::Move(float dt) {
                                                       const Proxy& q) {
     // A pair needs a trigger on some side and a body on some side.
     if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
+    if (!(e.layers & f.listensTo) && !(f.layers & e.listensTo)) return false;
     if (!e.box.Overlaps(f.box)) return false;
     if (p.object == q.object || (p.body && p.body == q.body)) return false;
     const bool pLow = p.collider->serial_ < q.collider->serial_;
@@ -361,13 +362,13 @@ void PhysicsWorld::FindContacts() {
         c->RefreshShape();
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
-            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags};
+            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags, c->layers, c->listensTo};
             moving_[movingAt++] = {c, &go, body};
             continue;
         }
         // A shape made again may have the same box: sorting the same boxes again gives the
         // same order, so the version is enough to tell.
-        const Still now{c, c->serial_, c->shapeCache_.version, flags};
+        const Still now{c, c->serial_, c->shapeCache_.version, flags, c->layers, c->listensTo};
         if (stillAt < stillKept_.size()) {
             if (!(stillKept_[stillAt] == now)) {
                 stillKept_[stillAt] = now;
@@ -394,7 +395,7 @@ void PhysicsWorld::FindContacts() {
         for (const Still& k : stillKept_) {
             Collider* c = const_cast<Collider*>(k.collider);
             const Aabb& box = c->shapeCache_.box;
-            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags});
+            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags, k.layers, k.listensTo});
             still_.push_back({c, &c->gameObject(), nullptr});
             glm::vec3 mid = (box.min + box.max) * 0.5f;
             sum += mid;
@@ -446,7 +447,7 @@ void PhysicsWorld::FindContacts() {
         Collider::StillHits& kept = p.collider->stillHits_;
         const uint32_t at = static_cast<uint32_t>(hits.size());
         if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
-            kept.flags == e.flags) {
+            kept.flags == e.flags && kept.layers == e.layers && kept.listensTo == e.listensTo) {
             for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
                 const uint32_t i = lastHits[k];
                 Pair(e, p, stillSweep_[i], still_[i]);
@@ -456,7 +457,8 @@ void PhysicsWorld::FindContacts() {
             Query(stillTriggers_, e, p, hits);
             if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
-        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at, e.flags};
+        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
+                e.flags, e.layers, e.listensTo};
     }
     Merge();
     droppedAtFind_ = dropped_;
@@ -545,13 +547,15 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     Collider* lo = c->lo;
     Collider* hi = c->hi;
     Rigidbody* hiBody = c->hiBody;
-    // The entered flag goes up before the calls, so a side that leaves mid-way still
-    // sends the other an exit.
-    if (p.event == Event::Enter) c->loEntered = true;
-    Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+    // A side that listens to the other when they meet hears the enter, and from then on
+    // the stays and the exit. The entered flag goes up before the calls, so a side that
+    // leaves mid-way still sends the other an exit.
+    const bool enter = p.event == Event::Enter;
+    if (enter) c->loEntered = (lo->listensTo & hi->layers) != 0;
+    if (c->loEntered) Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
     if (!(c = find())) return;
-    if (p.event == Event::Enter) c->hiEntered = true;
-    Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
+    if (enter) c->hiEntered = (hi->listensTo & lo->layers) != 0;
+    if (c->hiEntered) Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -26,8 +26,8 @@ struct RaycastHit {
 // Bodies, trigger volumes and ray casts of the live scene.
 //
 // Triggers: a pair of colliders reports while they overlap if at least one is a trigger
-// and at least one has an attached Rigidbody. Colliders of the same object, or under the
-// same body, never pair. Each fixed step, after moving the bodies, every side hears
+// and at least one has an attached Rigidbody, and a side listens to the other's layers
+// (see Collider). Colliders of the same object, or under the same body, never pair. Each fixed step, after moving the bodies, every side hears
 // OnTriggerEnter(other) on the first step of an overlap, OnTriggerStay(other) on each
 // later one and OnTriggerExit(other) on the step they part. Exits go out first, then
 // enters and stays, in the order the colliders were enabled.
@@ -102,6 +102,7 @@ private:
         Aabb box;
         uint32_t proxy;
         uint32_t flags;
+        uint32_t layers, listensTo;
     };
     // A pair whose boxes overlap, before the narrow test: the test runs once the pairs are
     // in key order, so how the broad phase finds them never changes an answer.
@@ -157,6 +158,7 @@ private:
         uint64_t serial;  // an address may come back for another collider; a serial never does
         uint64_t shape;   // its shape's version
         uint32_t flags;
+        uint32_t layers, listensTo;
         bool operator==(const Still& o) const = default;
     };
     std::vector<Proxy> moving_;
