@@ -29,17 +29,22 @@ void PhysicsWorld::Add(Collider& c) {
     if (c.world_) return;
     c.world_ = this;
     c.serial_ = nextSerial_++;
-    c.bodyChangesAt_ = UINT64_MAX;
     c.slot_ = colliders_.size();
     colliders_.push_back(&c);
+    slots_.emplace_back();
+    listeners_.emplace_back();
 }
 
 void PhysicsWorld::Remove(Collider& c, bool notify) {
     if (c.world_ != this) return;
     Collider* last = colliders_.back();
     colliders_[c.slot_] = last;
+    slots_[c.slot_] = slots_.back();
+    listeners_[c.slot_] = listeners_.back();
     last->slot_ = c.slot_;
     colliders_.pop_back();
+    slots_.pop_back();
+    listeners_.pop_back();
     const uint64_t serial = c.serial_;
     c.world_ = nullptr;
     c.serial_ = 0;
@@ -127,17 +132,17 @@ void PhysicsWorld::Move(float dt) {
     if (!(e.layers & f.listensTo) && !(f.layers & e.listensTo)) return false;
     if (!e.box.Overlaps(f.box)) return false;
     if (p.object == q.object || (p.body && p.body == q.body)) return false;
-    const bool pLow = p.collider->serial_ < q.collider->serial_;
+    const bool pLow = p.serial < q.serial;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
     Contact& c = candidates_.emplace_back();
-    c.key = {lo.collider->serial_, hi.collider->serial_};
+    c.key = {lo.serial, hi.serial};
     c.lo = lo.collider;
     c.hi = hi.collider;
     c.loBody = lo.body;
     c.hiBody = hi.body;
-    c.loShape = lo.collider->shapeCache_.version;
-    c.hiShape = hi.collider->shapeCache_.version;
+    c.loShape = lo.shape;
+    c.hiShape = hi.shape;
     return true;
 }
 
@@ -351,19 +356,22 @@ void PhysicsWorld::FindContacts() {
     Transform::ReadOnlyPass reading;
     size_t stillAt = 0;
     bool stillChanged = false;
-    for (Collider* c : colliders_) {
+    const uint64_t hierarchyChanges = Transform::hierarchyChanges();
+    for (uint32_t n = 0; n < colliders_.size(); ++n) {
+        Collider* c = colliders_[n];
+        Slot& slot = slots_[n];
         GameObject& go = c->gameObject();
-        if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
-            c->body_ = BodyOf(go);
-            c->bodyChangesAt_ = bodyChanges_;
-            c->hierarchyChangesAt_ = Transform::hierarchyChanges();
+        if (slot.bodyChangesAt != bodyChanges_ || slot.hierarchyChangesAt != hierarchyChanges) {
+            slot.body = BodyOf(go);
+            slot.bodyChangesAt = bodyChanges_;
+            slot.hierarchyChangesAt = hierarchyChanges;
         }
-        Rigidbody* body = c->body_;
+        Rigidbody* body = slot.body;
         c->RefreshShape();
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
             movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags, c->layers, c->listensTo};
-            moving_[movingAt++] = {c, &go, body};
+            moving_[movingAt++] = {c, &go, body, c->serial_, c->shapeCache_.version, n};
             continue;
         }
         // A shape made again may have the same box: sorting the same boxes again gives the
@@ -396,7 +404,7 @@ void PhysicsWorld::FindContacts() {
             Collider* c = const_cast<Collider*>(k.collider);
             const Aabb& box = c->shapeCache_.box;
             stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags, k.layers, k.listensTo});
-            still_.push_back({c, &c->gameObject(), nullptr});
+            still_.push_back({c, &c->gameObject(), nullptr, k.serial, k.shape, 0});
             glm::vec3 mid = (box.min + box.max) * 0.5f;
             sum += mid;
             sumSq += mid * mid;
@@ -444,9 +452,9 @@ void PhysicsWorld::FindContacts() {
     hits.clear();
     for (const Interval& e : movingSweep_) {
         const Proxy& p = moving_[e.proxy];
-        Collider::StillHits& kept = p.collider->stillHits_;
+        Slot::StillHits& kept = slots_[p.slot].stillHits;
         const uint32_t at = static_cast<uint32_t>(hits.size());
-        if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
+        if (kept.step + 1 == stepCount_ && kept.shape == p.shape && kept.grid == gridBuilds_ &&
             kept.flags == e.flags && kept.layers == e.layers && kept.listensTo == e.listensTo) {
             for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
                 const uint32_t i = lastHits[k];
@@ -457,7 +465,7 @@ void PhysicsWorld::FindContacts() {
             Query(stillTriggers_, e, p, hits);
             if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
-        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
+        kept = {stepCount_, p.shape, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
                 e.flags, e.layers, e.listensTo};
     }
     Merge();
@@ -476,9 +484,12 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
     for (int s = 0; s < 2; ++s) {
         GameObject* g = sides[s];
         if (!g) continue;
+        // Looked up per side: a call on the first may have moved the collider in the list,
+        // or taken it out (then nothing more is called).
+        if (self.world_ != this) return;
         // Most contacts' sides have no code for most calls (a stay above all): skip those
         // without walking their components.
-        Collider::Listeners& l = self.listeners_[s];
+        Listeners& l = listeners_[self.slot_].side[s];
         if (l.object != g || l.components != g->components().size() || l.bodyChanges != bodyChanges_ ||
             l.hierarchyChanges != Transform::hierarchyChanges()) {
             l.object = g;

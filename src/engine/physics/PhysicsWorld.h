@@ -92,10 +92,14 @@ private:
     struct Parted {  // an exit: the contact as it was when the pair parted
         Contact contact;
     };
+    // A collider as this step's search sees it: the pairing reads these, not the collider.
     struct Proxy {
         Collider* collider;
         GameObject* object;
         Rigidbody* body;
+        uint64_t serial;
+        uint64_t shape;  // its shape's version
+        uint32_t slot;   // in colliders_
     };
     // The sweep reads only these until two boxes overlap.
     struct Interval {
@@ -140,6 +144,39 @@ private:
     void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
 
     std::vector<Collider*> colliders_;
+    // What the search keeps of each collider from step to step, in colliders_' order, so
+    // that a step reads a collider itself only for its shape.
+    struct Slot {
+        // The body found for it, while no body and no parent has changed.
+        Rigidbody* body = nullptr;
+        uint64_t bodyChangesAt = UINT64_MAX, hierarchyChangesAt = UINT64_MAX;
+        // A moving collider's still partners of the last step, kept while neither its shape
+        // nor the still colliders changed (a queued car looks nothing up again).
+        struct StillHits {
+            uint64_t step = 0, shape = 0, grid = UINT64_MAX;
+            uint32_t at = 0, count = 0, flags = 0;  // where in the world's list, how many
+            uint32_t layers = 0, listensTo = 0;
+        } stillHits;
+    };
+    std::vector<Slot> slots_;
+    // The trigger calls each side object's components have code for ([0] the collider's
+    // object, [1] its body's, when that is another), in colliders_' order. An object's
+    // components are only ever added to, so the mask holds while the count is the same,
+    // and while no body and no parent has changed (a freed object's address may come back
+    // for another).
+    struct Listeners {
+        const GameObject* object = nullptr;
+        size_t components = 0;
+        uint64_t bodyChanges = UINT64_MAX, hierarchyChanges = UINT64_MAX;
+        uint8_t events = 0;
+        // Per call (enter, stay, exit), which of the first 64 components have code for it,
+        // so that a call visits only those.
+        uint64_t which[3] = {0, 0, 0};
+    };
+    struct SideListeners {
+        Listeners side[2];
+    };
+    std::vector<SideListeners> listeners_;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
     std::vector<Contact> contacts_;  // in key order
