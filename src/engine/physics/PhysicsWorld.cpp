@@ -119,8 +119,7 @@ void PhysicsWorld::Move(float dt) {
         if (b->isKinematic) continue;
         if (b->useGravity) b->velocity += gravity * dt;
         if (b->velocity == glm::vec3(0.0f)) continue;
-        Transform& t = b->transform();
-        t.SetPosition(t.position() + b->velocity * dt);
+        b->transform().MoveBy(b->velocity * dt);
     }
 }
 
@@ -475,12 +474,15 @@ void PhysicsWorld::FindContacts() {
 
 template <class StillOn>
 void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn) {
-    if (!self.hasOwner() || !other.hasOwner()) return;
+    if (!self.hasOwner()) return;
     GameObject* sides[2] = {&self.gameObject(), nullptr};
     if (body && body->hasOwner() && &body->gameObject() != sides[0]) sides[1] = &body->gameObject();
     const uint8_t heard = e == Event::Enter ? Component::kTriggerEnter
                           : e == Event::Stay  ? Component::kTriggerStay
                                               : Component::kTriggerExit;
+    // The other side is looked at only once a call is due (most sides have no code for a
+    // stay): nothing has run before that which could have changed it.
+    bool otherLooked = false;
     for (int s = 0; s < 2; ++s) {
         GameObject* g = sides[s];
         if (!g) continue;
@@ -509,6 +511,10 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
             }
         }
         if (!(l.events & heard)) continue;
+        if (!otherLooked) {
+            if (!other.hasOwner()) return;
+            otherLooked = true;
+        }
         // A component with no code for the call is left out: its call would do nothing.
         auto call = [&](Component* comp) {
             if (!stillOn()) return false;
