@@ -58,6 +58,20 @@ private:
     PhysicsWorld* world_ = nullptr;
     uint64_t serial_ = 0;  // per registration; contacts are keyed by it, never by address
     size_t slot_ = 0;      // index in the world's list
+    // The trigger calls each side object's components have code for ([0] the collider's
+    // object, [1] its body's, when that is another). An object's components are only ever
+    // added to, so the mask holds while the count is the same, and while no body and no
+    // parent has changed (a freed object's address may come back for another).
+    struct Listeners {
+        const GameObject* object = nullptr;
+        size_t components = 0;
+        uint64_t bodyChanges = UINT64_MAX, hierarchyChanges = UINT64_MAX;
+        uint8_t events = 0;
+        // Per call (enter, stay, exit), which of the first 64 components have code for it,
+        // so that a call visits only those.
+        uint64_t which[3] = {0, 0, 0};
+    };
+    Listeners listeners_[2];
 
 protected:
     // The world shape of the last query, kept while the transform's world matrix and the

@@ -32,7 +32,6 @@ void PhysicsWorld::Add(Collider& c) {
     c.slot_ = colliders_.size();
     colliders_.push_back(&c);
     slots_.emplace_back();
-    listeners_.emplace_back();
 }
 
 void PhysicsWorld::Remove(Collider& c, bool notify) {
@@ -40,11 +39,9 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
     Collider* last = colliders_.back();
     colliders_[c.slot_] = last;
     slots_[c.slot_] = slots_.back();
-    listeners_[c.slot_] = listeners_.back();
     last->slot_ = c.slot_;
     colliders_.pop_back();
     slots_.pop_back();
-    listeners_.pop_back();
     const uint64_t serial = c.serial_;
     c.world_ = nullptr;
     c.serial_ = 0;
@@ -128,9 +125,9 @@ void PhysicsWorld::Move(float dt) {
                                                       const Proxy& q) {
     // A pair needs a trigger on some side and a body on some side.
     if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
-    if (!(e.layers & f.listensTo) && !(f.layers & e.listensTo)) return false;
     if (!e.box.Overlaps(f.box)) return false;
     if (p.object == q.object || (p.body && p.body == q.body)) return false;
+    if (!(p.layers & q.listensTo) && !(q.layers & p.listensTo)) return false;
     const bool pLow = p.serial < q.serial;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
@@ -369,8 +366,8 @@ void PhysicsWorld::FindContacts() {
         c->RefreshShape();
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
-            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags, c->layers, c->listensTo};
-            moving_[movingAt++] = {c, &go, body, c->serial_, c->shapeCache_.version, n};
+            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags};
+            moving_[movingAt++] = {c, &go, body, c->serial_, c->shapeCache_.version, n, c->layers, c->listensTo};
             continue;
         }
         // A shape made again may have the same box: sorting the same boxes again gives the
@@ -402,8 +399,8 @@ void PhysicsWorld::FindContacts() {
         for (const Still& k : stillKept_) {
             Collider* c = const_cast<Collider*>(k.collider);
             const Aabb& box = c->shapeCache_.box;
-            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags, k.layers, k.listensTo});
-            still_.push_back({c, &c->gameObject(), nullptr, k.serial, k.shape, 0});
+            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags});
+            still_.push_back({c, &c->gameObject(), nullptr, k.serial, k.shape, 0, k.layers, k.listensTo});
             glm::vec3 mid = (box.min + box.max) * 0.5f;
             sum += mid;
             sumSq += mid * mid;
@@ -454,7 +451,7 @@ void PhysicsWorld::FindContacts() {
         Slot::StillHits& kept = slots_[p.slot].stillHits;
         const uint32_t at = static_cast<uint32_t>(hits.size());
         if (kept.step + 1 == stepCount_ && kept.shape == p.shape && kept.grid == gridBuilds_ &&
-            kept.flags == e.flags && kept.layers == e.layers && kept.listensTo == e.listensTo) {
+            kept.flags == e.flags && kept.layers == p.layers && kept.listensTo == p.listensTo) {
             for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
                 const uint32_t i = lastHits[k];
                 Pair(e, p, stillSweep_[i], still_[i]);
@@ -465,7 +462,7 @@ void PhysicsWorld::FindContacts() {
             if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
         kept = {stepCount_, p.shape, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
-                e.flags, e.layers, e.listensTo};
+                e.flags, p.layers, p.listensTo};
     }
     Merge();
     droppedAtFind_ = dropped_;
@@ -486,12 +483,9 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
     for (int s = 0; s < 2; ++s) {
         GameObject* g = sides[s];
         if (!g) continue;
-        // Looked up per side: a call on the first may have moved the collider in the list,
-        // or taken it out (then nothing more is called).
-        if (self.world_ != this) return;
         // Most contacts' sides have no code for most calls (a stay above all): skip those
         // without walking their components.
-        Listeners& l = listeners_[self.slot_].side[s];
+        Collider::Listeners& l = self.listeners_[s];
         if (l.object != g || l.components != g->components().size() || l.bodyChanges != bodyChanges_ ||
             l.hierarchyChanges != Transform::hierarchyChanges()) {
             l.object = g;

@@ -27,10 +27,11 @@ struct RaycastHit {
 //
 // Triggers: a pair of colliders reports while they overlap if at least one is a trigger
 // and at least one has an attached Rigidbody, and a side listens to the other's layers
-// (see Collider). Colliders of the same object, or under the same body, never pair. Each fixed step, after moving the bodies, every side hears
-// OnTriggerEnter(other) on the first step of an overlap, OnTriggerStay(other) on each
-// later one and OnTriggerExit(other) on the step they part. Exits go out first, then
-// enters and stays, in the order the colliders were enabled.
+// (see Collider). Colliders of the same object, or under the same body, never pair. Each
+// fixed step, after moving the bodies, every side that listens hears OnTriggerEnter(other)
+// on the first step of an overlap, OnTriggerStay(other) on each later one and
+// OnTriggerExit(other) on the step they part. Exits go out first, then enters and stays,
+// in the order the colliders were enabled.
 //
 // A side is every live component on the collider's object and, when the body sits on a
 // parent, on the body's object as well. Callbacks may destroy, move, hide or disable
@@ -100,13 +101,13 @@ private:
         uint64_t serial;
         uint64_t shape;  // its shape's version
         uint32_t slot;   // in colliders_
+        uint32_t layers, listensTo;
     };
     // The sweep reads only these until two boxes overlap.
     struct Interval {
         Aabb box;
         uint32_t proxy;
         uint32_t flags;
-        uint32_t layers, listensTo;
     };
     // A pair whose boxes overlap, before the narrow test: the test runs once the pairs are
     // in key order, so how the broad phase finds them never changes an answer.
@@ -159,24 +160,6 @@ private:
         } stillHits;
     };
     std::vector<Slot> slots_;
-    // The trigger calls each side object's components have code for ([0] the collider's
-    // object, [1] its body's, when that is another), in colliders_' order. An object's
-    // components are only ever added to, so the mask holds while the count is the same,
-    // and while no body and no parent has changed (a freed object's address may come back
-    // for another).
-    struct Listeners {
-        const GameObject* object = nullptr;
-        size_t components = 0;
-        uint64_t bodyChanges = UINT64_MAX, hierarchyChanges = UINT64_MAX;
-        uint8_t events = 0;
-        // Per call (enter, stay, exit), which of the first 64 components have code for it,
-        // so that a call visits only those.
-        uint64_t which[3] = {0, 0, 0};
-    };
-    struct SideListeners {
-        Listeners side[2];
-    };
-    std::vector<SideListeners> listeners_;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
     std::vector<Contact> contacts_;  // in key order
