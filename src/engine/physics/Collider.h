@@ -58,6 +58,9 @@ private:
     PhysicsWorld* world_ = nullptr;
     uint64_t serial_ = 0;  // per registration; contacts are keyed by it, never by address
     size_t slot_ = 0;      // index in the world's list
+    // The body the world found for this collider, while no body and no parent has changed.
+    Rigidbody* body_ = nullptr;
+    uint64_t bodyChangesAt_ = UINT64_MAX, hierarchyChangesAt_ = UINT64_MAX;
     // The trigger calls each side object's components have code for ([0] the collider's
     // object, [1] its body's, when that is another). An object's components are only ever
     // added to, so the mask holds while the count is the same, and while no body and no
@@ -72,6 +75,14 @@ private:
         uint64_t which[3] = {0, 0, 0};
     };
     Listeners listeners_[2];
+    // A moving collider's still partners of the last step, kept while neither its shape
+    // nor the still colliders changed (a queued car looks nothing up again).
+    struct StillHits {
+        uint64_t step = 0, shape = 0, grid = UINT64_MAX;
+        uint32_t at = 0, count = 0, flags = 0;  // where in the world's list, how many
+        uint32_t layers = 0, listensTo = 0;
+    };
+    StillHits stillHits_;
 
 protected:
     // The world shape of the last query, kept while the transform's world matrix and the

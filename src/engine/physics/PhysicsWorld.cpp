@@ -29,19 +29,17 @@ void PhysicsWorld::Add(Collider& c) {
     if (c.world_) return;
     c.world_ = this;
     c.serial_ = nextSerial_++;
+    c.bodyChangesAt_ = UINT64_MAX;
     c.slot_ = colliders_.size();
     colliders_.push_back(&c);
-    slots_.emplace_back();
 }
 
 void PhysicsWorld::Remove(Collider& c, bool notify) {
     if (c.world_ != this) return;
     Collider* last = colliders_.back();
     colliders_[c.slot_] = last;
-    slots_[c.slot_] = slots_.back();
     last->slot_ = c.slot_;
     colliders_.pop_back();
-    slots_.pop_back();
     const uint64_t serial = c.serial_;
     c.world_ = nullptr;
     c.serial_ = 0;
@@ -125,20 +123,20 @@ void PhysicsWorld::Move(float dt) {
                                                       const Proxy& q) {
     // A pair needs a trigger on some side and a body on some side.
     if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
+    if (!(e.layers & f.listensTo) && !(f.layers & e.listensTo)) return false;
     if (!e.box.Overlaps(f.box)) return false;
     if (p.object == q.object || (p.body && p.body == q.body)) return false;
-    if (!(p.layers & q.listensTo) && !(q.layers & p.listensTo)) return false;
-    const bool pLow = p.serial < q.serial;
+    const bool pLow = p.collider->serial_ < q.collider->serial_;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
     Contact& c = candidates_.emplace_back();
-    c.key = {lo.serial, hi.serial};
+    c.key = {lo.collider->serial_, hi.collider->serial_};
     c.lo = lo.collider;
     c.hi = hi.collider;
     c.loBody = lo.body;
     c.hiBody = hi.body;
-    c.loShape = lo.shape;
-    c.hiShape = hi.shape;
+    c.loShape = lo.collider->shapeCache_.version;
+    c.hiShape = hi.collider->shapeCache_.version;
     return true;
 }
 
@@ -352,22 +350,19 @@ void PhysicsWorld::FindContacts() {
     Transform::ReadOnlyPass reading;
     size_t stillAt = 0;
     bool stillChanged = false;
-    const uint64_t hierarchyChanges = Transform::hierarchyChanges();
-    for (uint32_t n = 0; n < colliders_.size(); ++n) {
-        Collider* c = colliders_[n];
-        Slot& slot = slots_[n];
+    for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
-        if (slot.bodyChangesAt != bodyChanges_ || slot.hierarchyChangesAt != hierarchyChanges) {
-            slot.body = BodyOf(go);
-            slot.bodyChangesAt = bodyChanges_;
-            slot.hierarchyChangesAt = hierarchyChanges;
+        if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
+            c->body_ = BodyOf(go);
+            c->bodyChangesAt_ = bodyChanges_;
+            c->hierarchyChangesAt_ = Transform::hierarchyChanges();
         }
-        Rigidbody* body = slot.body;
+        Rigidbody* body = c->body_;
         c->RefreshShape();
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
-            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags};
-            moving_[movingAt++] = {c, &go, body, c->serial_, c->shapeCache_.version, n, c->layers, c->listensTo};
+            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags, c->layers, c->listensTo};
+            moving_[movingAt++] = {c, &go, body};
             continue;
         }
         // A shape made again may have the same box: sorting the same boxes again gives the
@@ -399,8 +394,8 @@ void PhysicsWorld::FindContacts() {
         for (const Still& k : stillKept_) {
             Collider* c = const_cast<Collider*>(k.collider);
             const Aabb& box = c->shapeCache_.box;
-            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags});
-            still_.push_back({c, &c->gameObject(), nullptr, k.serial, k.shape, 0, k.layers, k.listensTo});
+            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags, k.layers, k.listensTo});
+            still_.push_back({c, &c->gameObject(), nullptr});
             glm::vec3 mid = (box.min + box.max) * 0.5f;
             sum += mid;
             sumSq += mid * mid;
@@ -448,10 +443,10 @@ void PhysicsWorld::FindContacts() {
     hits.clear();
     for (const Interval& e : movingSweep_) {
         const Proxy& p = moving_[e.proxy];
-        Slot::StillHits& kept = slots_[p.slot].stillHits;
+        Collider::StillHits& kept = p.collider->stillHits_;
         const uint32_t at = static_cast<uint32_t>(hits.size());
-        if (kept.step + 1 == stepCount_ && kept.shape == p.shape && kept.grid == gridBuilds_ &&
-            kept.flags == e.flags && kept.layers == p.layers && kept.listensTo == p.listensTo) {
+        if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
+            kept.flags == e.flags && kept.layers == e.layers && kept.listensTo == e.listensTo) {
             for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
                 const uint32_t i = lastHits[k];
                 Pair(e, p, stillSweep_[i], still_[i]);
@@ -461,8 +456,8 @@ void PhysicsWorld::FindContacts() {
             Query(stillTriggers_, e, p, hits);
             if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
-        kept = {stepCount_, p.shape, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
-                e.flags, p.layers, p.listensTo};
+        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
+                e.flags, e.layers, e.listensTo};
     }
     Merge();
     droppedAtFind_ = dropped_;

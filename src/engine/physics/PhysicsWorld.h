@@ -93,21 +93,17 @@ private:
     struct Parted {  // an exit: the contact as it was when the pair parted
         Contact contact;
     };
-    // A collider as this step's search sees it: the pairing reads these, not the collider.
     struct Proxy {
         Collider* collider;
         GameObject* object;
         Rigidbody* body;
-        uint64_t serial;
-        uint64_t shape;  // its shape's version
-        uint32_t slot;   // in colliders_
-        uint32_t layers, listensTo;
     };
     // The sweep reads only these until two boxes overlap.
     struct Interval {
         Aabb box;
         uint32_t proxy;
         uint32_t flags;
+        uint32_t layers, listensTo;
     };
     // A pair whose boxes overlap, before the narrow test: the test runs once the pairs are
     // in key order, so how the broad phase finds them never changes an answer.
@@ -145,21 +141,6 @@ private:
     void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
 
     std::vector<Collider*> colliders_;
-    // What the search keeps of each collider from step to step, in colliders_' order, so
-    // that a step reads a collider itself only for its shape.
-    struct Slot {
-        // The body found for it, while no body and no parent has changed.
-        Rigidbody* body = nullptr;
-        uint64_t bodyChangesAt = UINT64_MAX, hierarchyChangesAt = UINT64_MAX;
-        // A moving collider's still partners of the last step, kept while neither its shape
-        // nor the still colliders changed (a queued car looks nothing up again).
-        struct StillHits {
-            uint64_t step = 0, shape = 0, grid = UINT64_MAX;
-            uint32_t at = 0, count = 0, flags = 0;  // where in the world's list, how many
-            uint32_t layers = 0, listensTo = 0;
-        } stillHits;
-    };
-    std::vector<Slot> slots_;
     std::vector<Rigidbody*> bodies_;
     std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
     std::vector<Contact> contacts_;  // in key order
