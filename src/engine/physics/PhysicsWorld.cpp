@@ -123,9 +123,9 @@ void PhysicsWorld::Move(float dt) {
                                                       const Proxy& q) {
     // A pair needs a trigger on some side and a body on some side.
     if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
-    if (!(e.layers & f.listensTo) && !(f.layers & e.listensTo)) return false;
     if (!e.box.Overlaps(f.box)) return false;
     if (p.object == q.object || (p.body && p.body == q.body)) return false;
+    if (!(p.layers & q.listensTo) && !(q.layers & p.listensTo)) return false;
     const bool pLow = p.collider->serial_ < q.collider->serial_;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
@@ -361,8 +361,8 @@ void PhysicsWorld::FindContacts() {
         c->RefreshShape();
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
-            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags, c->layers, c->listensTo};
-            moving_[movingAt++] = {c, &go, body};
+            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags};
+            moving_[movingAt++] = {c, &go, body, c->layers, c->listensTo};
             continue;
         }
         // A shape made again may have the same box: sorting the same boxes again gives the
@@ -394,8 +394,8 @@ void PhysicsWorld::FindContacts() {
         for (const Still& k : stillKept_) {
             Collider* c = const_cast<Collider*>(k.collider);
             const Aabb& box = c->shapeCache_.box;
-            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags, k.layers, k.listensTo});
-            still_.push_back({c, &c->gameObject(), nullptr});
+            stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags});
+            still_.push_back({c, &c->gameObject(), nullptr, k.layers, k.listensTo});
             glm::vec3 mid = (box.min + box.max) * 0.5f;
             sum += mid;
             sumSq += mid * mid;
@@ -446,7 +446,7 @@ void PhysicsWorld::FindContacts() {
         Collider::StillHits& kept = p.collider->stillHits_;
         const uint32_t at = static_cast<uint32_t>(hits.size());
         if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
-            kept.flags == e.flags && kept.layers == e.layers && kept.listensTo == e.listensTo) {
+            kept.flags == e.flags && kept.layers == p.layers && kept.listensTo == p.listensTo) {
             for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
                 const uint32_t i = lastHits[k];
                 Pair(e, p, stillSweep_[i], still_[i]);
@@ -457,7 +457,7 @@ void PhysicsWorld::FindContacts() {
             if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
         kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
-                e.flags, e.layers, e.listensTo};
+                e.flags, p.layers, p.listensTo};
     }
     Merge();
     droppedAtFind_ = dropped_;

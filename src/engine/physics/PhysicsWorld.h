@@ -97,13 +97,13 @@ private:
         Collider* collider;
         GameObject* object;
         Rigidbody* body;
+        uint32_t layers, listensTo;
     };
     // The sweep reads only these until two boxes overlap.
     struct Interval {
         Aabb box;
         uint32_t proxy;
         uint32_t flags;
-        uint32_t layers, listensTo;
     };
     // A pair whose boxes overlap, before the narrow test: the test runs once the pairs are
     // in key order, so how the broad phase finds them never changes an answer.
