@@ -126,6 +126,22 @@ void Transform::SetPosition(const glm::vec3& world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
+void Transform::MoveBy(const glm::vec3& worldDelta) {
+    if (!parent_) {
+        localPosition = localPosition + worldDelta;
+        return;
+    }
+    // What TransformPoint and InverseTransformPoint do, on one look-up of the parent.
+    const glm::mat4& m = parent_->World();
+    const glm::vec3 world = glm::vec3(m * glm::vec4(localPosition, 1.0f)) + worldDelta;
+    WorldCache& c = parent_->cache_;
+    if (c.inverseStamp != c.stamp) {
+        c.inverse = glm::inverse(m);
+        c.inverseStamp = c.stamp;
+    }
+    localPosition = glm::vec3(c.inverse * glm::vec4(world, 1.0f));
+}
+
 glm::quat Transform::rotation() const {
     return parent_ ? parent_->rotation() * localRotation : localRotation;
 }

@@ -27,6 +27,9 @@ public:
 
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
+    // SetPosition(position() + worldDelta), bit for bit, with the parent's matrix looked up
+    // once instead of twice.
+    void MoveBy(const glm::vec3& worldDelta);
     glm::quat rotation() const;
     void SetRotation(const glm::quat& world);
     glm::vec3 eulerAngles() const;

@@ -178,3 +178,28 @@ TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
         }
     }
 }
+
+// The physics moves bodies with MoveBy: a run must play as it did with SetPosition, so the
+// two agree to the bit, under a turned and scaled parent as well as at the top.
+TEST(Transform, MoveByLandsExactlyWhereSetPositionDoes) {
+    Runtime rt;
+    Scene& s = EmptyScene(rt);
+    GameObject& group = s.CreateObject("group");
+    group.transform.localPosition = {3.3f, -1.7f, 12.9f};
+    group.transform.SetLocalEulerAngles({7, 33, 2});
+    group.transform.localScale = {1.3f, 0.7f, 2.1f};
+    GameObject& under = s.CreateObject("under", &group.transform);
+    GameObject& top = s.CreateObject("top");
+    GameObject& twinUnder = s.CreateObject("twin", &group.transform);
+    GameObject& twinTop = s.CreateObject("twinTop");
+    for (int i = 0; i < 200; ++i) {
+        const glm::vec3 d(0.011f * static_cast<float>(i % 7), -0.0031f * static_cast<float>(i % 3), 0.017f);
+        if (i == 100) group.transform.localPosition.x += 0.5f;  // the parent's matrix is made again
+        for (auto [moved, set] : {std::pair{&under, &twinUnder}, std::pair{&top, &twinTop}}) {
+            moved->transform.MoveBy(d);
+            set->transform.SetPosition(set->transform.position() + d);
+            ASSERT_EQ(std::memcmp(&moved->transform.localPosition, &set->transform.localPosition, sizeof(glm::vec3)), 0)
+                << moved->name << " step " << i;
+        }
+    }
+}

@@ -15,13 +15,25 @@ class Rigidbody;
 //
 // Leaving while overlapping tells the other side (OnTriggerExit) at once; the side that
 // left hears nothing. A re-enabled collider is a new contact, so it gets a fresh enter.
+//
+// Layers say whom a side has code for: a collider is on the layers of `layers` (bits) and
+// its side hears only colliders on a layer of `listensTo`. A pair neither side listens in
+// is not tracked at all; in a pair that is, a side that does not listen to the other
+// hears none of its calls. Whether a side listens is settled when the pair meets: it then
+// hears the pair's stays and exit as well. Every collider is on the first layer and
+// listens to all of them until the game says otherwise.
 class Collider : public Component {
 public:
+    static constexpr uint32_t kDefaultLayer = 1, kAllLayers = UINT32_MAX;
+
     bool isTrigger = false;
     glm::vec3 center{0.0f};  // offset in the object's local space
+    uint32_t layers = kDefaultLayer;
+    uint32_t listensTo = kAllLayers;
 
     Collider() = default;
-    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+    Collider(const Collider& other)
+        : Component(other), isTrigger(other.isTrigger), center(other.center), layers(other.layers), listensTo(other.listensTo) {}
     ~Collider() override;
 
     // The live Rigidbody on this object or the nearest parent that has one.
@@ -68,6 +80,7 @@ private:
     struct StillHits {
         uint64_t step = 0, shape = 0, grid = UINT64_MAX;
         uint32_t at = 0, count = 0, flags = 0;  // where in the world's list, how many
+        uint32_t layers = 0, listensTo = 0;
     };
     StillHits stillHits_;
 

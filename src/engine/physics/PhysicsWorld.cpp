@@ -114,8 +114,7 @@ void PhysicsWorld::Move(float dt) {
         if (b->isKinematic) continue;
         if (b->useGravity) b->velocity += gravity * dt;
         if (b->velocity == glm::vec3(0.0f)) continue;
-        Transform& t = b->transform();
-        t.SetPosition(t.position() + b->velocity * dt);
+        b->transform().MoveBy(b->velocity * dt);
     }
 }
 
@@ -126,6 +125,7 @@ void PhysicsWorld::Move(float dt) {
     if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
     if (!e.box.Overlaps(f.box)) return false;
     if (p.object == q.object || (p.body && p.body == q.body)) return false;
+    if (!(p.layers & q.listensTo) && !(q.layers & p.listensTo)) return false;
     const bool pLow = p.collider->serial_ < q.collider->serial_;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
@@ -362,12 +362,12 @@ void PhysicsWorld::FindContacts() {
         const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
         if (body) {
             movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags};
-            moving_[movingAt++] = {c, &go, body};
+            moving_[movingAt++] = {c, &go, body, c->layers, c->listensTo};
             continue;
         }
         // A shape made again may have the same box: sorting the same boxes again gives the
         // same order, so the version is enough to tell.
-        const Still now{c, c->serial_, c->shapeCache_.version, flags};
+        const Still now{c, c->serial_, c->shapeCache_.version, flags, c->layers, c->listensTo};
         if (stillAt < stillKept_.size()) {
             if (!(stillKept_[stillAt] == now)) {
                 stillKept_[stillAt] = now;
@@ -395,7 +395,7 @@ void PhysicsWorld::FindContacts() {
             Collider* c = const_cast<Collider*>(k.collider);
             const Aabb& box = c->shapeCache_.box;
             stillSweep_.push_back({box, static_cast<uint32_t>(still_.size()), k.flags});
-            still_.push_back({c, &c->gameObject(), nullptr});
+            still_.push_back({c, &c->gameObject(), nullptr, k.layers, k.listensTo});
             glm::vec3 mid = (box.min + box.max) * 0.5f;
             sum += mid;
             sumSq += mid * mid;
@@ -446,7 +446,7 @@ void PhysicsWorld::FindContacts() {
         Collider::StillHits& kept = p.collider->stillHits_;
         const uint32_t at = static_cast<uint32_t>(hits.size());
         if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
-            kept.flags == e.flags) {
+            kept.flags == e.flags && kept.layers == p.layers && kept.listensTo == p.listensTo) {
             for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
                 const uint32_t i = lastHits[k];
                 Pair(e, p, stillSweep_[i], still_[i]);
@@ -456,7 +456,8 @@ void PhysicsWorld::FindContacts() {
             Query(stillTriggers_, e, p, hits);
             if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
-        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at, e.flags};
+        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
+                e.flags, p.layers, p.listensTo};
     }
     Merge();
     droppedAtFind_ = dropped_;
@@ -465,12 +466,15 @@ void PhysicsWorld::FindContacts() {
 
 template <class StillOn>
 void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn) {
-    if (!self.hasOwner() || !other.hasOwner()) return;
+    if (!self.hasOwner()) return;
     GameObject* sides[2] = {&self.gameObject(), nullptr};
     if (body && body->hasOwner() && &body->gameObject() != sides[0]) sides[1] = &body->gameObject();
     const uint8_t heard = e == Event::Enter ? Component::kTriggerEnter
                           : e == Event::Stay  ? Component::kTriggerStay
                                               : Component::kTriggerExit;
+    // The other side is looked at only once a call is due (most sides have no code for a
+    // stay): nothing has run before that which could have changed it.
+    bool otherLooked = false;
     for (int s = 0; s < 2; ++s) {
         GameObject* g = sides[s];
         if (!g) continue;
@@ -496,6 +500,10 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
             }
         }
         if (!(l.events & heard)) continue;
+        if (!otherLooked) {
+            if (!other.hasOwner()) return;
+            otherLooked = true;
+        }
         // A component with no code for the call is left out: its call would do nothing.
         auto call = [&](Component* comp) {
             if (!stillOn()) return false;
@@ -545,13 +553,15 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     Collider* lo = c->lo;
     Collider* hi = c->hi;
     Rigidbody* hiBody = c->hiBody;
-    // The entered flag goes up before the calls, so a side that leaves mid-way still
-    // sends the other an exit.
-    if (p.event == Event::Enter) c->loEntered = true;
-    Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+    // A side that listens to the other when they meet hears the enter, and from then on
+    // the stays and the exit. The entered flag goes up before the calls, so a side that
+    // leaves mid-way still sends the other an exit.
+    const bool enter = p.event == Event::Enter;
+    if (enter) c->loEntered = (lo->listensTo & hi->layers) != 0;
+    if (c->loEntered) Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
     if (!(c = find())) return;
-    if (p.event == Event::Enter) c->hiEntered = true;
-    Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
+    if (enter) c->hiEntered = (hi->listensTo & lo->layers) != 0;
+    if (c->hiEntered) Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -26,11 +26,12 @@ struct RaycastHit {
 // Bodies, trigger volumes and ray casts of the live scene.
 //
 // Triggers: a pair of colliders reports while they overlap if at least one is a trigger
-// and at least one has an attached Rigidbody. Colliders of the same object, or under the
-// same body, never pair. Each fixed step, after moving the bodies, every side hears
-// OnTriggerEnter(other) on the first step of an overlap, OnTriggerStay(other) on each
-// later one and OnTriggerExit(other) on the step they part. Exits go out first, then
-// enters and stays, in the order the colliders were enabled.
+// and at least one has an attached Rigidbody, and a side listens to the other's layers
+// (see Collider). Colliders of the same object, or under the same body, never pair. Each
+// fixed step, after moving the bodies, every side that listens hears OnTriggerEnter(other)
+// on the first step of an overlap, OnTriggerStay(other) on each later one and
+// OnTriggerExit(other) on the step they part. Exits go out first, then enters and stays,
+// in the order the colliders were enabled.
 //
 // A side is every live component on the collider's object and, when the body sits on a
 // parent, on the body's object as well. Callbacks may destroy, move, hide or disable
@@ -96,6 +97,7 @@ private:
         Collider* collider;
         GameObject* object;
         Rigidbody* body;
+        uint32_t layers, listensTo;
     };
     // The sweep reads only these until two boxes overlap.
     struct Interval {
@@ -157,6 +159,7 @@ private:
         uint64_t serial;  // an address may come back for another collider; a serial never does
         uint64_t shape;   // its shape's version
         uint32_t flags;
+        uint32_t layers, listensTo;
         bool operator==(const Still& o) const = default;
     };
     std::vector<Proxy> moving_;

@@ -28,6 +28,8 @@ CarType CarTypeFromName(const std::string& name) {
 
 // The car body is 2 wide, 1.9 tall and 4.2 long before the model's scale.
 constexpr glm::vec3 kBody{2.0f, 1.9f, 4.2f};
+// Car bodies are on a layer of their own: a front sensor only ever acts on a car's body.
+constexpr uint32_t kCarLayer = 2;
 
 CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     engine::GameObject& car = scene.CreateTemplate(c.value("name", std::string("Sedan")));
@@ -40,6 +42,7 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     auto* body = car.AddComponent<engine::BoxCollider>();
     body->size = kBody * scale;
     body->center = {0, kBody.y * scale.y * 0.5f, 0};
+    body->layers = kCarLayer;
     move->rb = engine::Ref<engine::Rigidbody>(car.AddComponent<engine::Rigidbody>());
     auto* horn = car.AddComponent<engine::AudioSource>();
     horn->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{c.value("horn", std::string("horn")), 0.6f});
@@ -60,6 +63,7 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     // The front sensor carries its own body, so its contacts are its own and not the car's.
     engine::BoxCollider& sensorBox = props::Volume(scene, "Sensor", {0, 0.9f, kBody.z * scale.z * 0.5f + 0.9f},
                                                    {1.6f, 1.0f, 1.6f}, &car.transform);
+    sensorBox.listensTo = kCarLayer;
     auto* sensorBody = sensorBox.gameObject().AddComponent<engine::Rigidbody>();
     sensorBody->isKinematic = true;
     auto* sensor = sensorBox.gameObject().AddComponent<CarStopByPointCol>();

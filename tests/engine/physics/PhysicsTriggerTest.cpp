@@ -403,6 +403,68 @@ TEST_F(PhysicsTriggers, ContactsAreEveryOverlappingPairThatQualifies) {
 // A contact kept from the last step is tested again once either shape changes, even when
 // neither object moved: a turned sensor shrunk away from a standing ball hears it leave,
 // though their bounds still overlap.
+// A side hears only colliders on a layer it listens to; a pair neither side listens in is
+// not tracked at all. Layers come along when an object is copied.
+TEST_F(PhysicsTriggers, LayersChooseWhichSidesHear) {
+    struct Case {
+        const char* name;
+        uint32_t aLayers, aListens, bLayers, bListens;
+        bool aHears, bHears;
+    };
+    constexpr uint32_t all = Collider::kAllLayers, cars = 2;
+    const Case cases[] = {
+        {"defaults", 1, all, 1, all, true, true},
+        {"a listens to cars, b is none", 1, cars, 1, all, false, true},
+        {"a listens to cars, b is one", 1, cars, cars, all, true, true},
+        {"neither listens to the other", cars, cars, 1, 1, false, false},
+    };
+    GameObject& templ = scene->CreateTemplate("a");
+    auto* shape = templ.AddComponent<BoxCollider>();
+    shape->isTrigger = true;
+    templ.AddComponent<Rigidbody>()->isKinematic = true;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        g_heard.clear();
+        shape->layers = k.aLayers;
+        shape->listensTo = k.aListens;
+        auto* a = rt.Instantiate(templ, glm::vec3(-3, 0, 0), glm::quat(1, 0, 0, 0)).GetComponent<BoxCollider>();
+        BoxCollider& b = Box("b", {0, 0, 0});
+        b.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+        b.layers = k.bLayers;
+        b.listensTo = k.bListens;
+        Listen(*a, "a");
+        Listen(b, "b");
+        a->transform().localPosition.x = 0.2f;
+        FixedSteps(2);
+        EXPECT_EQ(rt.physics().contactCount(), k.aHears || k.bHears ? 1u : 0u);
+        a->transform().localPosition.x = 3.0f;
+        FixedSteps(1);
+        const Lines both = {"enter b", "stay b", "exit b"}, none;
+        EXPECT_EQ(Said("a"), k.aHears ? both : none);
+        EXPECT_EQ(Said("b"), k.bHears ? (Lines{"enter a(Clone)", "stay a(Clone)", "exit a(Clone)"}) : none);
+        rt.Destroy(a->gameObject());
+        rt.Destroy(b.gameObject());
+        rt.Step(0.0f);
+    }
+}
+
+// Whether a side listens is settled when the pair meets, so every enter it hears has its
+// exit, however the layers change in between.
+TEST_F(PhysicsTriggers, ChangingLayersMidContactKeepsEntersAndExitsPaired) {
+    BoxCollider& sensor = Sensor();
+    BoxCollider& car = Car(0.0f);
+    car.listensTo = 0;
+    FixedSteps(1);
+    car.listensTo = Collider::kAllLayers;  // too late for this contact
+    FixedSteps(1);
+    EXPECT_EQ(Said("car"), Lines{});
+    sensor.listensTo = car.listensTo = 0;  // now neither listens: the pair parts
+    FixedSteps(1);
+    EXPECT_EQ(Said("sensor"), (Lines{"enter car", "stay car", "exit car"}));
+    EXPECT_EQ(Said("car"), Lines{});
+    EXPECT_EQ(rt.physics().contactCount(), 0u);
+}
+
 TEST_F(PhysicsTriggers, ResizingAStillSensorEndsAndStartsContacts) {
     BoxCollider& sensor = Box("sensor", {0, 0, 0}, glm::vec3(2.0f), true, {0, 45, 0});
     Listen(sensor, "sensor");
