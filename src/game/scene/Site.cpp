@@ -18,6 +18,7 @@
 #include "game/stations/GasStationSlots.h"
 #include "game/stations/StationManager.h"
 #include "game/stations/UpgradeStations.h"
+#include "game/traffic/CarMovement.h"
 #include "game/traffic/CarRoute.h"
 
 namespace game {
@@ -98,6 +99,7 @@ CarRoute& RoutePoint(engine::Scene& scene, std::string name, glm::vec3 at, glm::
                      StationCount slot, SpawnPoint lane, float heading) {
     engine::BoxCollider& box = Volume(scene, std::move(name), at, size);
     box.gameObject().tag = "Turn";
+    box.listensTo = kCarLayer;  // it acts on cars only (the cars still hear it)
     auto* r = box.gameObject().AddComponent<CarRoute>();
     r->selectedStation = station;
     r->selectedSlot = slot;
@@ -220,6 +222,7 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
     float x0 = s.stopX - s.stationX;
     engine::BoxCollider& box = Volume(scene, "Slot_" + std::to_string(index), {x0, kVolumeY, row - zc},
                                       {s.stopWidth, kVolumeHeight, 2.4f}, &station.transform());
+    box.listensTo = kCarLayer;  // it acts on cars only
     engine::GameObject& go = box.gameObject();
     auto* slot = go.AddComponent<GasStationSlots>();
     slot->slotIndex = index;

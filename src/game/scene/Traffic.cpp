@@ -28,8 +28,6 @@ CarType CarTypeFromName(const std::string& name) {
 
 // The car body is 2 wide, 1.9 tall and 4.2 long before the model's scale.
 constexpr glm::vec3 kBody{2.0f, 1.9f, 4.2f};
-// Car bodies are on a layer of their own: a front sensor only ever acts on a car's body.
-constexpr uint32_t kCarLayer = 2;
 
 CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     engine::GameObject& car = scene.CreateTemplate(c.value("name", std::string("Sedan")));

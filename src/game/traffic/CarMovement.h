@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
@@ -74,6 +75,10 @@ private:
     };
     IconFacing iconFacing_;
 };
+
+// Car bodies are on a collision layer of their own, so that volumes with code for cars alone
+// (a car's front sensor, the route points, the pump slots) are never paired with the rest.
+constexpr uint32_t kCarLayer = 2;
 
 // True for the body of a car: cars are known by "Car_" in their names. Inline, and a plain
 // loop rather than a library search: it runs for every contact a car's sensor has, every
