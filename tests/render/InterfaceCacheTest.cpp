@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,15 +17,12 @@
 #include "app/Options.h"
 #include "app/Taps.h"
 #include "game/scene/Content.h"
-#include "game/state/SaveHelper.h"
 #include "platform/Logs.h"
-#include "platform/SqliteStore.h"
 #include "render/GlWindow.h"
 #include "render/Renderer.h"
+#include "render/StartedGameStore.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Pixels with a channel more than `levels` apart, and the largest difference.
 struct Diff {
@@ -47,7 +43,8 @@ Diff Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int l
 
 class InterfaceCache : public ::testing::Test {
 protected:
-    fs::path dir;
+    // A game under way with coins to spend, so that the panels offer what they sell.
+    render_test::StartedGameStore store{5000, 50};
     render::GlWindow window;
     render::Renderer kept, straight;
     bool ready = false;
@@ -55,9 +52,6 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
-        std::string t = (fs::temp_directory_path() / "roadside-uicache-XXXXXX").string();
-        ASSERT_NE(mkdtemp(t.data()), nullptr);
-        dir = t;
         render::WindowOptions wo;
         wo.vsync = false;
         render::RendererOptions ro;
@@ -65,16 +59,7 @@ protected:
         std::string error;
         ready = window.Open(wo, error) && kept.Init(ro, error) && straight.Init(ro, error);
         straight.SetInterfaceCache(false);
-        // A game under way with coins to spend, so that the panels offer what they sell.
-        game::SaveState save;
-        save.isGameStarted = true;
-        save.stationsUnlocked = {0};
-        save.totalCoins = 5000;
-        save.totalDiamonds = 50;
-        platform::SqliteStore store((dir / "save.db").string());
-        store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Plays `frames` frames from the game scene on, `act` feeding the player's input before
     // each; every `every` frames both pictures are compared. Both renderers draw every
@@ -82,7 +67,7 @@ protected:
     void Play(int frames, int every, const std::function<void(engine::Runtime&, int)>& act, int warmUp = 60) {
         if (!ready) GTEST_SKIP() << "no GL ES 3.0 context";
         app::Options options;
-        options.storePath = (dir / "save.db").string();
+        options.storePath = store.path();
         platform::MemoryLog log;
         app::Game game(options, &log);
         engine::Runtime& rt = game.runtime();

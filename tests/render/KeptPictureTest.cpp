@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,15 +17,12 @@
 #include "app/OpenPanel.h"
 #include "app/Options.h"
 #include "game/scene/Content.h"
-#include "game/state/SaveHelper.h"
 #include "platform/Logs.h"
-#include "platform/SqliteStore.h"
 #include "render/GlWindow.h"
 #include "render/Renderer.h"
+#include "render/StartedGameStore.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Case {
     const char* name;
@@ -38,7 +34,7 @@ struct Case {
 
 class KeptPicture : public ::testing::TestWithParam<Case> {
 protected:
-    fs::path dir;
+    render_test::StartedGameStore store{5000};
     render::GlWindow window;
     render::Renderer renderer;
     bool ready = false;
@@ -46,9 +42,6 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
-        std::string t = (fs::temp_directory_path() / "roadside-kept-XXXXXX").string();
-        ASSERT_NE(mkdtemp(t.data()), nullptr);
-        dir = t;
         render::WindowOptions wo;
         wo.vsync = false;
         render::RendererOptions ro;
@@ -56,14 +49,7 @@ protected:
         ro.keepInTarget = GetParam().ownTarget;
         std::string error;
         ready = window.Open(wo, error) && renderer.Init(ro, error);
-        game::SaveState save;
-        save.isGameStarted = true;
-        save.stationsUnlocked = {0};
-        save.totalCoins = 5000;
-        platform::SqliteStore store((dir / "save.db").string());
-        store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
-    void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_P(KeptPicture, IsWhatDrawingTheFrameWholeGives) {
@@ -71,7 +57,7 @@ TEST_P(KeptPicture, IsWhatDrawingTheFrameWholeGives) {
     if (!renderer.keepsPicture()) GTEST_SKIP() << "this window does not keep its pixels";
     const Case& c = GetParam();
     app::Options options;
-    options.storePath = (dir / "save.db").string();
+    options.storePath = store.path();
     platform::MemoryLog log;
     app::Game game(options, &log);
     engine::Runtime& rt = game.runtime();
