@@ -12,15 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
 #include "app/OpenPanel.h"
-#include "app/Options.h"
 #include "app/Taps.h"
 #include "game/scene/Content.h"
-#include "platform/Logs.h"
+#include "render/GameInPlay.h"
 #include "render/GlWindow.h"
 #include "render/Renderer.h"
-#include "render/StartedGameStore.h"
 
 namespace {
 
@@ -66,21 +63,14 @@ protected:
     // frame: the kept one so that it follows each change as it does in the window.
     void Play(int frames, int every, const std::function<void(engine::Runtime&, int)>& act, int warmUp = 60) {
         if (!ready) GTEST_SKIP() << "no GL ES 3.0 context";
-        app::Options options;
-        options.storePath = store.path();
-        platform::MemoryLog log;
-        app::Game game(options, &log);
-        engine::Runtime& rt = game.runtime();
         const glm::ivec2 size = window.drawableSize();
-        rt.screen = {size.x, size.y};
-        const float step = 1.0f / 60.0f;
-        while (!game.inGameScene() && rt.time.time < 30) game.Frame(step);
-        ASSERT_TRUE(game.inGameScene());
-        for (int i = 0; i < warmUp; ++i) game.Frame(step);
+        render_test::GameInPlay game(store.path(), size);
+        ASSERT_TRUE(game.ReachGameScene(warmUp));
+        engine::Runtime& rt = game.runtime();
         int compared = 0, fewerDraws = 0, underlaid = 0;
         for (int i = 0; i < frames; ++i) {
             act(rt, i);
-            game.Frame(step);
+            game.Frame();
             kept.Render(rt);
             if (i % every != 0) continue;
             const std::vector<uint8_t> a = render::ReadFrame(size.x, size.y);

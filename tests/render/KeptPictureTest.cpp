@@ -13,14 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
 #include "app/OpenPanel.h"
-#include "app/Options.h"
 #include "game/scene/Content.h"
-#include "platform/Logs.h"
+#include "render/GameInPlay.h"
 #include "render/GlWindow.h"
 #include "render/Renderer.h"
-#include "render/StartedGameStore.h"
 
 namespace {
 
@@ -56,23 +53,16 @@ TEST_P(KeptPicture, IsWhatDrawingTheFrameWholeGives) {
     if (!ready) GTEST_SKIP() << "no GL ES 3.0 context";
     if (!renderer.keepsPicture()) GTEST_SKIP() << "this window does not keep its pixels";
     const Case& c = GetParam();
-    app::Options options;
-    options.storePath = store.path();
-    platform::MemoryLog log;
-    app::Game game(options, &log);
-    engine::Runtime& rt = game.runtime();
     const glm::ivec2 size = window.drawableSize();
-    rt.screen = {size.x, size.y};
-    const float step = 1.0f / 60.0f;
-    while (!game.inGameScene() && rt.time.time < 30) game.Frame(step);
-    ASSERT_TRUE(game.inGameScene());
-    for (int i = 0; i < c.warmUp; ++i) game.Frame(step);
+    render_test::GameInPlay game(store.path(), size);
+    ASSERT_TRUE(game.ReachGameScene(c.warmUp));
+    engine::Runtime& rt = game.runtime();
     app::PanelOpener opener(0);
     const long long whole = static_cast<long long>(size.x) * size.y;
     int compared = 0, partial = 0;
     for (int i = 0; i < 240; ++i) {
         if (c.openPanel && i >= 60) opener.BeforeFrame(rt);
-        game.Frame(step);
+        game.Frame();
         renderer.Render(rt);
         if (renderer.stats().redrawnPixels < whole) ++partial;
         if (i % 4 != 3) continue;
