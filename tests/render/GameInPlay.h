@@ -1,7 +1,8 @@
 #pragma once
-// What the tests drawing the game scene start from: a store holding a game already under
-// way (the first station open, coins to spend) in a directory of its own that goes with it,
-// and that game opened from it and played into its game scene.
+// What the tests drawing the game scene start from: a window with no display, a store
+// holding a game already under way (the first station open, coins to spend) in a directory
+// of its own that goes with it, and that game opened from it and played into its game scene.
+#include <cstdlib>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -11,8 +12,19 @@
 #include "platform/Logs.h"
 #include "platform/SqliteStore.h"
 #include "platform/TempDir.h"
+#include "render/GlWindow.h"
 
 namespace render_test {
+
+// A window of SDL's offscreen driver (unless the environment names another), with no
+// sound device and no wait for a display's refresh.
+inline bool OpenTestWindow(render::GlWindow& window, std::string& error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    render::WindowOptions wo;
+    wo.vsync = false;
+    return window.Open(wo, error);
+}
 
 class StartedGameStore {
 public:

@@ -47,14 +47,10 @@ protected:
     bool ready = false;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        render::WindowOptions wo;
-        wo.vsync = false;
         render::RendererOptions ro;
         ro.quality = render::Quality::Low;
         std::string error;
-        ready = window.Open(wo, error) && kept.Init(ro, error) && straight.Init(ro, error);
+        ready = render_test::OpenTestWindow(window, error) && kept.Init(ro, error) && straight.Init(ro, error);
         straight.SetInterfaceCache(false);
     }
 

@@ -37,15 +37,11 @@ protected:
     bool ready = false;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        render::WindowOptions wo;
-        wo.vsync = false;
         render::RendererOptions ro;
         ro.quality = GetParam().quality;
         ro.keepInTarget = GetParam().ownTarget;
         std::string error;
-        ready = window.Open(wo, error) && renderer.Init(ro, error);
+        ready = render_test::OpenTestWindow(window, error) && renderer.Init(ro, error);
     }
 };
 
