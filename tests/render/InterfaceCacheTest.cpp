@@ -8,18 +8,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/Game.h"
 #include "app/OpenPanel.h"
+#include "app/Options.h"
 #include "app/Taps.h"
 #include "game/scene/Content.h"
-#include "render/GameInPlay.h"
+#include "game/state/SaveHelper.h"
+#include "platform/Logs.h"
+#include "platform/SqliteStore.h"
 #include "render/GlWindow.h"
 #include "render/Renderer.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Pixels with a channel more than `levels` apart, and the largest difference.
 struct Diff {
@@ -40,33 +47,55 @@ Diff Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int l
 
 class InterfaceCache : public ::testing::Test {
 protected:
-    // A game under way with coins to spend, so that the panels offer what they sell.
-    render_test::StartedGameStore store{5000, 50};
+    fs::path dir;
     render::GlWindow window;
     render::Renderer kept, straight;
     bool ready = false;
 
     void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        std::string t = (fs::temp_directory_path() / "roadside-uicache-XXXXXX").string();
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        dir = t;
+        render::WindowOptions wo;
+        wo.vsync = false;
         render::RendererOptions ro;
         ro.quality = render::Quality::Low;
         std::string error;
-        ready = render_test::OpenTestWindow(window, error) && kept.Init(ro, error) && straight.Init(ro, error);
+        ready = window.Open(wo, error) && kept.Init(ro, error) && straight.Init(ro, error);
         straight.SetInterfaceCache(false);
+        // A game under way with coins to spend, so that the panels offer what they sell.
+        game::SaveState save;
+        save.isGameStarted = true;
+        save.stationsUnlocked = {0};
+        save.totalCoins = 5000;
+        save.totalDiamonds = 50;
+        platform::SqliteStore store((dir / "save.db").string());
+        store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
+    void TearDown() override { fs::remove_all(dir); }
 
     // Plays `frames` frames from the game scene on, `act` feeding the player's input before
     // each; every `every` frames both pictures are compared. Both renderers draw every
     // frame: the kept one so that it follows each change as it does in the window.
     void Play(int frames, int every, const std::function<void(engine::Runtime&, int)>& act, int warmUp = 60) {
         if (!ready) GTEST_SKIP() << "no GL ES 3.0 context";
-        const glm::ivec2 size = window.drawableSize();
-        render_test::GameInPlay game(store.path(), size);
-        ASSERT_TRUE(game.ReachGameScene(warmUp));
+        app::Options options;
+        options.storePath = (dir / "save.db").string();
+        platform::MemoryLog log;
+        app::Game game(options, &log);
         engine::Runtime& rt = game.runtime();
+        const glm::ivec2 size = window.drawableSize();
+        rt.screen = {size.x, size.y};
+        const float step = 1.0f / 60.0f;
+        while (!game.inGameScene() && rt.time.time < 30) game.Frame(step);
+        ASSERT_TRUE(game.inGameScene());
+        for (int i = 0; i < warmUp; ++i) game.Frame(step);
         int compared = 0, fewerDraws = 0, underlaid = 0;
         for (int i = 0; i < frames; ++i) {
             act(rt, i);
-            game.Frame();
+            game.Frame(step);
             kept.Render(rt);
             if (i % every != 0) continue;
             const std::vector<uint8_t> a = render::ReadFrame(size.x, size.y);

@@ -9,17 +9,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/Game.h"
 #include "app/OpenPanel.h"
+#include "app/Options.h"
 #include "game/scene/Content.h"
-#include "render/GameInPlay.h"
+#include "game/state/SaveHelper.h"
+#include "platform/Logs.h"
+#include "platform/SqliteStore.h"
 #include "render/GlWindow.h"
 #include "render/Renderer.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Case {
     const char* name;
@@ -31,34 +38,55 @@ struct Case {
 
 class KeptPicture : public ::testing::TestWithParam<Case> {
 protected:
-    render_test::StartedGameStore store{5000};
+    fs::path dir;
     render::GlWindow window;
     render::Renderer renderer;
     bool ready = false;
 
     void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        std::string t = (fs::temp_directory_path() / "roadside-kept-XXXXXX").string();
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        dir = t;
+        render::WindowOptions wo;
+        wo.vsync = false;
         render::RendererOptions ro;
         ro.quality = GetParam().quality;
         ro.keepInTarget = GetParam().ownTarget;
         std::string error;
-        ready = render_test::OpenTestWindow(window, error) && renderer.Init(ro, error);
+        ready = window.Open(wo, error) && renderer.Init(ro, error);
+        game::SaveState save;
+        save.isGameStarted = true;
+        save.stationsUnlocked = {0};
+        save.totalCoins = 5000;
+        platform::SqliteStore store((dir / "save.db").string());
+        store.Set(game::SaveKeySetting(), game::SaveHelper::Serialize(save));
     }
+    void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_P(KeptPicture, IsWhatDrawingTheFrameWholeGives) {
     if (!ready) GTEST_SKIP() << "no GL ES 3.0 context";
     if (!renderer.keepsPicture()) GTEST_SKIP() << "this window does not keep its pixels";
     const Case& c = GetParam();
-    const glm::ivec2 size = window.drawableSize();
-    render_test::GameInPlay game(store.path(), size);
-    ASSERT_TRUE(game.ReachGameScene(c.warmUp));
+    app::Options options;
+    options.storePath = (dir / "save.db").string();
+    platform::MemoryLog log;
+    app::Game game(options, &log);
     engine::Runtime& rt = game.runtime();
+    const glm::ivec2 size = window.drawableSize();
+    rt.screen = {size.x, size.y};
+    const float step = 1.0f / 60.0f;
+    while (!game.inGameScene() && rt.time.time < 30) game.Frame(step);
+    ASSERT_TRUE(game.inGameScene());
+    for (int i = 0; i < c.warmUp; ++i) game.Frame(step);
     app::PanelOpener opener(0);
     const long long whole = static_cast<long long>(size.x) * size.y;
     int compared = 0, partial = 0;
     for (int i = 0; i < 240; ++i) {
         if (c.openPanel && i >= 60) opener.BeforeFrame(rt);
-        game.Frame();
+        game.Frame(step);
         renderer.Render(rt);
         if (renderer.stats().redrawnPixels < whole) ++partial;
         if (i % 4 != 3) continue;
