@@ -56,7 +56,9 @@ void RedrawAreas::EndFrame() {
     // What is in one frame and not the other, counted as a multiset: the same thing drawn
     // twice and then once leaves one copy to take away.
     auto byPrint = [](const Drawn& a, const Drawn& b) { return a.fingerprint < b.fingerprint; };
-    std::vector<Drawn> now = now_;
+    // Sorted in place: the order things were added in is not needed again, and the next
+    // frame's sort of them as the last frame's then has little left to do.
+    std::vector<Drawn>& now = now_;
     std::sort(now.begin(), now.end(), byPrint);
     std::sort(last_.begin(), last_.end(), byPrint);
     size_t i = 0, j = 0;
