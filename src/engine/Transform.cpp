@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/SameBits.h"
 
 namespace engine {
 
@@ -19,10 +19,6 @@ float Wrap360(float degrees) {
     return d;
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 }  // namespace
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
+#include "engine/SameBits.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -34,10 +34,6 @@ Frame WorldFrame(const Transform& t, const glm::vec3& localCenter) {
     return f;
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 }  // namespace
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Camera.h"
 #include "engine/Runtime.h"
+#include "engine/SameBits.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/rendering/MeshRenderer.h"
@@ -21,13 +21,8 @@
 namespace game {
 
 namespace {
+using engine::SameBits;
 std::vector<CarMovement*> g_inPlay;
-
-// Equal to the bit, as a float compare is not for -0 and 0.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 }  // namespace
 
 const std::vector<CarMovement*>& CarMovement::InPlay() { return g_inPlay; }
