@@ -12,7 +12,7 @@
 
 namespace game {
 
-CarMovement* CarStopByPointCol::OtherCar(engine::Collider& other) {
+const engine::Ref<CarMovement>* CarStopByPointCol::OtherCar(engine::Collider& other) {
     const engine::GameObject& go = other.gameObject();
     if (!IsCar(go)) return nullptr;
     // A car still alive has its object still alive, so an object at the same address is
@@ -20,16 +20,15 @@ CarMovement* CarStopByPointCol::OtherCar(engine::Collider& other) {
     // only ever added).
     for (const SeenCar& s : seen_.slot) {
         if (s.object != &go) continue;
-        if (CarMovement* car = s.car.get(); car && &car->gameObject() == &go) return car;
+        if (CarMovement* car = s.car.get(); car && &car->gameObject() == &go) return &s.car;
     }
     CarMovement* car = go.GetComponent<CarMovement>();
-    if (car) {
-        SeenCar& s = seen_.slot[seen_.next];
-        s.object = &go;
-        s.car = engine::Ref<CarMovement>(car);
-        seen_.next = (seen_.next + 1) % SeenCars::kSize;
-    }
-    return car;
+    if (!car) return nullptr;
+    SeenCar& s = seen_.slot[seen_.next];
+    s.object = &go;
+    s.car = engine::Ref<CarMovement>(car);
+    seen_.next = (seen_.next + 1) % SeenCars::kSize;
+    return &s.car;
 }
 
 void CarStopByPointCol::Start() {
@@ -47,9 +46,10 @@ void CarStopByPointCol::Update() {
 void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
     CarMovement* car = carObj.get();
     if (!car) return;
-    CarMovement* ahead = OtherCar(other);
+    const engine::Ref<CarMovement>* seen = OtherCar(other);
+    CarMovement* ahead = seen ? seen->get() : nullptr;
     if (!ahead || ahead == car) return;
-    car->waitingForCar = engine::Ref<CarMovement>(ahead);
+    car->waitingForCar = *seen;
     CarSpawner* spawner = CarSpawner::Insatnce;
     if (HoldEachOther(*car, *ahead)) return;
     car->removeOnTap = false;
@@ -64,13 +64,15 @@ void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     // cheap tests go first, its own flags before the other collider is looked at.
     CarMovement* car = carObj.get();
     if (!car || inTraffic || car->removeOnTap) return;
-    CarMovement* ahead = OtherCar(other);
+    const engine::Ref<CarMovement>* seen = OtherCar(other);
+    CarMovement* ahead = seen ? seen->get() : nullptr;
     if (!ahead || ahead == car) return;
     CarStopByPointCol* theirs = ahead->carStopper.get();
     if (theirs && theirs->inTraffic) return;
     if (car->isTurning) prevTurnOn = true;
-    // A new handle is made only for a new car.
-    if (!(car->waitingForCar == ahead)) car->waitingForCar = engine::Ref<CarMovement>(ahead);
+    // In a dense queue the sensor can touch two cars ahead and alternate between them:
+    // the handle it keeps for each is copied, none is made.
+    if (!(car->waitingForCar == ahead)) car->waitingForCar = *seen;
     car->isTurning = false;
     car->speedToMove = 0;
     // Two cars can also come to hold each other with neither sensor seeing the other

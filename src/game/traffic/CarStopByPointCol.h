@@ -25,10 +25,11 @@ public:
     void RemapRefs(const engine::RefMap& m) override { carObj.Remap(m); }
 
 private:
-    // The car of another collider, if it is one. A sensor touches the same few cars every
-    // step while it waits, so it keeps the last ones it found instead of searching their
-    // components each time; a copy starts with none.
-    CarMovement* OtherCar(engine::Collider& other);
+    // A handle to the car of another collider, if it is one, or null. A sensor touches the
+    // same few cars every step while it waits, so it keeps the last ones it found (and a
+    // handle to each, which the car's own `waitingForCar` copies instead of making one anew)
+    // instead of searching their components each time; a copy starts with none.
+    const engine::Ref<CarMovement>* OtherCar(engine::Collider& other);
     struct SeenCar {
         const engine::GameObject* object = nullptr;
         engine::Ref<CarMovement> car;
