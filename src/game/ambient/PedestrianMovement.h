@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
@@ -29,6 +30,11 @@ public:
     void Update() override;
     void RemapRefs(const engine::RefMap& m) override;
 };
+
+// Walkers' feet are on a collision layer of their own and listen to none (a walker has no
+// code for what it steps into): only the volumes with code for a walker, the walkways'
+// points, are paired with them, not every volume a walker crosses.
+constexpr uint32_t kWalkerLayer = 4;
 
 // True for the objects the walkways move: they are recognised by their names.
 bool IsPedestrian(const engine::GameObject& go);

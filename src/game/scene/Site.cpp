@@ -131,9 +131,11 @@ void Routing(engine::Scene& scene, const Site& s) {
                Stations::EXIT, StationCount::Exit, SpawnPoint::Exit, s.exitHeading);
     engine::BoxCollider& end = Volume(scene, "RoadEnd", {s.exitRoadX, kVolumeY, s.exitEndZ}, {8, kVolumeHeight, 1});
     end.gameObject().tag = "Destroy";
+    end.listensTo = 0;  // no code of its own: the cars hear it
     // No car should reach the far end of the main road; if one ever does, it leaves there.
     engine::BoxCollider& far = Volume(scene, "MainRoadEnd", {s.roadX, kVolumeY, s.endZ}, {8, kVolumeHeight, 1});
     far.gameObject().tag = "Destroy";
+    far.listensTo = 0;
 }
 
 // A roof over served cars: the station's colour, see-through.
