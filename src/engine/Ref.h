@@ -55,6 +55,9 @@ public:
         raw_ = nullptr;
     }
     const std::weak_ptr<T>& weak() const { return p_; }
+    // The address the handle was last pointed at, alive or not: for comparing with a pointer
+    // known to be alive, never for reading through.
+    const T* address() const { return raw_; }
 
     // Points the handle at the copy of its target when a template is instantiated.
     void Remap(const RefMap& map);

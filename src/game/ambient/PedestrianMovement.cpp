@@ -35,8 +35,15 @@ void PedestrianMovement::OnDisable() { std::erase(g_walking, this); }
 
 void PedestrianMovement::Start() { moveSpeed = platform::Services::Current().random->Range(1.0f, speed); }
 
-void PedestrianMovement::Update() {
+engine::Rigidbody* PedestrianMovement::Body() {
+    if (own_.body && rb.address() == own_.body) return own_.body;
     engine::Rigidbody* body = rb.get();
+    own_.body = body && &body->gameObject() == &gameObject() ? body : nullptr;
+    return body;
+}
+
+void PedestrianMovement::Update() {
+    engine::Rigidbody* body = Body();
     if (!body) return;
     engine::GameObject* target = nextPoint.get();
     if (!target) {

@@ -29,6 +29,20 @@ public:
     void Start() override;
     void Update() override;
     void RemapRefs(const engine::RefMap& m) override;
+
+private:
+    // The body `rb` was last seen to point at, when that body is on this walker's own object
+    // (as the game makes them). Components go only with their object, so while `rb` still
+    // points there the body lives as long as this walker, and a frame needs no look at the
+    // handle's count (a cache miss a walker). A copy starts with none.
+    struct OwnBody {
+        OwnBody() = default;
+        OwnBody(const OwnBody&) {}
+        OwnBody& operator=(const OwnBody&) { return *this; }
+        engine::Rigidbody* body = nullptr;
+    };
+    OwnBody own_;
+    engine::Rigidbody* Body();
 };
 
 // Walkers' feet are on a collision layer of their own and listen to none (a walker has no
