@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
@@ -30,5 +31,10 @@ public:
 
     NpcWaypoints* Loop() const;
 };
+
+// Staff waypoints are on a collision layer of their own, and a staff figure's foot listens
+// to that layer only: its code acts on its loop's waypoints alone, so it is not paired with
+// the walkway points, the cars' sensors and the slots it crosses.
+constexpr uint32_t kWaypointLayer = 8;
 
 }  // namespace game

@@ -181,6 +181,7 @@ void Staff(engine::Scene& scene, const json& s, const json& uniforms, const std:
         const int k = loop->count();
         engine::BoxCollider& box = props::Volume(scene, "Pos_" + std::to_string(k), Point(p), kPointSize, &loopGo.transform);
         box.center = {0, kPointSize.y * 0.5f, 0};
+        box.layers = kWaypointLayer;
         box.listensTo = 0;  // it only marks the way: the staff hear it, it has no code for them
         box.gameObject().AddComponent<GetWayPoint>()->waypointNumber = k;
         loop->stationWaypoints.waypoints.emplace_back(box.gameObject());
@@ -198,6 +199,7 @@ void Staff(engine::Scene& scene, const json& s, const json& uniforms, const std:
     auto* foot = figure.AddComponent<engine::SphereCollider>();
     foot->radius = kFootRadius;
     foot->center = {0, kFootRadius + 0.05f, 0};
+    foot->listensTo = kWaypointLayer;
     figure.AddComponent<engine::Rigidbody>()->isKinematic = true;  // moved by its steps, seen by the triggers
     BuildParts(scene, uniforms.value(s.value("uniform", std::string()), json::array()), figure.transform,
                "ambient.json staff " + name);
