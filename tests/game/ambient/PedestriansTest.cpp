@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/physics/Rigidbody.h"
 #include "game/SiteFixture.h"
 #include "game/ambient/GeneratePedestrians.h"
 #include "game/ambient/PedestrianMovement.h"
@@ -29,6 +30,46 @@ TEST_F(WalkwayFixture, APedestrianWithNoPointToHeadForStandsStill) {
     EXPECT_FALSE(walker->nextPoint);
     EXPECT_EQ(walker->rb->velocity, glm::vec3(0.0f)) << "no target, no velocity";
     EXPECT_LT(Flat(p.transform.position(), {5, 0, 6}), 1e-6f);
+}
+
+// A walker keeps the body it drives between frames: pointed at another body, or at none,
+// it drives that one from the next frame on, and a copy drives its own.
+TEST_F(WalkwayFixture, AWalkerDrivesWhicheverBodyItsHandleNames) {
+    engine::GameObject* templ = nullptr;
+    engine::GameObject* point = nullptr;
+    build = [&](WalkwayFixture& f) {
+        point = &f.Point({0, 0, 20}).gameObject();
+        templ = &f.PedestrianTemplate();
+    };
+    Open();
+    engine::GameObject& p = rt->Instantiate(*templ, glm::vec3(0, 0, 0), glm::quat(1, 0, 0, 0));
+    auto* walker = p.GetComponent<PedestrianMovement>();
+    walker->nextPoint = point;
+    Run(0.5);
+    engine::Rigidbody* own = p.GetComponent<engine::Rigidbody>();
+    ASSERT_EQ(walker->rb.get(), own);
+    EXPECT_GT(own->velocity.z, 0.5f);
+
+    engine::GameObject& twin = rt->Instantiate(p, glm::vec3(3, 0, 0), glm::quat(1, 0, 0, 0));
+    auto* copy = twin.GetComponent<PedestrianMovement>();
+    engine::Rigidbody* theirs = twin.GetComponent<engine::Rigidbody>();
+    ASSERT_EQ(copy->rb.get(), theirs) << "the copy's handle names its own body";
+    Run(0.5);
+    EXPECT_GT(theirs->velocity.z, 0.5f);
+
+    walker->rb = theirs;
+    own->velocity = glm::vec3(0.0f);
+    theirs->velocity = glm::vec3(0.0f);
+    copy->rb.reset();
+    Frame();
+    EXPECT_EQ(own->velocity, glm::vec3(0.0f)) << "no longer driven";
+    EXPECT_GT(theirs->velocity.z, 0.5f) << "driven by the walker whose handle names it";
+
+    walker->rb.reset();
+    theirs->velocity = glm::vec3(0.0f);
+    Frame();
+    EXPECT_EQ(theirs->velocity, glm::vec3(0.0f));
+    EXPECT_EQ(own->velocity, glm::vec3(0.0f));
 }
 
 TEST_F(WalkwayFixture, AnEndPointPutsThePedestrianBackWithoutChangingWhereItHeads) {
