@@ -87,9 +87,9 @@ engine::GameObject& PedestrianTemplate(engine::Scene& scene, const json& c) {
     auto* foot = root.AddComponent<engine::SphereCollider>();
     foot->radius = kFootRadius;
     foot->center = {0, kFootRadius + 0.05f, 0};
+    auto* body = root.AddComponent<engine::Rigidbody>();
     foot->layers = kWalkerLayer;
     foot->listensTo = 0;
-    auto* body = root.AddComponent<engine::Rigidbody>();
     auto* move = root.AddComponent<PedestrianMovement>();
     move->speed = c.value("speed", move->speed);
     move->rb = engine::Ref<engine::Rigidbody>(body);
@@ -121,8 +121,8 @@ void Walkway(engine::Scene& scene, const json& w, engine::Transform& parent, Gen
         engine::BoxCollider& box =
             props::Volume(scene, name + "_" + std::to_string(points.size()), Point(p), kPointSize, &group.transform);
         box.center = {0, kPointSize.y * 0.5f, 0};
-        box.listensTo = kWalkerLayer;  // it acts on walkers only (staff and cars still hear it)
         points.push_back(box.gameObject().AddComponent<PedestriansNextPoint>());
+        box.listensTo = kWalkerLayer;  // it acts on walkers only (the cars still hear it)
     }
     if (points.empty()) return;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -181,9 +181,9 @@ void Staff(engine::Scene& scene, const json& s, const json& uniforms, const std:
         const int k = loop->count();
         engine::BoxCollider& box = props::Volume(scene, "Pos_" + std::to_string(k), Point(p), kPointSize, &loopGo.transform);
         box.center = {0, kPointSize.y * 0.5f, 0};
+        box.gameObject().AddComponent<GetWayPoint>()->waypointNumber = k;
         box.layers = kWaypointLayer;
         box.listensTo = 0;  // it only marks the way: the staff hear it, it has no code for them
-        box.gameObject().AddComponent<GetWayPoint>()->waypointNumber = k;
         loop->stationWaypoints.waypoints.emplace_back(box.gameObject());
     }
     if (loop->count() == 0) return;
@@ -199,8 +199,8 @@ void Staff(engine::Scene& scene, const json& s, const json& uniforms, const std:
     auto* foot = figure.AddComponent<engine::SphereCollider>();
     foot->radius = kFootRadius;
     foot->center = {0, kFootRadius + 0.05f, 0};
-    foot->listensTo = kWaypointLayer;
     figure.AddComponent<engine::Rigidbody>()->isKinematic = true;  // moved by its steps, seen by the triggers
+    foot->listensTo = kWaypointLayer;
     BuildParts(scene, uniforms.value(s.value("uniform", std::string()), json::array()), figure.transform,
                "ambient.json staff " + name);
 }

@@ -51,6 +51,7 @@ void TapTarget(engine::GameObject& model, const StationFootprint& footprint) {
     auto* squash = model.AddComponent<engine::PressSquash>();
     squash->pressedScale = engine::PressSquash::kModel;
     squash->pivot = footprint.centre - glm::vec3(0, footprint.size.y * 0.5f, 0);
+    box->listensTo = 0;  // for taps alone: the model has no code for what touches it
 }
 
 engine::ParticleSystem& Burst(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec3 at) {

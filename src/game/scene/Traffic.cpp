@@ -42,6 +42,9 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     body->center = {0, kBody.y * scale.y * 0.5f, 0};
     body->layers = kCarLayer;
     move->rb = engine::Ref<engine::Rigidbody>(car.AddComponent<engine::Rigidbody>());
+    // A car acts only on the route points and road ends, which are on the first layer: it is
+    // not paired with the walkways' and the staff's points it passes.
+    body->listensTo = engine::Collider::kDefaultLayer;
     auto* horn = car.AddComponent<engine::AudioSource>();
     horn->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{c.value("horn", std::string("horn")), 0.6f});
 
