@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "BusySite.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/ambient/GeneratePedestrians.h"
 #include "game/ambient/PedestrianMovement.h"
 #include "game/state/SaveHelper.h"
@@ -60,6 +61,8 @@ void RunLateGame(benchmark::State& st, int cars) {
     st.counters["cars"] = static_cast<double>(game::CarMovement::InPlay().size());
     st.counters["pedestrians"] = static_cast<double>(game::PedestrianMovement::Walking().size());
     st.counters["busySlots"] = g.BusySlots();
+    // The pairs the physics tracks at the end: what the collision layers keep it from.
+    st.counters["contacts"] = static_cast<double>(g.rt.physics().contactCount());
 }
 
 void BM_LateGameGameSecondsPerWallSecond(benchmark::State& st) { RunLateGame(st, 20); }
