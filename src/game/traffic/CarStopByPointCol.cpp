@@ -14,14 +14,14 @@ namespace game {
 
 const engine::Ref<CarMovement>* CarStopByPointCol::OtherCar(engine::Collider& other) {
     const engine::GameObject& go = other.gameObject();
-    if (!IsCar(go)) return nullptr;
     // A car still alive has its object still alive, so an object at the same address is
-    // that car's, and the first CarMovement of an object stays the first (components are
-    // only ever added).
+    // that car's (a car it found by its name), and the first CarMovement of an object stays
+    // the first (components are only ever added): a car it keeps needs no look at the
+    // other object's name or components.
     for (const SeenCar& s : seen_.slot) {
-        if (s.object != &go) continue;
-        if (CarMovement* car = s.car.get(); car && &car->gameObject() == &go) return &s.car;
+        if (s.object == &go && s.car) return &s.car;
     }
+    if (!IsCar(go)) return nullptr;
     CarMovement* car = go.GetComponent<CarMovement>();
     if (!car) return nullptr;
     SeenCar& s = seen_.slot[seen_.next];
