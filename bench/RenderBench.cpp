@@ -8,7 +8,8 @@
 // pixels, so only what moved is drawn over last frame's picture).
 //
 // Each frame is then presented, outside its time: present_ms is the median of that, and
-// cpu_ms counts it.
+// cpu_ms counts it. submit_ms is the median time the frame takes to be handed to GL, before
+// waiting for GL to finish it: what this thread does before the rasteriser can start.
 //
 // Budgets, at 540x960 on two cores of llvmpipe (LP_NUM_THREADS=2 taskset -c 0,1): low at
 // most 6 ms median, medium at most 12 ms; high is reported beside them (all cores). A run
@@ -100,7 +101,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
         window.Swap();
     }
 
-    std::vector<double> ms, present;
+    std::vector<double> ms, present, submitMs;
     double redrawn = 0;
     const double windowPixels = static_cast<double>(size.x) * static_cast<double>(size.y);
     const double cpu0 = CpuSeconds();
@@ -108,6 +109,7 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
         game.Frame(step);  // the scene moves on between frames, untimed
         auto t0 = std::chrono::steady_clock::now();
         renderer.Render(rt);
+        submitMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         glFinish();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(s);
@@ -125,6 +127,8 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
     const double median = ms[ms.size() / 2];
     std::nth_element(present.begin(), present.begin() + static_cast<long>(present.size() / 2), present.end());
     state.counters["present_ms"] = present[present.size() / 2];
+    std::nth_element(submitMs.begin(), submitMs.begin() + static_cast<long>(submitMs.size() / 2), submitMs.end());
+    state.counters["submit_ms"] = submitMs[submitMs.size() / 2];
     state.counters["median_ms"] = median;
     if (BudgetMs(quality) > 0) state.counters["over_budget"] = median > BudgetMs(quality) ? 1 : 0;
     state.counters["msaa"] = renderer.settings().msaaSamples;
