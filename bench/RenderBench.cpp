@@ -7,6 +7,10 @@
 // on average (redrawn_share: 1 when every frame is drawn whole; the window here keeps its
 // pixels, so only what moved is drawn over last frame's picture).
 //
+// Each frame is then presented, outside its time: present_ms is the median of that, and
+// cpu_ms counts it. submit_ms is the median time the frame takes to be handed to GL, before
+// waiting for GL to finish it: what this thread does before the rasteriser can start.
+//
 // Budgets, at 540x960 on two cores of llvmpipe (LP_NUM_THREADS=2 taskset -c 0,1): low at
 // most 6 ms median, medium at most 12 ms; high is reported beside them (all cores). A run
 // over budget says so in its "over_budget" counter (1) rather than failing.
@@ -94,9 +98,10 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
     for (int i = 0; i < 30; ++i) {
         renderer.Render(rt);
         glFinish();
+        window.Swap();
     }
 
-    std::vector<double> ms;
+    std::vector<double> ms, present, submitMs;
     double redrawn = 0;
     const double windowPixels = static_cast<double>(size.x) * static_cast<double>(size.y);
     const double cpu0 = CpuSeconds();
@@ -104,16 +109,26 @@ void RenderScene(benchmark::State& state, const std::string& storePath, Quality 
         game.Frame(step);  // the scene moves on between frames, untimed
         auto t0 = std::chrono::steady_clock::now();
         renderer.Render(rt);
+        submitMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         glFinish();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(s);
         ms.push_back(s * 1e3);
+        // Presented as the game presents it, timed apart: nothing under the offscreen
+        // driver, the image put to the server in an X window.
+        t0 = std::chrono::steady_clock::now();
+        window.Swap();
+        present.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         redrawn += static_cast<double>(renderer.stats().redrawnPixels) / windowPixels;
     }
     std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
     // CPU time a frame takes, all threads: what a busy machine cannot hide.
     state.counters["cpu_ms"] = (CpuSeconds() - cpu0) * 1e3 / static_cast<double>(ms.size());
     const double median = ms[ms.size() / 2];
+    std::nth_element(present.begin(), present.begin() + static_cast<long>(present.size() / 2), present.end());
+    state.counters["present_ms"] = present[present.size() / 2];
+    std::nth_element(submitMs.begin(), submitMs.begin() + static_cast<long>(submitMs.size() / 2), submitMs.end());
+    state.counters["submit_ms"] = submitMs[submitMs.size() / 2];
     state.counters["median_ms"] = median;
     if (BudgetMs(quality) > 0) state.counters["over_budget"] = median > BudgetMs(quality) ? 1 : 0;
     state.counters["msaa"] = renderer.settings().msaaSamples;

@@ -14,6 +14,12 @@ GlWindow::~GlWindow() {
 }
 
 bool GlWindow::Open(const WindowOptions& o, std::string& error) {
+    // On X11, EGL rather than GLX: through EGL a window can be asked to keep its pixels
+    // after presenting them, so that a software rasteriser draws only what changed over
+    // them instead of keeping the picture apart and copying it in whole every frame (see
+    // Renderer::Init). GLX here offers neither that nor the age of a buffer. The
+    // environment's SDL_VIDEO_X11_FORCE_EGL=0 still picks GLX.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("video: ") + SDL_GetError();
         return false;

@@ -54,6 +54,28 @@ bool WindowKeepsPixels() {
 #endif
 }
 
+bool AskWindowToKeepPixels() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    if (!epoxy_has_egl()) return false;
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return false;
+    EGLint id = 0, type = 0, count = 0, behaviour = 0;
+    if (!eglQuerySurface(display, surface, EGL_CONFIG_ID, &id)) return false;
+    const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    EGLConfig config = nullptr;
+    if (!eglChooseConfig(display, wanted, &config, 1, &count) || count != 1) return false;
+    if (!eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &type)) return false;
+    if (!(type & EGL_WINDOW_BIT) || !(type & EGL_SWAP_BEHAVIOR_PRESERVED_BIT)) return false;
+    const bool asked = eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED);
+    eglGetError();  // a refusal leaves its error behind
+    // What the surface says now, not what was asked.
+    return asked && eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED;
+#endif
+}
+
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
@@ -113,11 +135,17 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
     // With a shadow map a moving caster darkens whatever lies under it, and multisampled
     // frames are resolved whole: those levels draw every frame whole.
     const bool keepable = settings_.msaaSamples < 2 && settings_.shadowMapSize == 0 && !ownTarget_;
+    const bool software = DefaultQualityFor(name ? name : "") == Quality::Low;
+    // A software rasteriser presents a window by copying its back buffer out whole (Mesa's
+    // on X11 puts it to the server as an image), so keeping that buffer costs it nothing
+    // more, and spares the copy of a picture kept apart (1 to 3 ms a frame at 540x960 on
+    // two cores). A GPU flips buffers instead: preserving would add a copy there.
+    if (keepable && software && !options.keepInTarget.value_or(false)) AskWindowToKeepPixels();
     windowKeeps_ = keepable && WindowKeepsPixels();
     // A copy of the whole window costs a software rasteriser about 3 ms on two cores at
     // 540x960, less than the 5 a frame drawn whole costs beyond a kept one; on a GPU both
     // are small, and the copy is not worth its memory.
-    keepInTarget_ = keepable && options.keepInTarget.value_or(!windowKeeps_ && DefaultQualityFor(name ? name : "") == Quality::Low);
+    keepInTarget_ = keepable && options.keepInTarget.value_or(!windowKeeps_ && software);
     while (glGetError() != GL_NO_ERROR) {
     }
     if (const char* full = std::getenv("ROADSIDE_FULL_REDRAW"); full && std::strcmp(full, "0") != 0) keepPicture_ = false;
@@ -128,6 +156,8 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
     if (!sprites_->Init(error)) return false;
     scene_ = std::make_unique<SceneRenderer>();
     if (!scene_->Init(settings_, error)) return false;
+    // On llvmpipe a frame drawn whole comes about a fifth sooner on two cores.
+    scene_->SetFlushParts(software);
     ui_ = std::make_unique<UiRenderer>();
     return true;
 }

@@ -100,10 +100,14 @@ private:
 
 // Whether the current context's window keeps its pixels when they are presented: a
 // surface that is never shown (SDL's offscreen driver draws into an EGL pbuffer, whose
-// presenting does nothing), a single-buffered one, or one already set to keep them. A
-// window is not asked to keep them: drivers do it by copying the whole picture each frame,
-// which on a software rasteriser costs more than a partly drawn frame saves.
+// presenting does nothing), a single-buffered one, or one set to keep them.
 bool WindowKeepsPixels();
+
+// Sets the current EGL window surface to keep its pixels when presented, where its
+// configuration allows it; whether the surface now says it does. Renderer::Init asks only
+// on software rasterisers, which present by copying anyway: a GPU's driver would keep
+// them by copying the whole picture each frame.
+bool AskWindowToKeepPixels();
 
 // The pixels of the default framebuffer, top row first, opaque RGBA.
 std::vector<uint8_t> ReadFrame(int width, int height);

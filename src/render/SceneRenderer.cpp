@@ -825,6 +825,10 @@ SceneRenderer::View SceneRenderer::ViewOf(const engine::Camera& cam) const {
     return v;
 }
 
+void SceneRenderer::FlushPart() const {
+    if (flushParts_) glFlush();
+}
+
 void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
                                FrameStats& stats, const std::function<bool()>* underlay) {
     const View view = ViewOf(cam);
@@ -844,6 +848,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glStencilMask(0xFF);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (groundShadows_ ? GL_STENCIL_BUFFER_BIT : 0));
+    FlushPart();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The view flips X so the world is not mirrored on screen; that flips winding too.
@@ -852,6 +857,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     const bool underlaid = underlay && (*underlay)();
+    if (underlaid) FlushPart();
 
     glm::vec3 fog(cam.backgroundColor);
     glActiveTexture(GL_TEXTURE1);
@@ -895,9 +901,11 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
                 }
             }
         }
+        if (pass < 2) FlushPart();
     }
     if (lawnFound_ && !lawnAsClear) DrawBatch(static_cast<int>(engine::MeshKind::Plane), 0, lawnSlot_, 1, stats);
     GroundShadows(viewProj, stats);
+    FlushPart();
     glUseProgram(mesh);
 
     if (!seeThrough_.empty()) {

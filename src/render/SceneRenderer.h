@@ -63,6 +63,11 @@ public:
     // touching it is drawn: all a scissor to it lets through.
     void Draw(GLuint target, SpriteBatch& sprites, GLuint font, FrameStats& stats,
               const std::function<bool()>* underlay = nullptr, const glm::ivec4* box = nullptr);
+    // On: each part of a camera's drawing (its clear, the interface under it, what stands,
+    // the ground, the shadows) is flushed as soon as it is submitted. A software rasteriser
+    // starts on a frame only when flushed, so its threads then fill the first parts while
+    // this thread still submits the rest; a tiling GPU would store its tiles at each flush.
+    void SetFlushParts(bool on) { flushParts_ = on; }
 
 private:
     struct Instance {
@@ -157,6 +162,8 @@ private:
     } uGround_;
     bool vertexLighting_ = false;
     bool groundShadows_ = false;
+    bool flushParts_ = false;
+    void FlushPart() const;
 
     // Per frame.
     std::vector<std::vector<Instance>> byBatch_;  // index mesh * kMaxSub + sub

@@ -34,6 +34,9 @@ struct Case {
     int warmUp;  // frames played before the first drawn
     bool openPanel;
     bool ownTarget = false;  // kept in a target of its own and copied into the window
+    // In an X window (skipped with no DISPLAY), presented after every frame: the window's
+    // pixels must outlast presenting them.
+    bool xWindow = false;
 };
 
 class KeptPicture : public ::testing::TestWithParam<Case> {
@@ -55,7 +58,21 @@ protected:
         ro.quality = GetParam().quality;
         ro.keepInTarget = GetParam().ownTarget;
         std::string error;
-        ready = window.Open(wo, error) && renderer.Init(ro, error);
+        if (GetParam().xWindow) {
+            const char* display = std::getenv("DISPLAY");
+            if (!display || !*display) return;
+            const char* was = std::getenv("SDL_VIDEODRIVER");
+            const std::string driver = was ? was : "";
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            ready = window.Open(wo, error) && renderer.Init(ro, error);
+            if (was) {
+                setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+            } else {
+                unsetenv("SDL_VIDEODRIVER");
+            }
+        } else {
+            ready = window.Open(wo, error) && renderer.Init(ro, error);
+        }
         game::SaveState save;
         save.isGameStarted = true;
         save.stationsUnlocked = {0};
@@ -67,9 +84,17 @@ protected:
 };
 
 TEST_P(KeptPicture, IsWhatDrawingTheFrameWholeGives) {
-    if (!ready) GTEST_SKIP() << "no GL ES 3.0 context";
-    if (!renderer.keepsPicture()) GTEST_SKIP() << "this window does not keep its pixels";
     const Case& c = GetParam();
+    if (!ready) GTEST_SKIP() << (c.xWindow ? "no X display or no GL ES 3.0 context there" : "no GL ES 3.0 context");
+    if (!renderer.keepsPicture()) GTEST_SKIP() << "this window does not keep its pixels";
+    if (c.xWindow) {
+        // Mesa's software rasteriser can keep a window's pixels: it is then drawn over in
+        // place, with no picture kept apart.
+        const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (name && std::string(name).find("llvmpipe") != std::string::npos) {
+            EXPECT_TRUE(render::WindowKeepsPixels());
+        }
+    }
     app::Options options;
     options.storePath = (dir / "save.db").string();
     platform::MemoryLog log;
@@ -89,12 +114,16 @@ TEST_P(KeptPicture, IsWhatDrawingTheFrameWholeGives) {
         game.Frame(step);
         renderer.Render(rt);
         if (renderer.stats().redrawnPixels < whole) ++partial;
-        if (i % 4 != 3) continue;
+        if (i % 4 != 3) {
+            if (c.xWindow) window.Swap();
+            continue;
+        }
         const std::vector<uint8_t> kept = render::ReadFrame(size.x, size.y);
         renderer.SetKeepPicture(false);
         renderer.Render(rt);
         renderer.SetKeepPicture(true);
         const std::vector<uint8_t> drawn = render::ReadFrame(size.x, size.y);
+        if (c.xWindow) window.Swap();
         int differ = 0;
         glm::ivec4 box(size.x, size.y, -1, -1);
         for (size_t p = 0; p < kept.size(); p += 4) {
@@ -116,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Frames, KeptPicture,
                          ::testing::Values(Case{"InPlayLow", render::Quality::Low, 600, false},
                                            Case{"InPlayMedium", render::Quality::Medium, 600, false},
                                            Case{"PanelOpeningLow", render::Quality::Low, 60, true},
-                                           Case{"InPlayLowOwnTarget", render::Quality::Low, 600, false, true}),
+                                           Case{"InPlayLowOwnTarget", render::Quality::Low, 600, false, true},
+                                           Case{"InPlayLowXWindow", render::Quality::Low, 600, false, false, true},
+                                           Case{"PanelOpeningMediumXWindow", render::Quality::Medium, 60, true, false, true}),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
