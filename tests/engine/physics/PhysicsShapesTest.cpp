@@ -61,18 +61,18 @@ const OverlapCase kCases[] = {
 struct PhysicsShapes : PhysicsFixture {
     Collider& Make(const ShapeDesc& s, const char* name) {
         GameObject& go = Object(name, s.pos, s.euler);
-        go.transform.localScale = s.scale;
+        go.transform.SetLocalScale(s.scale);
         Collider* c;
         if (s.kind == ShapeDesc::Box) {
             auto* b = go.AddComponent<BoxCollider>();
-            b->size = s.size;
+            b->SetSize(s.size);
             c = b;
         } else {
             auto* b = go.AddComponent<SphereCollider>();
-            b->radius = s.size.x;
+            b->SetRadius(s.size.x);
             c = b;
         }
-        c->center = s.center;
+        c->SetCenter(s.center);
         return *c;
     }
 };
@@ -94,9 +94,9 @@ TEST_F(PhysicsShapes, OverlapTable) {
 
 TEST_F(PhysicsShapes, ShapeFollowsParentMoveTurnAndScale) {
     GameObject& parent = Object("parent", {10, 0, 0}, {0, 90, 0});
-    parent.transform.localScale = glm::vec3(2.0f);
+    parent.transform.SetLocalScale(glm::vec3(2.0f));
     auto* box = Object("child", {1, 0, 0}, {}, &parent.transform).AddComponent<BoxCollider>();
-    box->size = {1, 1, 3};
+    box->SetSize({1, 1, 3});
 
     Shape s = box->worldShape();
     // Local +x turns to -z and doubles: the child sits at (10, 0, -2), 2 × 1 × 6 in its frame.
