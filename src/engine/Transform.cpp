@@ -20,6 +20,13 @@ float Wrap360(float degrees) {
 }
 
 
+// m * vec4(p, 1) without the fourth row: the same products and sums in the same order, so
+// the same bits ((c0 x + c1 y) + (c2 z + c3 1), and c3 1 is c3), at three quarters of the
+// work and inline.
+glm::vec3 MapPoint(const glm::mat4& m, const glm::vec3& p) {
+    return (glm::vec3(m[0]) * p.x + glm::vec3(m[1]) * p.y) + (glm::vec3(m[2]) * p.z + glm::vec3(m[3]));
+}
+
 }  // namespace
 
 glm::quat QuatFromEuler(const glm::vec3& degrees) {
@@ -185,13 +192,13 @@ void Transform::MoveBy(const glm::vec3& worldDelta) {
     }
     // What TransformPoint and InverseTransformPoint do, on one look-up of the parent.
     const glm::mat4& m = parent_->World();
-    const glm::vec3 world = glm::vec3(m * glm::vec4(localPosition_, 1.0f)) + worldDelta;
+    const glm::vec3 world = MapPoint(m, localPosition_) + worldDelta;
     WorldCache& c = parent_->cache_;
     if (c.inverseStamp != c.stamp) {
         c.inverse = glm::inverse(m);
         c.inverseStamp = c.stamp;
     }
-    SetLocalPosition(glm::vec3(c.inverse * glm::vec4(world, 1.0f)));
+    SetLocalPosition(MapPoint(c.inverse, world));
 }
 
 glm::quat Transform::rotation() const {
@@ -267,7 +274,7 @@ void Transform::TurnToward(const glm::vec3& worldTarget, float minDistanceSq) {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(World() * glm::vec4(local, 1.0f));
+    return MapPoint(World(), local);
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
@@ -276,7 +283,7 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
         cache_.inverse = glm::inverse(m);
         cache_.inverseStamp = cache_.stamp;
     }
-    return glm::vec3(cache_.inverse * glm::vec4(world, 1.0f));
+    return MapPoint(cache_.inverse, world);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

@@ -71,6 +71,12 @@ public:
         glm::vec3 origin{0.0f};
     };
     const Affine& WorldAffine() const;
+    // Changes whenever the affine's linear part may have: equal stamps, same linear part
+    // (a move alone keeps it). Reading it builds nothing.
+    uint64_t worldLinearStamp() const {
+        (void)worldStamp();
+        return cache_.linearStamp;
+    }
     // Transforms whose world values went stale since their watcher last looked, each listed
     // once: whoever keeps something made from a transform that seldom moves (the physics,
     // a still collider's shape) watches it instead of asking it every step. A listed

@@ -109,12 +109,24 @@ void BoxCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
     ShapeCache& c = shapeCache_;
     if (c.worldStamp == stamp && !c.stale) return;
+    const uint64_t linear = transform().worldLinearStamp();
+    if (!c.stale && c.linearStamp == linear) {
+        // Moved only: the origin, as WorldFrame makes it, and the same reach about it.
+        const Transform::Affine& a = transform().WorldAffine();
+        c.shape.center = a.linear * center() + a.origin;
+        c.box = {c.shape.center - c.reach, c.shape.center + c.reach};
+        c.worldStamp = stamp;
+        ++c.version;
+        return;
+    }
     // In place: a box collider's shape is always a box (the default kind), with no radius.
     const Frame f = WorldFrame(transform(), center());
     c.shape.center = f.origin;
     c.shape.axes = f.axes;
     c.shape.halfExtents = glm::abs(size_) * 0.5f * f.scale;
-    c.box = c.shape.bounds();
+    c.reach = c.shape.reach();
+    c.box = {c.shape.center - c.reach, c.shape.center + c.reach};  // bounds()
+    c.linearStamp = linear;
     c.worldStamp = stamp;
     ++c.version;
     c.stale = false;
@@ -127,6 +139,16 @@ void SphereCollider::RefreshShape() const {
     // WorldFrame's origin and scale, without the unit axes a sphere has no use for.
     const Transform::Affine& a = transform().WorldAffine();
     const glm::vec3 origin = a.linear * center() + a.origin;
+    const uint64_t linear = transform().worldLinearStamp();
+    if (!c.stale && c.linearStamp == linear && c.shape.kind == Shape::Kind::Sphere) {
+        // Moved only: the radius is the one the same linear part gave.
+        const float r = c.shape.radius;
+        c.shape.center = origin;
+        c.box = {origin - glm::vec3(r), origin + glm::vec3(r)};
+        c.worldStamp = stamp;
+        ++c.version;
+        return;
+    }
     // The longest axis: the root of the largest square, as the square root is exact and
     // never decreasing, is the largest of the roots, bit for bit.
     const float s = std::sqrt(
@@ -137,6 +159,7 @@ void SphereCollider::RefreshShape() const {
     c.shape.center = origin;
     c.shape.radius = r;
     c.box = {origin - glm::vec3(r), origin + glm::vec3(r)};  // the sphere's bounds()
+    c.linearStamp = linear;
     c.worldStamp = stamp;
     ++c.version;
     c.stale = false;

@@ -108,6 +108,10 @@ protected:
         uint64_t worldStamp = 0;
         uint64_t version = 0;  // bumped whenever the shape is made again
         bool stale = true;     // a field of the collider changed since it was made
+        // The transform's linear part it was made for: while that holds and no field changed,
+        // a move carries the shape and its bounds along unturned and unscaled.
+        uint64_t linearStamp = 0;
+        glm::vec3 reach{0.0f};  // the shape's reach(), kept for such a move
         Shape shape;
         Aabb box;
     };
