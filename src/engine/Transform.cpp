@@ -202,7 +202,15 @@ void Transform::MoveBy(const glm::vec3& worldDelta) {
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    // Kept while the linear part is: the same product of the same kept factors.
+    const uint64_t linear = worldLinearStamp();
+    WorldCache& c = cache_;
+    if (c.rotationStamp != linear) {
+        c.rotation = parent_->rotation() * localRotation_;
+        c.rotationStamp = linear;
+    }
+    return c.rotation;
 }
 
 void Transform::SetRotation(const glm::quat& world) {

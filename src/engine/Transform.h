@@ -136,6 +136,8 @@ private:
         uint64_t linearStamp = 0;
         uint64_t parentLinearStamp = 0;
         uint64_t affineLinearStamp = 0;
+        uint64_t rotationStamp = 0;  // the linear stamp `rotation` was made for
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     mutable WorldCache cache_;
     static inline uint64_t nextStamp_ = 1;

@@ -160,9 +160,19 @@ TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
         }
         return a;
     };
+    // The world rotation as the product from the top down, as a query with nothing kept
+    // makes it.
+    auto freshRotation = [](const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* p = &t; p; p = p->parent()) chain.insert(chain.begin(), p);
+        glm::quat q = chain.front()->localRotation();
+        for (size_t i = 1; i < chain.size(); ++i) q = q * chain[i]->localRotation();
+        return q;
+    };
     for (const auto& [what, change] : changes) {
         (void)leaf.transform.position();  // a query before the change keeps the matrix
         (void)leaf.transform.WorldAffine();
+        (void)leaf.transform.rotation();
         const uint64_t before = leaf.transform.worldStamp();
         const glm::mat4 was = leaf.transform.localToWorldMatrix();
         change();
@@ -172,6 +182,8 @@ TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
         // A move alone keeps the linear part: it must still be the one a fresh query makes.
         const Transform::Affine affine = leaf.transform.WorldAffine(), expectedAffine = freshAffine(leaf.transform);
         EXPECT_EQ(std::memcmp(&affine, &expectedAffine, sizeof affine), 0) << what;
+        const glm::quat rotation = leaf.transform.rotation(), expectedRotation = freshRotation(leaf.transform);
+        EXPECT_EQ(std::memcmp(&rotation, &expectedRotation, sizeof rotation), 0) << what;
         ExpectNear(glm::vec3(now * glm::vec4(0, 0, 0, 1)), leaf.transform.position());
         const glm::vec3 p(1, 2, 3);
         ExpectNear(leaf.transform.InverseTransformPoint(leaf.transform.TransformPoint(p)), p);
