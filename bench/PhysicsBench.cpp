@@ -27,18 +27,18 @@ struct Station {
         const float lanes[] = {-4.0f, 0.0f, 4.0f};
         for (int i = 0; i < sensorCount; ++i) {
             GameObject& go = s.CreateObject("sensor");
-            go.transform.localPosition = {lanes[i % 3], 0.0f, 2.0f * static_cast<float>(i / 3)};
+            go.transform.SetLocalPosition({lanes[i % 3], 0.0f, 2.0f * static_cast<float>(i / 3)});
             auto* c = go.AddComponent<BoxCollider>();
-            c->size = {3.0f, 2.0f, 1.5f};
-            c->isTrigger = true;
+            c->SetSize({3.0f, 2.0f, 1.5f});
+            c->SetTrigger(true);
         }
         float length = 2.0f * static_cast<float>(sensorCount / 3);
         for (int i = 0; i < carCount; ++i) {
             GameObject& go = s.CreateObject("car");
             float z = length * static_cast<float>(i) / static_cast<float>(carCount);
-            go.transform.localPosition = {lanes[i % 3], 0.0f, z};
+            go.transform.SetLocalPosition({lanes[i % 3], 0.0f, z});
             go.transform.SetLocalEulerAngles({0.0f, static_cast<float>(i % 7) * 3.0f, 0.0f});
-            go.AddComponent<BoxCollider>()->size = {1.8f, 1.5f, 4.0f};
+            go.AddComponent<BoxCollider>()->SetSize({1.8f, 1.5f, 4.0f});
             auto* body = go.AddComponent<Rigidbody>();
             body->velocity = {0.0f, 0.0f, 4.0f + static_cast<float>(i % 5)};
             cars.push_back(body);
@@ -80,60 +80,60 @@ struct Crowd {
         for (int i = 0; i < 60; ++i) {
             const float a = 6.2831853f * static_cast<float>(i) / 60.0f;
             GameObject& go = s.CreateObject("point", &walkway.transform);
-            go.transform.localPosition = {30.0f * std::cos(a), 0.0f, 40.0f * std::sin(a)};
+            go.transform.SetLocalPosition({30.0f * std::cos(a), 0.0f, 40.0f * std::sin(a)});
             auto* c = go.AddComponent<BoxCollider>();
-            c->size = {1.0f, 1.0f, 1.0f};
-            c->isTrigger = true;
+            c->SetSize({1.0f, 1.0f, 1.0f});
+            c->SetTrigger(true);
         }
         for (int i = 0; i < 15; ++i) {
             GameObject& go = s.CreateObject("slot");
-            go.transform.localPosition = {-6.0f + 4.0f * static_cast<float>(i % 5), 0.0f, 6.0f * static_cast<float>(i / 5)};
+            go.transform.SetLocalPosition({-6.0f + 4.0f * static_cast<float>(i % 5), 0.0f, 6.0f * static_cast<float>(i / 5)});
             auto* c = go.AddComponent<BoxCollider>();
-            c->size = {3.0f, 2.0f, 5.0f};
-            c->isTrigger = true;
+            c->SetSize({3.0f, 2.0f, 5.0f});
+            c->SetTrigger(true);
         }
         for (int i = 0; i < 6; ++i) {
             GameObject& go = s.CreateObject("solid");
-            go.transform.localPosition = {-10.0f + 5.0f * static_cast<float>(i), 0.0f, -8.0f};
-            go.AddComponent<BoxCollider>()->size = {4.0f, 3.0f, 4.0f};
+            go.transform.SetLocalPosition({-10.0f + 5.0f * static_cast<float>(i), 0.0f, -8.0f});
+            go.AddComponent<BoxCollider>()->SetSize({4.0f, 3.0f, 4.0f});
         }
         for (int i = 0; i < 50; ++i) {
             const float a = 6.2831853f * static_cast<float>(i) / 50.0f;
             GameObject& go = s.CreateObject("walker");
-            go.transform.localPosition = {30.0f * std::cos(a), 0.0f, 40.0f * std::sin(a)};
+            go.transform.SetLocalPosition({30.0f * std::cos(a), 0.0f, 40.0f * std::sin(a)});
             auto* c = go.AddComponent<SphereCollider>();
-            c->radius = 0.3f;
-            c->center = {0.0f, 0.35f, 0.0f};
+            c->SetRadius(0.3f);
+            c->SetCenter({0.0f, 0.35f, 0.0f});
             go.AddComponent<Rigidbody>()->velocity = {std::sin(a) * 1.5f, 0.0f, -std::cos(a) * 1.5f};
             walkers.push_back(&go.transform);
         }
         for (int i = 0; i < 5; ++i) {
             GameObject& go = s.CreateObject("staff");
-            go.transform.localPosition = {-6.0f + 4.0f * static_cast<float>(i), 0.0f, 3.0f};
-            go.AddComponent<SphereCollider>()->radius = 0.3f;
+            go.transform.SetLocalPosition({-6.0f + 4.0f * static_cast<float>(i), 0.0f, 3.0f});
+            go.AddComponent<SphereCollider>()->SetRadius(0.3f);
             go.AddComponent<Rigidbody>()->isKinematic = true;
             staff.push_back(&go.transform);
         }
         for (int i = 0; i < 20; ++i) {
             GameObject& go = s.CreateObject("car");
-            go.transform.localPosition = {-4.0f + 4.0f * static_cast<float>(i % 3), 0.0f, -30.0f + 5.0f * static_cast<float>(i)};
-            go.AddComponent<BoxCollider>()->size = {1.8f, 1.5f, 4.0f};
+            go.transform.SetLocalPosition({-4.0f + 4.0f * static_cast<float>(i % 3), 0.0f, -30.0f + 5.0f * static_cast<float>(i)});
+            go.AddComponent<BoxCollider>()->SetSize({1.8f, 1.5f, 4.0f});
             auto* body = go.AddComponent<Rigidbody>();
             body->velocity = {0.0f, 0.0f, i % 2 ? 3.0f : 0.0f};
             cars.push_back(body);
             GameObject& nose = s.CreateObject("sensor", &go.transform);
-            nose.transform.localPosition = {0.0f, 0.9f, 2.9f};
+            nose.transform.SetLocalPosition({0.0f, 0.9f, 2.9f});
             auto* c = nose.AddComponent<BoxCollider>();
-            c->size = {1.6f, 1.0f, 1.6f};
-            c->isTrigger = true;
+            c->SetSize({1.6f, 1.0f, 1.6f});
+            c->SetTrigger(true);
             nose.AddComponent<Rigidbody>()->isKinematic = true;
         }
     }
     void Step(int n) {
         yaw += 0.3f;
         const glm::quat turn = glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f));
-        for (Transform* w : walkers) w->localRotation = turn;
-        for (Transform* t : staff) t->localPosition.z = 3.0f + 0.5f * std::sin(0.05f * static_cast<float>(n));
+        for (Transform* w : walkers) w->SetLocalRotation(turn);
+        for (Transform* t : staff) t->SetLocalPosition({t->localPosition().x, t->localPosition().y, 3.0f + 0.5f * std::sin(0.05f * static_cast<float>(n))});
         rt.physics().Step(1.0f / 60.0f);
         if (n % 600 == 0) {
             for (Rigidbody* b : cars) b->velocity = -b->velocity;

@@ -50,11 +50,11 @@ std::optional<glm::vec2> ScenePoint(engine::Runtime& rt, const engine::Collider&
     if (!target.isActiveAndEnabled()) return std::nullopt;
     const engine::GameObject& go = target.gameObject();
     glm::vec3 half(0.5f);
-    if (auto* box = dynamic_cast<const engine::BoxCollider*>(&target)) half = box->size * 0.5f;
+    if (auto* box = dynamic_cast<const engine::BoxCollider*>(&target)) half = box->size() * 0.5f;
     // The top face first, its centre then towards its corners.
     const glm::vec2 offsets[] = {{0, 0}, {-0.4f, 0}, {0.4f, 0}, {0, -0.4f}, {0, 0.4f}, {-0.4f, -0.4f}, {0.4f, 0.4f}};
     for (glm::vec2 o : offsets) {
-        glm::vec3 local = target.center + glm::vec3(o.x * 2 * half.x, half.y, o.y * 2 * half.z);
+        glm::vec3 local = target.center() + glm::vec3(o.x * 2 * half.x, half.y, o.y * 2 * half.z);
         glm::vec2 p = ScreenOf(go.transform.TransformPoint(local));
         if (!OnScreen(rt, p) || rt.ui().IsPointerOver(p)) continue;
         if (rt.physics().PickFromScreen(p) == &go) return p;

@@ -64,8 +64,8 @@ void PressSquash::Begin(glm::vec3 toward, Phase phase, float seconds) {
     if (!hasOwner() || (!NeverSet(target) && !target)) return;
     if (phase_ == Phase::Rest) {
         Transform& tr = Target().transform;
-        restScale_ = wroteScale_ = tr.localScale;
-        restPos_ = wrotePos_ = tr.localPosition;
+        restScale_ = wroteScale_ = tr.localScale();
+        restPos_ = wrotePos_ = tr.localPosition();
         factor_ = glm::vec3(1.0f);
         Track(true);
     }
@@ -78,21 +78,21 @@ void PressSquash::Begin(glm::vec3 toward, Phase phase, float seconds) {
 
 void PressSquash::Apply(glm::vec3 factor) {
     Transform& tr = Target().transform;
-    if (tr.localScale != wroteScale_) restScale_ = tr.localScale;
-    if (tr.localPosition != wrotePos_) restPos_ = tr.localPosition;
+    if (tr.localScale() != wroteScale_) restScale_ = tr.localScale();
+    if (tr.localPosition() != wrotePos_) restPos_ = tr.localPosition();
     const glm::vec3 s = restScale_ * factor;
-    tr.localScale = s;
-    if (pivot != glm::vec3(0.0f)) tr.localPosition = restPos_ + tr.localRotation * ((restScale_ - s) * pivot);
-    wroteScale_ = tr.localScale;
-    wrotePos_ = tr.localPosition;
+    tr.SetLocalScale(s);
+    if (pivot != glm::vec3(0.0f)) tr.SetLocalPosition(restPos_ + tr.localRotation() * ((restScale_ - s) * pivot));
+    wroteScale_ = tr.localScale();
+    wrotePos_ = tr.localPosition();
     factor_ = factor;
 }
 
 void PressSquash::Settle() {
     if (phase_ != Phase::Rest && (NeverSet(target) || target)) {
         Transform& tr = Target().transform;
-        if (tr.localScale == wroteScale_) tr.localScale = restScale_;
-        if (pivot != glm::vec3(0.0f) && tr.localPosition == wrotePos_) tr.localPosition = restPos_;
+        if (tr.localScale() == wroteScale_) tr.SetLocalScale(restScale_);
+        if (pivot != glm::vec3(0.0f) && tr.localPosition() == wrotePos_) tr.SetLocalPosition(restPos_);
     }
     phase_ = Phase::Rest;
     held_ = punch_ = false;
@@ -169,10 +169,10 @@ PressSquash::AtRest::AtRest() {
     for (PressSquash* s : Moving()) {
         if (!NeverSet(s->target) && !s->target) continue;
         Transform& tr = s->Target().transform;
-        s->swappedScale_ = tr.localScale == s->wroteScale_;
-        s->swappedPos_ = s->pivot != glm::vec3(0.0f) && tr.localPosition == s->wrotePos_;
-        if (s->swappedScale_) tr.localScale = s->restScale_;
-        if (s->swappedPos_) tr.localPosition = s->restPos_;
+        s->swappedScale_ = tr.localScale() == s->wroteScale_;
+        s->swappedPos_ = s->pivot != glm::vec3(0.0f) && tr.localPosition() == s->wrotePos_;
+        if (s->swappedScale_) tr.SetLocalScale(s->restScale_);
+        if (s->swappedPos_) tr.SetLocalPosition(s->restPos_);
     }
 }
 
@@ -181,8 +181,8 @@ PressSquash::AtRest::~AtRest() {
     for (PressSquash* s : Moving()) {
         if (!NeverSet(s->target) && !s->target) continue;
         Transform& tr = s->Target().transform;
-        if (s->swappedScale_) tr.localScale = s->wroteScale_;
-        if (s->swappedPos_) tr.localPosition = s->wrotePos_;
+        if (s->swappedScale_) tr.SetLocalScale(s->wroteScale_);
+        if (s->swappedPos_) tr.SetLocalPosition(s->wrotePos_);
         s->swappedScale_ = s->swappedPos_ = false;
     }
 }

@@ -208,9 +208,9 @@ void Runtime::DestroyAll(Scene& scene) {
 void Runtime::CopyInto(const GameObject& src, GameObject& dst, RefMap& map, std::vector<Component*>& made) {
     dst.tag = src.tag;
     dst.active_ = src.active_;
-    dst.transform.localPosition = src.transform.localPosition;
-    dst.transform.localRotation = src.transform.localRotation;
-    dst.transform.localScale = src.transform.localScale;
+    dst.transform.SetLocalPosition(src.transform.localPosition());
+    dst.transform.SetLocalRotation(src.transform.localRotation());
+    dst.transform.SetLocalScale(src.transform.localScale());
     map.Add(&src, dst.shared_from_this());
     for (const auto& c : src.components_) {
         auto copy = c->Clone();
@@ -242,8 +242,8 @@ GameObject& Runtime::Instantiate(const GameObject& original, const glm::vec3& po
     // Placed before its components wake, as they may read where they are.
     ++building_;
     GameObject& copy = Instantiate(original, nullptr);
-    copy.transform.localPosition = position;
-    copy.transform.localRotation = rotation;
+    copy.transform.SetLocalPosition(position);
+    copy.transform.SetLocalRotation(rotation);
     --building_;
     FlushPendingAwake();
     return copy;

@@ -20,6 +20,13 @@ float Wrap360(float degrees) {
 }
 
 
+// m * vec4(p, 1) without the fourth row: the same products and sums in the same order, so
+// the same bits ((c0 x + c1 y) + (c2 z + c3 1), and c3 1 is c3), at three quarters of the
+// work and inline.
+glm::vec3 MapPoint(const glm::mat4& m, const glm::vec3& p) {
+    return (glm::vec3(m[0]) * p.x + glm::vec3(m[1]) * p.y) + (glm::vec3(m[2]) * p.z + glm::vec3(m[3]));
+}
+
 }  // namespace
 
 glm::quat QuatFromEuler(const glm::vec3& degrees) {
@@ -50,26 +57,83 @@ glm::vec3 EulerFromQuat(const glm::quat& qIn) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
+Transform::~Transform() {
+    if (watchedBy_ && listedAt_ != UINT32_MAX) watchedBy_->changed[listedAt_] = nullptr;
+    // Children left behind by a parent that goes first lose it (see ~GameObject).
+    for (Transform* c : children_) {
+        if (c->parent_) continue;
+        c->cache_.linearStale = true;
+        c->MarkSubtreeStale();
+    }
+}
+
+void Transform::SetLocalPosition(const glm::vec3& value) {
+    if (SameBits(value, localPosition_)) return;
+    localPosition_ = value;
+    MarkStale(false);
+}
+
+void Transform::SetLocalRotation(const glm::quat& value) {
+    if (SameBits(value, localRotation_)) return;
+    localRotation_ = value;
+    MarkStale(true);
+}
+
+void Transform::SetLocalScale(const glm::vec3& value) {
+    if (SameBits(value, localScale_)) return;
+    localScale_ = value;
+    MarkStale(true);
+}
+
+void Transform::MarkStale(bool linear) {
+    if (linear) cache_.linearStale = true;
+    if (!cache_.stale) MarkSubtreeStale();
+}
+
+void Transform::MarkSubtreeStale() {
+    cache_.stale = true;
+    if (watchedBy_ && listedAt_ == UINT32_MAX) {
+        listedAt_ = static_cast<uint32_t>(watchedBy_->changed.size());
+        watchedBy_->changed.push_back(this);
+    }
+    for (Transform* c : children_) {
+        if (!c->cache_.stale) c->MarkSubtreeStale();
+    }
+}
+
+void Transform::Watch(ChangeList& list) {
+    if (watchers_++ > 0) return;
+    watchedBy_ = &list;
+    // A stale one would not be listed by the next write: list it now.
+    if (cache_.stale) {
+        listedAt_ = static_cast<uint32_t>(list.changed.size());
+        list.changed.push_back(this);
+    }
+}
+
+void Transform::Unwatch() {
+    if (watchers_ == 0 || --watchers_ > 0) return;
+    Unlist();
+    watchedBy_ = nullptr;
+}
+
+void Transform::Unlist() {
+    if (watchedBy_ && listedAt_ != UINT32_MAX) watchedBy_->changed[listedAt_] = nullptr;
+    listedAt_ = UINT32_MAX;
+}
+
 uint64_t Transform::worldStamp() const {
     WorldCache& c = cache_;
-    if (pass_ != 0 && c.checkedIn == pass_) return c.stamp;
-    const uint64_t parentStamp = parent_ ? parent_->worldStamp() : 0;
-    if (c.stamp == 0 || c.parent != parent_ || c.parentStamp != parentStamp || !SameBits(c.position, localPosition) ||
-        !SameBits(c.rotation, localRotation) || !SameBits(c.scale, localScale)) {
-        const uint64_t parentLinear = parent_ ? parent_->cache_.linearStamp : 0;
-        if (c.stamp == 0 || c.parent != parent_ || c.parentLinearStamp != parentLinear ||
-            !SameBits(c.rotation, localRotation) || !SameBits(c.scale, localScale)) {
-            c.linearStamp = nextStamp_++;
-            c.parentLinearStamp = parentLinear;
-        }
-        c.position = localPosition;
-        c.rotation = localRotation;
-        c.scale = localScale;
-        c.parent = parent_;
-        c.parentStamp = parentStamp;
-        c.stamp = nextStamp_++;
+    if (!c.stale) return c.stamp;
+    if (parent_) (void)parent_->worldStamp();
+    const uint64_t parentLinear = parent_ ? parent_->cache_.linearStamp : 0;
+    if (c.linearStamp == 0 || c.linearStale || c.parentLinearStamp != parentLinear) {
+        c.linearStamp = nextStamp_++;
+        c.parentLinearStamp = parentLinear;
+        c.linearStale = false;
     }
-    c.checkedIn = pass_;
+    c.stamp = nextStamp_++;
+    c.stale = false;
     return c.stamp;
 }
 
@@ -77,9 +141,8 @@ const glm::mat4& Transform::World() const {
     const uint64_t stamp = worldStamp();
     WorldCache& c = cache_;
     if (c.worldStamp == stamp) return c.world;
-    // Built from the values the stamp was taken for, which are the local values now.
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
     c.world = parent_ ? parent_->World() * local : local;
     c.worldStamp = stamp;
     return c.world;
@@ -93,15 +156,15 @@ const Transform::Affine& Transform::WorldAffine() const {
         // Only the position has moved: the origin alone, as the full product below makes it.
         if (parent_) {
             const Affine& p = parent_->WorldAffine();
-            c.affine.origin = p.linear * localPosition + p.origin;
+            c.affine.origin = p.linear * localPosition_ + p.origin;
         } else {
-            c.affine.origin = localPosition;
+            c.affine.origin = localPosition_;
         }
         c.affineStamp = stamp;
         return c.affine;
     }
-    glm::mat3 r = glm::mat3_cast(localRotation);
-    Affine local{glm::mat3(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z), localPosition};
+    glm::mat3 r = glm::mat3_cast(localRotation_);
+    Affine local{glm::mat3(r[0] * localScale_.x, r[1] * localScale_.y, r[2] * localScale_.z), localPosition_};
     if (parent_) {
         const Affine& p = parent_->WorldAffine();
         c.affine = {p.linear * local.linear, p.linear * local.origin + p.origin};
@@ -114,46 +177,53 @@ const Transform::Affine& Transform::WorldAffine() const {
 }
 
 glm::vec3 Transform::position() const {
-    if (!parent_) return localPosition;
-    return parent_->TransformPoint(localPosition);
+    if (!parent_) return localPosition_;
+    return parent_->TransformPoint(localPosition_);
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::MoveBy(const glm::vec3& worldDelta) {
     if (!parent_) {
-        localPosition = localPosition + worldDelta;
+        SetLocalPosition(localPosition_ + worldDelta);
         return;
     }
     // What TransformPoint and InverseTransformPoint do, on one look-up of the parent.
     const glm::mat4& m = parent_->World();
-    const glm::vec3 world = glm::vec3(m * glm::vec4(localPosition, 1.0f)) + worldDelta;
+    const glm::vec3 world = MapPoint(m, localPosition_) + worldDelta;
     WorldCache& c = parent_->cache_;
     if (c.inverseStamp != c.stamp) {
         c.inverse = glm::inverse(m);
         c.inverseStamp = c.stamp;
     }
-    localPosition = glm::vec3(c.inverse * glm::vec4(world, 1.0f));
+    SetLocalPosition(MapPoint(c.inverse, world));
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
+    if (!parent_) return localRotation_;
+    // Kept while the linear part is: the same product of the same kept factors.
+    const uint64_t linear = worldLinearStamp();
+    WorldCache& c = cache_;
+    if (c.rotationStamp != linear) {
+        c.rotation = parent_->rotation() * localRotation_;
+        c.rotationStamp = linear;
+    }
+    return c.rotation;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
-    localRotation = glm::normalize(localRotation);
+    SetLocalRotation(glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world));
 }
 
 glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
-glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = QuatFromEuler(degrees); }
+glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
 
 glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 void Transform::Translate(const glm::vec3& delta, Space space) {
@@ -167,7 +237,7 @@ void Transform::Translate(const glm::vec3& delta, Space space) {
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     glm::quat delta = QuatFromEuler(eulerDegrees);
     if (space == Space::Self) {
-        localRotation = glm::normalize(localRotation * delta);
+        SetLocalRotation(glm::normalize(localRotation_ * delta));
     } else {
         SetRotation(glm::normalize(delta * rotation()));
     }
@@ -207,12 +277,12 @@ void Transform::TurnToward(const glm::vec3& worldTarget, float minDistanceSq) {
     if (parent_ && parent_->rotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
         SetRotation(yaw);
     } else {
-        localRotation = yaw;
+        SetLocalRotation(yaw);
     }
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(World() * glm::vec4(local, 1.0f));
+    return MapPoint(World(), local);
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
@@ -221,7 +291,7 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
         cache_.inverse = glm::inverse(m);
         cache_.inverseStamp = cache_.stamp;
     }
-    return glm::vec3(cache_.inverse * glm::vec4(world, 1.0f));
+    return MapPoint(cache_.inverse, world);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -237,12 +307,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     ++hierarchyChanges_;
     if (parent_) parent_->children_.push_back(this);
+    cache_.linearStale = true;
+    MarkSubtreeStale();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        SetLocalScale(glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                               ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     owner_->SetActiveState(wasActive);
 }

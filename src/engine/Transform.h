@@ -18,12 +18,18 @@ public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform();
 
     GameObject& gameObject() const { return *owner_; }
 
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    // The local values are written through these, so that what is kept from them (the
+    // world matrix here, a collider's shape) knows when it is stale without comparing.
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const glm::vec3& value);
+    void SetLocalRotation(const glm::quat& value);
+    void SetLocalScale(const glm::vec3& value);
 
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
@@ -56,7 +62,7 @@ public:
     // every parent's are as they were then.
     const glm::mat4& World() const;
     // Changes whenever the world matrix may have: equal stamps, same matrix. Reading the
-    // stamp checks the local values but builds no matrix.
+    // stamp builds no matrix.
     uint64_t worldStamp() const;
     // The world transform as a 3x3 linear part (rotation and scale) and a translation, made
     // from the local values level by level (no 4x4 products), kept like the matrix.
@@ -65,15 +71,25 @@ public:
         glm::vec3 origin{0.0f};
     };
     const Affine& WorldAffine() const;
-    // While one is alive, nothing may change a transform: each transform's stamp is then
-    // checked once, however many colliders below it ask. For passes that only read.
-    class ReadOnlyPass {
-    public:
-        ReadOnlyPass() { pass_ = ++passes_; }
-        ~ReadOnlyPass() { pass_ = 0; }
-        ReadOnlyPass(const ReadOnlyPass&) = delete;
-        ReadOnlyPass& operator=(const ReadOnlyPass&) = delete;
+    // Changes whenever the affine's linear part may have: equal stamps, same linear part
+    // (a move alone keeps it). Reading it builds nothing.
+    uint64_t worldLinearStamp() const {
+        (void)worldStamp();
+        return cache_.linearStamp;
+    }
+    // Transforms whose world values went stale since their watcher last looked, each listed
+    // once: whoever keeps something made from a transform that seldom moves (the physics,
+    // a still collider's shape) watches it instead of asking it every step. A listed
+    // transform stays stale until its world values are read again, and it is listed again
+    // only after that, so the watcher must read them (or stop watching) for each it takes.
+    struct ChangeList {
+        std::vector<Transform*> changed;  // a null entry: one that stopped being watched
     };
+    // Watch counts its callers; every Watch is paired with an Unwatch. One list at a time.
+    void Watch(ChangeList& list);
+    void Unwatch();
+    // Takes the transform off its list (the watcher has it in hand).
+    void Unlist();
     // Bumped by every change of any transform's parent.
     static uint64_t hierarchyChanges() { return hierarchyChanges_; }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
@@ -94,17 +110,21 @@ private:
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    // The local values are public fields, so the cache cannot be told of a change: it keeps
-    // the values it was made from, bit for bit, and the parent's stamp, and is checked on
-    // each query. A check is a few compares a level, where a rebuild was a few matrix products.
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    // Every write of a local value and every change of parent marks the transform stale,
+    // and with it the part of its subtree that is not stale yet: a transform is made fresh
+    // only after its parents, so below a stale one all is stale already.
+    void MarkStale(bool linear);
+    void MarkSubtreeStale();
+    ChangeList* watchedBy_ = nullptr;
+    uint32_t watchers_ = 0;
+    uint32_t listedAt_ = UINT32_MAX;  // its place in watchedBy_'s list while listed
     struct WorldCache {
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
-        const Transform* parent = nullptr;
-        uint64_t parentStamp = 0;
-        uint64_t stamp = 0;  // 0: never made
-        uint64_t checkedIn = 0;  // the read-only pass that last checked it
+        bool stale = true;
+        bool linearStale = true;  // the rotation or scale was written since the last freshening
+        uint64_t stamp = 0;
         uint64_t worldStamp = 0;  // the stamp `world` was built for
         glm::mat4 world{1.0f};
         uint64_t inverseStamp = 0;
@@ -116,10 +136,11 @@ private:
         uint64_t linearStamp = 0;
         uint64_t parentLinearStamp = 0;
         uint64_t affineLinearStamp = 0;
+        uint64_t rotationStamp = 0;  // the linear stamp `rotation` was made for
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     mutable WorldCache cache_;
     static inline uint64_t nextStamp_ = 1;
-    static inline uint64_t pass_ = 0, passes_ = 0;
     static inline uint64_t hierarchyChanges_ = 0;
 };
 

@@ -12,8 +12,8 @@ namespace {
 glm::vec3 Read(const GameObject& go, Tween::Property p) {
     switch (p) {
         case Tween::Property::Position: return go.transform.position();
-        case Tween::Property::LocalPosition: return go.transform.localPosition;
-        case Tween::Property::LocalScale: return go.transform.localScale;
+        case Tween::Property::LocalPosition: return go.transform.localPosition();
+        case Tween::Property::LocalScale: return go.transform.localScale();
     }
     return {};
 }
@@ -21,8 +21,8 @@ glm::vec3 Read(const GameObject& go, Tween::Property p) {
 void Write(GameObject& go, Tween::Property p, const glm::vec3& v) {
     switch (p) {
         case Tween::Property::Position: go.transform.SetPosition(v); break;
-        case Tween::Property::LocalPosition: go.transform.localPosition = v; break;
-        case Tween::Property::LocalScale: go.transform.localScale = v; break;
+        case Tween::Property::LocalPosition: go.transform.SetLocalPosition(v); break;
+        case Tween::Property::LocalScale: go.transform.SetLocalScale(v); break;
     }
 }
 

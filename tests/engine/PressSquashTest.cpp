@@ -70,11 +70,11 @@ struct ButtonSquash : SquashFixture {
         r->sizeDelta = {400, 200};
         r->SetAnchoredPosition({100, 100});
         go->AddComponent<Image>();
-        go->transform.localScale = restScale;
+        go->transform.SetLocalScale(restScale);
         button = go->AddComponent<Button>();
         button->AddListener([this] { ++clicks; });
         rt.Step(kFrame);
-        restPos = go->transform.localPosition;
+        restPos = go->transform.localPosition();
     }
     glm::vec2 Lo() const {
         glm::vec2 lo, hi;
@@ -96,7 +96,7 @@ TEST_F(ButtonSquash, ShrinksAboutItsMiddleWhileHeldAndSpringsBackExactly) {
     Frames(10);
     const auto* squash = go->GetComponent<PressSquash>();
     ASSERT_NE(squash, nullptr) << "made on the first press";
-    EXPECT_NEAR(go->transform.localScale.x, restScale.x * button->pressedScale, 1e-4) << "held: pressed in";
+    EXPECT_NEAR(go->transform.localScale().x, restScale.x * button->pressedScale, 1e-4) << "held: pressed in";
     EXPECT_NEAR(Middle().x, middle.x, 1e-2);
     EXPECT_NEAR(Middle().y, middle.y, 1e-2);
 
@@ -105,8 +105,8 @@ TEST_F(ButtonSquash, ShrinksAboutItsMiddleWhileHeldAndSpringsBackExactly) {
     EXPECT_TRUE(squash->moving()) << "springing back";
     Frames(10);
     EXPECT_FALSE(squash->moving());
-    EXPECT_EQ(go->transform.localScale, restScale);
-    EXPECT_EQ(go->transform.localPosition, restPos);
+    EXPECT_EQ(go->transform.localScale(), restScale);
+    EXPECT_EQ(go->transform.localPosition(), restPos);
     EXPECT_EQ(clicks, 1);
 }
 
@@ -132,8 +132,8 @@ TEST_P(ButtonGestures, EndAtRestAndClickOnlyWhenReleasedOverTheButton) {
     Gesture(at, to, at + c.releaseOffset);
     Frames(20);
     EXPECT_EQ(clicks, c.clicks);
-    EXPECT_EQ(go->transform.localScale, restScale);
-    EXPECT_EQ(go->transform.localPosition, restPos);
+    EXPECT_EQ(go->transform.localScale(), restScale);
+    EXPECT_EQ(go->transform.localPosition(), restPos);
     EXPECT_FALSE(go->GetComponent<PressSquash>()->moving());
 }
 
@@ -153,7 +153,7 @@ TEST_F(ButtonSquash, DraggingOffLetsGoWhileStillHeld) {
     ASSERT_TRUE(go->GetComponent<PressSquash>()->held());
     rt.input.PointerMove(Middle() + glm::vec2(0, 200));
     Frames(20);
-    EXPECT_EQ(go->transform.localScale, restScale) << "back while the finger is still down";
+    EXPECT_EQ(go->transform.localScale(), restScale) << "back while the finger is still down";
     rt.input.PointerUp(Middle() + glm::vec2(0, 200));
     Frames(2);
     EXPECT_EQ(clicks, 0);
@@ -163,13 +163,13 @@ TEST_F(ButtonSquash, AButtonHiddenMidPressIsAtRestWhenShownAgain) {
     rt.input.PointerDown(Middle());
     Frames(6);
     go->SetActive(false);
-    EXPECT_EQ(go->transform.localScale, restScale);
-    EXPECT_EQ(go->transform.localPosition, restPos);
+    EXPECT_EQ(go->transform.localScale(), restScale);
+    EXPECT_EQ(go->transform.localPosition(), restPos);
     rt.input.PointerUp(Middle());
     Frames(2);
     go->SetActive(true);
     Frames(2);
-    EXPECT_EQ(go->transform.localScale, restScale);
+    EXPECT_EQ(go->transform.localScale(), restScale);
 }
 
 TEST_F(ButtonSquash, AListEntryDraggedToScrollSpringsBack) {
@@ -189,22 +189,22 @@ TEST_F(ButtonSquash, AListEntryDraggedToScrollSpringsBack) {
     view.AddComponent<ScrollRect>()->content = Ref<RectTransform>(cr);
     go->transform.SetParent(&content.transform, false);
     rt.Step(kFrame);
-    restPos = go->transform.localPosition;
+    restPos = go->transform.localPosition();
 
     Gesture(Middle(), Middle() + glm::vec2(0, 150), Middle() + glm::vec2(0, 150));
     Frames(20);
     EXPECT_EQ(clicks, 0) << "a scroll is not a click";
-    EXPECT_EQ(go->transform.localScale, restScale);
-    EXPECT_EQ(go->transform.localPosition, restPos);
+    EXPECT_EQ(go->transform.localScale(), restScale);
+    EXPECT_EQ(go->transform.localPosition(), restPos);
 }
 
 TEST_F(ButtonSquash, PunchGoesOutAndBackWithNoPointer) {
     auto* squash = go->AddComponent<PressSquash>();
     squash->Punch(glm::vec3(1.3f));
     Frames(4);
-    EXPECT_GT(go->transform.localScale.x, restScale.x * 1.15f);
+    EXPECT_GT(go->transform.localScale().x, restScale.x * 1.15f);
     Frames(20);
-    EXPECT_EQ(go->transform.localScale, restScale);
+    EXPECT_EQ(go->transform.localScale(), restScale);
 }
 
 namespace {
@@ -217,7 +217,7 @@ struct SceneSquash : SquashFixture {
         rt.screen = {1080, 1920};
         GameObject& cam = scene->CreateObject("camera");
         cam.tag = "MainCamera";
-        cam.transform.localPosition = {0, 10, -10};
+        cam.transform.SetLocalPosition({0, 10, -10});
         cam.transform.LookAt(glm::vec3(0.0f));
         camera = cam.AddComponent<Camera>();
     }
@@ -229,8 +229,8 @@ struct SceneSquash : SquashFixture {
 TEST_F(SceneSquash, AVolumeSquashesItsModelAndKeepsItsOwnSize) {
     GameObject& car = scene->CreateObject("car");
     auto* box = car.AddComponent<BoxCollider>();
-    box->size = {2, 2, 4};
-    box->center = {0, 1, 0};
+    box->SetSize({2, 2, 4});
+    box->SetCenter({0, 1, 0});
     auto* taps = car.AddComponent<Taps>();
     GameObject& model = scene->CreateObject("model", &car.transform);
     auto* squash = car.AddComponent<PressSquash>();
@@ -242,27 +242,27 @@ TEST_F(SceneSquash, AVolumeSquashesItsModelAndKeepsItsOwnSize) {
     const glm::vec2 top = ScreenOf({0, 2, 0});
     rt.input.PointerDown(top);
     Frames(8);
-    EXPECT_NEAR(model.transform.localScale.y, PressSquash::kModel.y, 1e-4);
+    EXPECT_NEAR(model.transform.localScale().y, PressSquash::kModel.y, 1e-4);
     EXPECT_EQ(box->bounds().min, before.min);
     EXPECT_EQ(box->bounds().max, before.max);
     rt.input.PointerUp(top);
     Frames(20);
     EXPECT_EQ(taps->taps, 1);
-    EXPECT_EQ(model.transform.localScale, glm::vec3(1.0f));
+    EXPECT_EQ(model.transform.localScale(), glm::vec3(1.0f));
 }
 
 TEST_F(SceneSquash, AModelCarryingItsVolumeStillTakesATapAtItsEdge) {
     GameObject& station = scene->CreateObject("station");
-    station.transform.localPosition = {1, 0, 0};
+    station.transform.SetLocalPosition({1, 0, 0});
     auto* box = station.AddComponent<BoxCollider>();
-    box->size = {4, 2, 4};
-    box->center = {0, 1, 0};
+    box->SetSize({4, 2, 4});
+    box->SetCenter({0, 1, 0});
     auto* taps = station.AddComponent<Taps>();
     auto* squash = station.AddComponent<PressSquash>();
     squash->pressedScale = PressSquash::kModel;
     squash->pivot = {0, 0, 0};
     rt.Step(kFrame);
-    const glm::vec3 rest = station.transform.localPosition;
+    const glm::vec3 rest = station.transform.localPosition();
 
     // Near the far top edge: the ray to it passes over the squashed model.
     const glm::vec2 edge = ScreenOf({1, 1.98f, 1.95f});
@@ -272,13 +272,13 @@ TEST_F(SceneSquash, AModelCarryingItsVolumeStillTakesATapAtItsEdge) {
     rt.input.PointerUp(edge);
     Frames(20);
     EXPECT_EQ(taps->taps, 1) << "the release is judged against the model at rest";
-    EXPECT_EQ(station.transform.localScale, glm::vec3(1.0f));
-    EXPECT_EQ(station.transform.localPosition, rest);
+    EXPECT_EQ(station.transform.localScale(), glm::vec3(1.0f));
+    EXPECT_EQ(station.transform.localPosition(), rest);
 }
 
 TEST_F(SceneSquash, APressUnderTheInterfaceDoesNotSquashTheSceneBehindIt) {
     GameObject& car = scene->CreateObject("car");
-    car.AddComponent<BoxCollider>()->size = {2, 2, 4};
+    car.AddComponent<BoxCollider>()->SetSize({2, 2, 4});
     auto* squash = car.AddComponent<PressSquash>();
     GameObject& canvas = CreateCanvas(*scene, "Canvas");
     GameObject& cover = scene->CreateObject("cover", &canvas.transform);

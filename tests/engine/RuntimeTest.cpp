@@ -125,7 +125,7 @@ TEST_F(RuntimeFixture, InstantiateCopiesTheTreeAndPointsInnerHandlesAtTheCopy) {
     Scene& s = LoadEmpty();
     GameObject& templ = s.CreateTemplate("Car_Sedan");
     GameObject& sensor = s.CreateObject("sensor", &templ.transform);
-    sensor.transform.localPosition = {0, 0, 2};
+    sensor.transform.SetLocalPosition({0, 0, 2});
     auto* probe = sensor.AddComponent<Probe>();
     probe->id = "sensor";
     GameObject& outside = s.CreateObject("road");

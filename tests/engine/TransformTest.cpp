@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,10 +44,10 @@ TEST(Transform, ChildrenFollowParentsAndKeepWorldPoseWhenReparented) {
     Runtime rt;
     Scene& s = EmptyScene(rt);
     GameObject& parent = s.CreateObject("p");
-    parent.transform.localPosition = {10, 0, 0};
+    parent.transform.SetLocalPosition({10, 0, 0});
     parent.transform.SetEulerAngles({0, 90, 0});
     GameObject& child = s.CreateObject("c", &parent.transform);
-    child.transform.localPosition = {0, 0, 1};
+    child.transform.SetLocalPosition({0, 0, 1});
     ExpectNear(child.transform.position(), {11, 0, 0});
     child.transform.SetParent(nullptr);
     ExpectNear(child.transform.position(), {11, 0, 0});
@@ -61,9 +63,9 @@ TEST(Transform, TurnTowardFacesTheFlatDirectionAndStaysUpright) {
     Runtime rt;
     Scene& s = EmptyScene(rt);
     GameObject& parent = s.CreateObject("p");
-    parent.transform.localPosition = {3, 1, -2};
+    parent.transform.SetLocalPosition({3, 1, -2});
     GameObject& walker = s.CreateObject("w", &parent.transform);
-    walker.transform.localPosition = {1, 0, 1};
+    walker.transform.SetLocalPosition({1, 0, 1});
     const glm::vec3 parentTurns[] = {{0, 0, 0}, {0, 90, 0}, {0, 217, 0}, {20, 30, 0}};
     const glm::vec3 offsets[] = {{0, 0, 5}, {0, 0, -5}, {0, 2, -1e-3f}, {3, -4, 0}, {-2, 7, 2}, {-1e-3f, 0, -4}, {2, 0, 2}};
     for (glm::vec3 turn : parentTurns) {
@@ -113,13 +115,13 @@ TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
     GameObject& mid = s.CreateObject("mid", &root.transform);
     GameObject& leaf = s.CreateObject("leaf", &mid.transform);
     GameObject& other = s.CreateObject("other");
-    other.transform.localPosition = {-3, 1, 2};
-    root.transform.localPosition = {10, 0, 0};
+    other.transform.SetLocalPosition({-3, 1, 2});
+    root.transform.SetLocalPosition({10, 0, 0});
     mid.transform.SetLocalEulerAngles({0, 90, 0});
-    leaf.transform.localPosition = {0, 0, 1};
+    leaf.transform.SetLocalPosition({0, 0, 1});
     auto local = [](const Transform& t) {
-        return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-               glm::scale(glm::mat4(1.0f), t.localScale);
+        return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+               glm::scale(glm::mat4(1.0f), t.localScale());
     };
     auto fresh = [&](const Transform& t) {
         glm::mat4 m = local(t);
@@ -128,19 +130,19 @@ TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
     };
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"nothing", [] {}},
-        {"the root moves", [&] { root.transform.localPosition.z += 2.5f; }},
-        {"the middle turns", [&] { mid.transform.localRotation = QuatFromEuler({10, 45, 0}); }},
-        {"the middle scales", [&] { mid.transform.localScale = {2, 1, 0.5f}; }},
-        {"the leaf moves by a field", [&] { leaf.transform.localPosition.x = -1; }},
+        {"the root moves", [&] { root.transform.SetLocalPosition({root.transform.localPosition().x, root.transform.localPosition().y, root.transform.localPosition().z + 2.5f}); }},
+        {"the middle turns", [&] { mid.transform.SetLocalRotation(QuatFromEuler({10, 45, 0})); }},
+        {"the middle scales", [&] { mid.transform.SetLocalScale({2, 1, 0.5f}); }},
+        {"the leaf moves by a field", [&] { leaf.transform.SetLocalPosition({-1, leaf.transform.localPosition().y, leaf.transform.localPosition().z}); }},
         {"the middle moves, then turns", [&] {
-             mid.transform.localPosition.x = 2;
+             mid.transform.SetLocalPosition({2, mid.transform.localPosition().y, mid.transform.localPosition().z});
              (void)leaf.transform.WorldAffine();
              mid.transform.SetLocalEulerAngles({0, 80, 0});
          }},
-        {"a zero turns negative", [&] { root.transform.localPosition.y = -0.0f; }},
+        {"a zero turns negative", [&] { root.transform.SetLocalPosition({root.transform.localPosition().x, -0.0f, root.transform.localPosition().z}); }},
         {"the leaf changes parent", [&] { leaf.transform.SetParent(&other.transform); }},
-        {"its new parent moves", [&] { other.transform.localPosition = {4, 4, 4}; }},
-        {"the old parent moves, which is no longer its", [&] { mid.transform.localPosition = {7, 7, 7}; }},
+        {"its new parent moves", [&] { other.transform.SetLocalPosition({4, 4, 4}); }},
+        {"the old parent moves, which is no longer its", [&] { mid.transform.SetLocalPosition({7, 7, 7}); }},
         {"back under the middle, kept in place", [&] { leaf.transform.SetParent(&mid.transform, true); }},
     };
     // The affine frame made level by level, as a query with nothing kept makes it.
@@ -150,17 +152,27 @@ TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
         Transform::Affine a;
         bool first = true;
         for (const Transform* p : chain) {
-            const glm::mat3 r = glm::mat3_cast(p->localRotation);
-            const glm::vec3 sc = p->localScale;
-            const Transform::Affine own{glm::mat3(r[0] * sc.x, r[1] * sc.y, r[2] * sc.z), p->localPosition};
+            const glm::mat3 r = glm::mat3_cast(p->localRotation());
+            const glm::vec3 sc = p->localScale();
+            const Transform::Affine own{glm::mat3(r[0] * sc.x, r[1] * sc.y, r[2] * sc.z), p->localPosition()};
             a = first ? own : Transform::Affine{a.linear * own.linear, a.linear * own.origin + a.origin};
             first = false;
         }
         return a;
     };
+    // The world rotation as the product from the top down, as a query with nothing kept
+    // makes it.
+    auto freshRotation = [](const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* p = &t; p; p = p->parent()) chain.insert(chain.begin(), p);
+        glm::quat q = chain.front()->localRotation();
+        for (size_t i = 1; i < chain.size(); ++i) q = q * chain[i]->localRotation();
+        return q;
+    };
     for (const auto& [what, change] : changes) {
         (void)leaf.transform.position();  // a query before the change keeps the matrix
         (void)leaf.transform.WorldAffine();
+        (void)leaf.transform.rotation();
         const uint64_t before = leaf.transform.worldStamp();
         const glm::mat4 was = leaf.transform.localToWorldMatrix();
         change();
@@ -170,6 +182,8 @@ TEST(Transform, AKeptWorldMatrixFollowsEveryChangeUpTheHierarchyExactly) {
         // A move alone keeps the linear part: it must still be the one a fresh query makes.
         const Transform::Affine affine = leaf.transform.WorldAffine(), expectedAffine = freshAffine(leaf.transform);
         EXPECT_EQ(std::memcmp(&affine, &expectedAffine, sizeof affine), 0) << what;
+        const glm::quat rotation = leaf.transform.rotation(), expectedRotation = freshRotation(leaf.transform);
+        EXPECT_EQ(std::memcmp(&rotation, &expectedRotation, sizeof rotation), 0) << what;
         ExpectNear(glm::vec3(now * glm::vec4(0, 0, 0, 1)), leaf.transform.position());
         const glm::vec3 p(1, 2, 3);
         ExpectNear(leaf.transform.InverseTransformPoint(leaf.transform.TransformPoint(p)), p);
@@ -185,21 +199,71 @@ TEST(Transform, MoveByLandsExactlyWhereSetPositionDoes) {
     Runtime rt;
     Scene& s = EmptyScene(rt);
     GameObject& group = s.CreateObject("group");
-    group.transform.localPosition = {3.3f, -1.7f, 12.9f};
+    group.transform.SetLocalPosition({3.3f, -1.7f, 12.9f});
     group.transform.SetLocalEulerAngles({7, 33, 2});
-    group.transform.localScale = {1.3f, 0.7f, 2.1f};
+    group.transform.SetLocalScale({1.3f, 0.7f, 2.1f});
     GameObject& under = s.CreateObject("under", &group.transform);
     GameObject& top = s.CreateObject("top");
     GameObject& twinUnder = s.CreateObject("twin", &group.transform);
     GameObject& twinTop = s.CreateObject("twinTop");
     for (int i = 0; i < 200; ++i) {
         const glm::vec3 d(0.011f * static_cast<float>(i % 7), -0.0031f * static_cast<float>(i % 3), 0.017f);
-        if (i == 100) group.transform.localPosition.x += 0.5f;  // the parent's matrix is made again
+        if (i == 100) group.transform.SetLocalPosition({group.transform.localPosition().x + 0.5f, group.transform.localPosition().y, group.transform.localPosition().z});  // the parent's matrix is made again
         for (auto [moved, set] : {std::pair{&under, &twinUnder}, std::pair{&top, &twinTop}}) {
             moved->transform.MoveBy(d);
             set->transform.SetPosition(set->transform.position() + d);
-            ASSERT_EQ(std::memcmp(&moved->transform.localPosition, &set->transform.localPosition, sizeof(glm::vec3)), 0)
+            ASSERT_EQ(std::memcmp(&moved->transform.localPosition(), &set->transform.localPosition(), sizeof(glm::vec3)), 0)
                 << moved->name << " step " << i;
         }
     }
+}
+
+// A watched transform is listed once when a write anywhere above it may have moved it, and
+// again only after its world values were read and its watcher took it off the list; a
+// write of the same bits, or of an object outside its chain, lists nothing.
+TEST(Transform, AWatchedTransformIsListedOnceForEachChangeItIsShownAfter) {
+    Runtime rt;
+    Scene& s = EmptyScene(rt);
+    GameObject& root = s.CreateObject("root");
+    GameObject& mid = s.CreateObject("mid", &root.transform);
+    GameObject& leaf = s.CreateObject("leaf", &mid.transform);
+    GameObject& other = s.CreateObject("other");
+    GameObject& elsewhere = s.CreateObject("elsewhere");
+    Transform::ChangeList list;
+    Transform& t = leaf.transform;
+    (void)t.World();
+    t.Watch(list);
+    auto listed = [&] { return static_cast<int>(std::count(list.changed.begin(), list.changed.end(), &t)); };
+    // After each, how often the leaf stands on the list; `take` has the watcher take it and
+    // read its world values, as the physics does.
+    auto take = [&] {
+        t.Unlist();
+        list.changed.clear();
+        (void)t.WorldAffine();
+    };
+    const std::vector<std::tuple<const char*, std::function<void()>, int>> steps = {
+        {"nothing yet", [] {}, 0},
+        {"the root moves", [&] { root.transform.SetLocalPosition({1, 0, 0}); }, 1},
+        {"the middle turns as well", [&] { mid.transform.SetLocalEulerAngles({0, 30, 0}); }, 1},
+        {"taken and read", take, 0},
+        {"the same bits written", [&] { root.transform.SetLocalPosition({1, 0, 0}); }, 0},
+        {"another object moves", [&] { other.transform.SetLocalPosition({5, 5, 5}); }, 0},
+        {"the middle scales", [&] { mid.transform.SetLocalScale({2, 2, 2}); }, 1},
+        {"read but not taken", [&] { (void)t.World(); }, 1},
+        {"the leaf moves itself", [&] { t.SetLocalPosition({0, 0, 3}); }, 1},
+        {"taken and read again", take, 0},
+        {"the middle changes parent", [&] { mid.transform.SetParent(&elsewhere.transform); }, 1},
+        {"taken and read once more", take, 0},
+        {"the new parent turns", [&] { elsewhere.transform.SetLocalRotation(QuatFromEuler({0, 90, 0})); }, 1},
+        {"the old one moves: nothing", [&] { take(); root.transform.SetLocalPosition({9, 9, 9}); }, 0},
+        {"a second watcher, then one stops", [&] { t.Watch(list); t.Unwatch(); t.SetLocalPosition({0, 1, 3}); }, 1},
+    };
+    for (const auto& [what, step, count] : steps) {
+        step();
+        EXPECT_EQ(listed(), count) << what;
+    }
+    t.Unwatch();
+    EXPECT_EQ(listed(), 0) << "no longer watched, it leaves no entry behind";
+    t.SetLocalPosition({4, 4, 4});
+    EXPECT_EQ(listed(), 0);
 }

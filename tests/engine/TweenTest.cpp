@@ -34,7 +34,7 @@ TEST_F(TweenFixture, DelayThenMoveTakesItsStartWhenTheDelayEnds) {
     bool done = false;
     rt.tweens.Move(*go, {10, 0, 0}, 1.0f).SetDelay(0.5f).SetEase(Ease::Linear).OnComplete([&] { done = true; });
     Run(0.3f);
-    go->transform.localPosition = {2, 0, 0};  // moved during the delay: the tween starts from here
+    go->transform.SetLocalPosition({2, 0, 0});  // moved during the delay: the tween starts from here
     Run(0.7f);
     EXPECT_NEAR(go->transform.position().x, 2 + 8 * 0.5f, 0.1f);
     EXPECT_FALSE(done);
@@ -47,9 +47,9 @@ TEST_F(TweenFixture, YoyoOfTwoLoopsPulsesAndComesBack) {
     int completes = 0;
     rt.tweens.Scale(*go, 1.1f, 0.5f).SetLoops(2, LoopType::Yoyo).SetEase(Ease::InOutSine).OnComplete([&] { ++completes; });
     Run(0.5f);
-    EXPECT_NEAR(go->transform.localScale.x, 1.1f, 1e-3f);
+    EXPECT_NEAR(go->transform.localScale().x, 1.1f, 1e-3f);
     Run(0.51f);
-    EXPECT_FLOAT_EQ(go->transform.localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(go->transform.localScale().x, 1.0f);
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(rt.tweens.count(), 0u);
 }

@@ -51,6 +51,49 @@ void Collider::OnDisable() {
     if (world_) world_->Remove(*this, true);
 }
 
+void Collider::Touch() {
+    if (world_) world_->Touched(*this);
+}
+
+void Collider::SetTrigger(bool value) {
+    if (isTrigger_ == value) return;
+    isTrigger_ = value;
+    Touch();
+}
+
+void Collider::SetCenter(const glm::vec3& value) {
+    if (SameBits(center_, value)) return;
+    center_ = value;
+    shapeCache_.stale = true;
+    Touch();
+}
+
+void Collider::SetLayers(uint32_t value) {
+    if (layers_ == value) return;
+    layers_ = value;
+    Touch();
+}
+
+void Collider::SetListensTo(uint32_t value) {
+    if (listensTo_ == value) return;
+    listensTo_ = value;
+    Touch();
+}
+
+void BoxCollider::SetSize(const glm::vec3& value) {
+    if (SameBits(size_, value)) return;
+    size_ = value;
+    shapeCache_.stale = true;
+    Touch();
+}
+
+void SphereCollider::SetRadius(float value) {
+    if (SameBits(radius_, value)) return;
+    radius_ = value;
+    shapeCache_.stale = true;
+    Touch();
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     if (!hasOwner()) return nullptr;
     if (world_) return world_->BodyOf(gameObject());
@@ -65,41 +108,61 @@ Rigidbody* Collider::attachedRigidbody() const {
 void BoxCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
     ShapeCache& c = shapeCache_;
-    if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, size)) return;
+    if (c.worldStamp == stamp && !c.stale) return;
+    const uint64_t linear = transform().worldLinearStamp();
+    if (!c.stale && c.linearStamp == linear) {
+        // Moved only: the origin, as WorldFrame makes it, and the same reach about it.
+        const Transform::Affine& a = transform().WorldAffine();
+        c.shape.center = a.linear * center() + a.origin;
+        c.box = {c.shape.center - c.reach, c.shape.center + c.reach};
+        c.worldStamp = stamp;
+        ++c.version;
+        return;
+    }
     // In place: a box collider's shape is always a box (the default kind), with no radius.
-    const Frame f = WorldFrame(transform(), center);
+    const Frame f = WorldFrame(transform(), center());
     c.shape.center = f.origin;
     c.shape.axes = f.axes;
-    c.shape.halfExtents = glm::abs(size) * 0.5f * f.scale;
-    c.box = c.shape.bounds();
+    c.shape.halfExtents = glm::abs(size_) * 0.5f * f.scale;
+    c.reach = c.shape.reach();
+    c.box = {c.shape.center - c.reach, c.shape.center + c.reach};  // bounds()
+    c.linearStamp = linear;
     c.worldStamp = stamp;
     ++c.version;
-    c.center = center;
-    c.size = size;
+    c.stale = false;
 }
 
 void SphereCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
-    const glm::vec3 key(radius, 0.0f, 0.0f);
     ShapeCache& c = shapeCache_;
-    if (c.worldStamp == stamp && SameBits(c.center, center) && SameBits(c.size, key)) return;
+    if (c.worldStamp == stamp && !c.stale) return;
     // WorldFrame's origin and scale, without the unit axes a sphere has no use for.
     const Transform::Affine& a = transform().WorldAffine();
-    const glm::vec3 origin = a.linear * center + a.origin;
+    const glm::vec3 origin = a.linear * center() + a.origin;
+    const uint64_t linear = transform().worldLinearStamp();
+    if (!c.stale && c.linearStamp == linear && c.shape.kind == Shape::Kind::Sphere) {
+        // Moved only: the radius is the one the same linear part gave.
+        const float r = c.shape.radius;
+        c.shape.center = origin;
+        c.box = {origin - glm::vec3(r), origin + glm::vec3(r)};
+        c.worldStamp = stamp;
+        ++c.version;
+        return;
+    }
     // The longest axis: the root of the largest square, as the square root is exact and
     // never decreasing, is the largest of the roots, bit for bit.
     const float s = std::sqrt(
         std::max({glm::dot(a.linear[0], a.linear[0]), glm::dot(a.linear[1], a.linear[1]), glm::dot(a.linear[2], a.linear[2])}));
     // Only the centre and radius change: the rest of the shape is set once.
-    const float r = std::abs(radius) * s;
+    const float r = std::abs(radius_) * s;
     if (c.shape.kind != Shape::Kind::Sphere) c.shape = Shape::Sphere(origin, r);
     c.shape.center = origin;
     c.shape.radius = r;
     c.box = {origin - glm::vec3(r), origin + glm::vec3(r)};  // the sphere's bounds()
+    c.linearStamp = linear;
     c.worldStamp = stamp;
     ++c.version;
-    c.center = center;
-    c.size = key;
+    c.stale = false;
 }
 
 }  // namespace engine

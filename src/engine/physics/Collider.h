@@ -26,14 +26,20 @@ class Collider : public Component {
 public:
     static constexpr uint32_t kDefaultLayer = 1, kAllLayers = UINT32_MAX;
 
-    bool isTrigger = false;
-    glm::vec3 center{0.0f};  // offset in the object's local space
-    uint32_t layers = kDefaultLayer;
-    uint32_t listensTo = kAllLayers;
+    // Written through setters, which tell the world: it looks again only at colliders that
+    // changed, most of them standing still for the whole game.
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool value);
+    const glm::vec3& center() const { return center_; }  // offset in the object's local space
+    void SetCenter(const glm::vec3& value);
+    uint32_t layers() const { return layers_; }
+    void SetLayers(uint32_t value);
+    uint32_t listensTo() const { return listensTo_; }
+    void SetListensTo(uint32_t value);
 
     Collider() = default;
     Collider(const Collider& other)
-        : Component(other), isTrigger(other.isTrigger), center(other.center), layers(other.layers), listensTo(other.listensTo) {}
+        : Component(other), isTrigger_(other.isTrigger_), center_(other.center_), layers_(other.layers_), listensTo_(other.listensTo_) {}
     ~Collider() override;
 
     // The live Rigidbody on this object or the nearest parent that has one.
@@ -55,6 +61,10 @@ public:
 
 private:
     friend class PhysicsWorld;
+    bool isTrigger_ = false;
+    glm::vec3 center_{0.0f};
+    uint32_t layers_ = kDefaultLayer;
+    uint32_t listensTo_ = kAllLayers;
     PhysicsWorld* world_ = nullptr;
     uint64_t serial_ = 0;  // per registration; contacts are keyed by it, never by address
     size_t slot_ = 0;      // index in the world's list
@@ -83,14 +93,25 @@ private:
         uint32_t layers = 0, listensTo = 0;
     };
     StillHits stillHits_;
+    // The world's view of it: a still one is in its still list at `stillAt_` and watches its
+    // transform; `touched_` while it waits in the world's list of changed colliders.
+    Transform* watching_ = nullptr;
+    uint32_t stillAt_ = UINT32_MAX;
+    bool touched_ = false;
 
 protected:
+    // Tells the world that the shape or the flags changed.
+    void Touch();
     // The world shape of the last query, kept while the transform's world matrix and the
     // collider's own values are as they were: most colliders stand still.
     struct ShapeCache {
         uint64_t worldStamp = 0;
         uint64_t version = 0;  // bumped whenever the shape is made again
-        glm::vec3 center{0.0f}, size{0.0f};
+        bool stale = true;     // a field of the collider changed since it was made
+        // The transform's linear part it was made for: while that holds and no field changed,
+        // a move carries the shape and its bounds along unturned and unscaled.
+        uint64_t linearStamp = 0;
+        glm::vec3 reach{0.0f};  // the shape's reach(), kept for such a move
         Shape shape;
         Aabb box;
     };
@@ -101,19 +122,27 @@ protected:
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {
 public:
-    glm::vec3 size{1.0f};
+    const glm::vec3& size() const { return size_; }
+    void SetSize(const glm::vec3& value);
 
 protected:
     void RefreshShape() const override;
+
+private:
+    glm::vec3 size_{1.0f};
 };
 
 // A non-uniformly scaled sphere stays a sphere, with the largest scale axis.
 class SphereCollider : public Behaviour<SphereCollider, Collider> {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void SetRadius(float value);
 
 protected:
     void RefreshShape() const override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace engine

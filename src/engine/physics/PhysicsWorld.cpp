@@ -21,12 +21,16 @@ GameObject* RaycastHit::gameObject() const {
 
 PhysicsWorld::~PhysicsWorld() {
     // Components outliving the world must not reach back into it.
-    for (Collider* c : colliders_) c->world_ = nullptr;
+    for (Collider* c : colliders_) {
+        Unwatch(*c);
+        c->world_ = nullptr;
+    }
     for (Rigidbody* b : bodies_) b->world_ = nullptr;
 }
 
 void PhysicsWorld::Add(Collider& c) {
     if (c.world_) return;
+    listedColliders_ = SIZE_MAX;  // listed again at the next step
     c.world_ = this;
     c.serial_ = nextSerial_++;
     c.bodyChangesAt_ = UINT64_MAX;
@@ -40,6 +44,12 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
     colliders_[c.slot_] = last;
     last->slot_ = c.slot_;
     colliders_.pop_back();
+    listedColliders_ = SIZE_MAX;
+    Unwatch(c);
+    if (c.touched_) {
+        std::erase(touched_, &c);
+        c.touched_ = false;
+    }
     const uint64_t serial = c.serial_;
     c.world_ = nullptr;
     c.serial_ = 0;
@@ -336,18 +346,35 @@ void PhysicsWorld::SortMoving(int axis) {
     std::swap(movingSweep_, movingSorted_);
 }
 
-void PhysicsWorld::FindContacts() {
-    ++stepCount_;
-    exits_.clear();
-    current_.clear();
-    candidates_.clear();
-    // Written by index: the pushes' growth checks cost more than the rest of the loop.
-    moving_.resize(colliders_.size());
-    movingSweep_.resize(colliders_.size());
-    size_t movingAt = 0;
-    // Nothing moves while the shapes are read, so a parent shared by many colliders is
-    // checked once.
-    Transform::ReadOnlyPass reading;
+void PhysicsWorld::Touched(Collider& c) {
+    if (c.touched_) return;
+    c.touched_ = true;
+    touched_.push_back(&c);
+}
+
+void PhysicsWorld::Unwatch(Collider& c) {
+    if (c.watching_) c.watching_->Unwatch();
+    c.watching_ = nullptr;
+    c.stillAt_ = UINT32_MAX;
+}
+
+// What a still collider is to the grid: its shape's version stands for its box.
+PhysicsWorld::Still PhysicsWorld::StillOf(const Collider& c) const {
+    return {&c, c.serial_, c.shapeCache_.version, c.isTrigger_ ? kTrigger : 0, c.layers_, c.listensTo_};
+}
+
+bool PhysicsWorld::ListAll() {
+    // Everything is read again below: what was noted since the last step is moot.
+    for (Transform* t : moved_.changed) {
+        if (t) t->Unlist();
+    }
+    moved_.changed.clear();
+    for (Collider* c : touched_) c->touched_ = false;
+    touched_.clear();
+    listedColliders_ = colliders_.size();
+    listedBodies_ = bodyChanges_;
+    listedHierarchy_ = Transform::hierarchyChanges();
+    movingColliders_.clear();
     size_t stillAt = 0;
     bool stillChanged = false;
     for (Collider* c : colliders_) {
@@ -357,17 +384,21 @@ void PhysicsWorld::FindContacts() {
             c->bodyChangesAt_ = bodyChanges_;
             c->hierarchyChangesAt_ = Transform::hierarchyChanges();
         }
-        Rigidbody* body = c->body_;
         c->RefreshShape();
-        const uint32_t flags = (c->isTrigger ? kTrigger : 0) | (body ? kBody : 0);
-        if (body) {
-            movingSweep_[movingAt] = {c->shapeCache_.box, static_cast<uint32_t>(movingAt), flags};
-            moving_[movingAt++] = {c, &go, body, c->layers, c->listensTo};
+        if (c->body_) {
+            Unwatch(*c);
+            movingColliders_.push_back(c);
             continue;
         }
+        // Watched from a fresh shape, so the next write lists the transform.
+        if (!c->watching_) {
+            c->watching_ = &c->transform();
+            c->watching_->Watch(moved_);
+        }
+        c->stillAt_ = static_cast<uint32_t>(stillAt);
         // A shape made again may have the same box: sorting the same boxes again gives the
         // same order, so the version is enough to tell.
-        const Still now{c, c->serial_, c->shapeCache_.version, flags, c->layers, c->listensTo};
+        const Still now = StillOf(*c);
         if (stillAt < stillKept_.size()) {
             if (!(stillKept_[stillAt] == now)) {
                 stillKept_[stillAt] = now;
@@ -379,11 +410,61 @@ void PhysicsWorld::FindContacts() {
         }
         ++stillAt;
     }
-    moving_.resize(movingAt);
-    movingSweep_.resize(movingAt);
     if (stillAt != stillKept_.size()) {
         stillKept_.resize(stillAt);
         stillChanged = true;
+    }
+    return stillChanged;
+}
+
+bool PhysicsWorld::UpdateStill() {
+    // A still collider's transform is listed when it goes stale; its own fields tell the
+    // world as they are set. The others are not looked at.
+    for (size_t i = 0; i < moved_.changed.size(); ++i) {
+        Transform* t = moved_.changed[i];
+        if (!t) continue;
+        t->Unlist();
+        for (const auto& comp : t->gameObject().components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (c && c->world_ == this && c->watching_ == t) Touched(*c);
+        }
+    }
+    moved_.changed.clear();
+    bool stillChanged = false;
+    for (Collider* c : touched_) {
+        c->touched_ = false;
+        if (c->stillAt_ == UINT32_MAX) continue;  // a moving one: read every step anyway
+        c->RefreshShape();
+        const Still now = StillOf(*c);
+        if (!(stillKept_[c->stillAt_] == now)) {
+            stillKept_[c->stillAt_] = now;
+            stillChanged = true;
+        }
+    }
+    touched_.clear();
+    return stillChanged;
+}
+
+void PhysicsWorld::FindContacts() {
+    ++stepCount_;
+    exits_.clear();
+    current_.clear();
+    candidates_.clear();
+    // The lists of moving and still colliders hold while no collider, body or parent came
+    // or went.
+    const bool relist = listedColliders_ == SIZE_MAX || listedBodies_ != bodyChanges_ ||
+                        listedHierarchy_ != Transform::hierarchyChanges();
+    const bool stillChanged = relist ? ListAll() : UpdateStill();
+    // Written by index: the pushes' growth checks cost more than the rest of the loop.
+    const size_t movingCount = movingColliders_.size();
+    moving_.resize(movingCount);
+    movingSweep_.resize(movingCount);
+    for (size_t i = 0; i < movingCount; ++i) {
+        Collider* c = movingColliders_[i];
+        c->RefreshShape();
+        const uint32_t flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
+        movingSweep_[i] = {c->shapeCache_.box, static_cast<uint32_t>(i), flags};
+        moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
     }
     if (stillChanged) {
         still_.clear();
@@ -557,10 +638,10 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     // the stays and the exit. The entered flag goes up before the calls, so a side that
     // leaves mid-way still sends the other an exit.
     const bool enter = p.event == Event::Enter;
-    if (enter) c->loEntered = (lo->listensTo & hi->layers) != 0;
+    if (enter) c->loEntered = (lo->listensTo_ & hi->layers_) != 0;
     if (c->loEntered) Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
     if (!(c = find())) return;
-    if (enter) c->hiEntered = (hi->listensTo & lo->layers) != 0;
+    if (enter) c->hiEntered = (hi->listensTo_ & lo->layers_) != 0;
     if (c->hiEntered) Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
 }
 
@@ -584,7 +665,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, b
     bool found = false;
     float best = maxDistance;
     for (Collider* c : colliders_) {
-        if (!hitTriggers && c->isTrigger) continue;
+        if (!hitTriggers && c->isTrigger_) continue;
         glm::vec3 normal;
         float t = RayEnter(c->worldShape(), ray.origin, dir, normal);
         if (t < 0.0f || t > best || (found && t == best)) continue;
@@ -603,7 +684,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     Shape probe = Shape::Sphere(center, radius);
     Aabb probeBox = probe.bounds();
     for (Collider* c : colliders_) {
-        if (!hitTriggers && c->isTrigger) continue;
+        if (!hitTriggers && c->isTrigger_) continue;
         Shape s = c->worldShape();
         if (probeBox.Overlaps(s.bounds()) && Overlap(s, probe)) out.push_back(c);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Camera.h"
+#include "engine/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Shapes.h"
@@ -162,6 +163,20 @@ private:
         uint32_t layers, listensTo;
         bool operator==(const Still& o) const = default;
     };
+    Still StillOf(const Collider& c) const;
+    // The colliders sorted into moving and still, made again whenever a collider, a body or a
+    // parent comes or goes (listedColliders_ is SIZE_MAX until then). In between, a still
+    // collider is looked at only when its transform or its fields tell of a change.
+    std::vector<Collider*> movingColliders_;
+    size_t listedColliders_ = SIZE_MAX;
+    uint64_t listedBodies_ = 0, listedHierarchy_ = 0;
+    Transform::ChangeList moved_;     // still colliders' transforms gone stale
+    std::vector<Collider*> touched_;  // colliders whose fields were set
+    void Touched(Collider& c);
+    void Unwatch(Collider& c);
+    // Both true when the still colliders' list changed.
+    bool ListAll();
+    bool UpdateStill();
     std::vector<Proxy> moving_;
     std::vector<Interval> movingSweep_;
     // Last step's sorted order of the moving list, where this step's sort starts.

@@ -23,15 +23,15 @@ Shape Shape::Sphere(const glm::vec3& c, float r) {
     return s;
 }
 
+glm::vec3 Shape::reach() const {
+    if (kind == Kind::Sphere) return glm::vec3(radius);
+    // Each world half-width is the sum of the box axes projected onto that world axis.
+    glm::mat3 absAxes(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2]));
+    return absAxes * halfExtents;
+}
+
 Aabb Shape::bounds() const {
-    glm::vec3 e;
-    if (kind == Kind::Sphere) {
-        e = glm::vec3(radius);
-    } else {
-        // Each world half-width is the sum of the box axes projected onto that world axis.
-        glm::mat3 absAxes(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2]));
-        e = absAxes * halfExtents;
-    }
+    const glm::vec3 e = reach();
     return {center - e, center + e};
 }
 

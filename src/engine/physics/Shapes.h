@@ -29,7 +29,9 @@ struct Shape {
     static Shape Box(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& halfExtents);
     static Shape Sphere(const glm::vec3& center, float radius);
 
-    Aabb bounds() const;
+    Aabb bounds() const;  // center - reach(), center + reach()
+    // The half-widths of the bounds along the world axes.
+    glm::vec3 reach() const;
 };
 
 bool Overlap(const Shape& a, const Shape& b);

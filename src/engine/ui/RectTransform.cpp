@@ -36,15 +36,14 @@ glm::vec2 RectTransform::ReferencePoint() const {
 }
 
 glm::vec2 RectTransform::anchoredPosition() const {
-    glm::vec3 lp = gameObject().transform.localPosition;
+    glm::vec3 lp = gameObject().transform.localPosition();
     return glm::vec2(lp.x, lp.y) - ReferencePoint();
 }
 
 void RectTransform::SetAnchoredPosition(glm::vec2 p) {
     glm::vec2 at = ReferencePoint() + p;
     auto& t = gameObject().transform;
-    t.localPosition.x = at.x;
-    t.localPosition.y = at.y;
+    t.SetLocalPosition({at.x, at.y, t.localPosition().z});
 }
 
 void RectTransform::WorldCorners(glm::vec2& min, glm::vec2& max) const {

@@ -78,8 +78,8 @@ void UiSystem::Layout(const Screen& screen) {
         rootRect->isRoot = true;
         rootRect->pivot = glm::vec2(0.5f);
         rootRect->rootSize = glm::vec2(screen.width / s, screen.height / s);
-        root.transform.localPosition = glm::vec3(screen.width * 0.5f, screen.height * 0.5f, 0.0f);
-        root.transform.localScale = glm::vec3(s, s, 1.0f);
+        root.transform.SetLocalPosition(glm::vec3(screen.width * 0.5f, screen.height * 0.5f, 0.0f));
+        root.transform.SetLocalScale(glm::vec3(s, s, 1.0f));
 
         for (size_t i = 0; i < rects.size(); ++i) {
             if (!rects[i]->isRoot) rects[i]->SetAnchoredPosition(anchored[i]);

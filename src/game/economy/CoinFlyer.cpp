@@ -65,7 +65,7 @@ void CoinFlyer::Place(const Coin& c, float u) const {
     tr.SetPosition(glm::vec3(p, 0.0f));
     // Pops up at the car, a touch smaller as it reaches the counter.
     const float size = std::min(1.0f, 0.5f + u * 5.0f) * (1.0f - 0.3f * e);
-    tr.localScale = glm::vec3(size, size, 1.0f);
+    tr.SetLocalScale(glm::vec3(size, size, 1.0f));
 }
 
 void CoinFlyer::Land(const Coin& c) {

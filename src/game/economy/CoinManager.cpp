@@ -46,8 +46,8 @@ void CapturePile(const engine::AudioSource* pile, std::vector<glm::vec2>& pos, s
     if (!pile) return;
     for (engine::Transform* child : pile->transform().children()) {
         auto* rect = child->gameObject().GetComponent<engine::RectTransform>();
-        pos.push_back(rect ? rect->anchoredPosition() : glm::vec2(child->localPosition));
-        rot.push_back(child->localRotation);
+        pos.push_back(rect ? rect->anchoredPosition() : glm::vec2(child->localPosition()));
+        rot.push_back(child->localRotation());
     }
 }
 
@@ -57,7 +57,7 @@ void RestorePile(const engine::AudioSource* pile, const std::vector<glm::vec2>& 
     for (size_t i = 0; i < children.size() && i < pos.size() && i < rot.size(); ++i) {
         engine::GameObject& pic = children[i]->gameObject();
         if (auto* rect = pic.GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition(pos[i]);
-        pic.transform.localRotation = rot[i];
+        pic.transform.SetLocalRotation(rot[i]);
     }
 }
 
@@ -140,7 +140,7 @@ void CoinManager::Start() {
     engine::SetActive(timerBG, false);
     engine::SetActive(multiplierInfo, false);
     engine::SetActive(timeSpeedGO, false);
-    if (timeSpeedGO) bannerRest_ = timeSpeedGO->transform.localPosition;
+    if (timeSpeedGO) bannerRest_ = timeSpeedGO->transform.localPosition();
     UpdateMultiplier();
 }
 
@@ -290,7 +290,7 @@ engine::Routine CoinManager::TimeSpeedBannerCo() {
     if (timeSpeedGO) {
         timeSpeedGO->SetActive(true);
         // Slides in from off the left edge.
-        timeSpeedGO->transform.localPosition = bannerRest_ - glm::vec3(1200.0f, 0.0f, 0.0f);
+        timeSpeedGO->transform.SetLocalPosition(bannerRest_ - glm::vec3(1200.0f, 0.0f, 0.0f));
         engine::Runtime::Current().tweens.MoveLocal(*timeSpeedGO, bannerRest_, 0.4f).SetEase(engine::Ease::OutBack);
     }
     if (timeSpeedAnim) timeSpeedAnim->Play("Text Slide from left");
@@ -459,7 +459,7 @@ void CoinManager::PileFlight(engine::AudioSource* pile, engine::RectTransform* i
                 .SetLoops(2, engine::LoopType::Yoyo)
                 .SetEase(engine::Ease::InOutSine)
                 .OnComplete([iconObject] {
-                    if (auto* g = iconObject.get()) g->transform.localScale = glm::vec3(1.0f);
+                    if (auto* g = iconObject.get()) g->transform.SetLocalScale(glm::vec3(1.0f));
                 });
         }
         d += 0.1f;
@@ -469,8 +469,8 @@ void CoinManager::PileFlight(engine::AudioSource* pile, engine::RectTransform* i
 }
 
 void CoinManager::ResetPos() {
-    if (coinIcon) coinIcon->transform().localScale = glm::vec3(1.0f);
-    if (diamondIcon) diamondIcon->transform().localScale = glm::vec3(1.0f);
+    if (coinIcon) coinIcon->transform().SetLocalScale(glm::vec3(1.0f));
+    if (diamondIcon) diamondIcon->transform().SetLocalScale(glm::vec3(1.0f));
     RestorePile(pileOfCoins.get(), initialPos, initialRotation);
     RestorePile(pileOfDiamonds.get(), initialDiamondsPos, initialDiamondsRotation);
 }

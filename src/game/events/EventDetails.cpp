@@ -30,7 +30,7 @@ std::string Progress(float min, float max) { return CoinManager::ConvertCoins(mi
 void Breathe(engine::GameObject& button, bool on) {
     auto& tweens = engine::Runtime::Current().tweens;
     tweens.Kill(button);
-    button.transform.localScale = glm::vec3(1.0f);
+    button.transform.SetLocalScale(glm::vec3(1.0f));
     if (on) tweens.Scale(button, 1.06f, 0.5f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
 }
 

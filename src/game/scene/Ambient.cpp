@@ -85,11 +85,11 @@ engine::GameObject& Group(engine::Scene& scene, const std::string& name, const j
 engine::GameObject& PedestrianTemplate(engine::Scene& scene, const json& c) {
     engine::GameObject& root = scene.CreateTemplate(c.value("name", std::string("Pedestrian_Walker")));
     auto* foot = root.AddComponent<engine::SphereCollider>();
-    foot->radius = kFootRadius;
-    foot->center = {0, kFootRadius + 0.05f, 0};
+    foot->SetRadius(kFootRadius);
+    foot->SetCenter({0, kFootRadius + 0.05f, 0});
     auto* body = root.AddComponent<engine::Rigidbody>();
-    foot->layers = kWalkerLayer;
-    foot->listensTo = 0;
+    foot->SetLayers(kWalkerLayer);
+    foot->SetListensTo(0);
     auto* move = root.AddComponent<PedestrianMovement>();
     move->speed = c.value("speed", move->speed);
     move->rb = engine::Ref<engine::Rigidbody>(body);
@@ -120,9 +120,9 @@ void Walkway(engine::Scene& scene, const json& w, engine::Transform& parent, Gen
     for (const json& p : w.value("points", json::array())) {
         engine::BoxCollider& box =
             props::Volume(scene, name + "_" + std::to_string(points.size()), Point(p), kPointSize, &group.transform);
-        box.center = {0, kPointSize.y * 0.5f, 0};
+        box.SetCenter({0, kPointSize.y * 0.5f, 0});
         points.push_back(box.gameObject().AddComponent<PedestriansNextPoint>());
-        box.listensTo = kWalkerLayer;  // it acts on walkers only (the cars still hear it)
+        box.SetListensTo(kWalkerLayer);  // it acts on walkers only (the cars still hear it)
     }
     if (points.empty()) return;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -180,10 +180,10 @@ void Staff(engine::Scene& scene, const json& s, const json& uniforms, const std:
     for (const json& p : s.value("loop", json::array())) {
         const int k = loop->count();
         engine::BoxCollider& box = props::Volume(scene, "Pos_" + std::to_string(k), Point(p), kPointSize, &loopGo.transform);
-        box.center = {0, kPointSize.y * 0.5f, 0};
+        box.SetCenter({0, kPointSize.y * 0.5f, 0});
         box.gameObject().AddComponent<GetWayPoint>()->waypointNumber = k;
-        box.layers = kWaypointLayer;
-        box.listensTo = 0;  // it only marks the way: the staff hear it, it has no code for them
+        box.SetLayers(kWaypointLayer);
+        box.SetListensTo(0);  // it only marks the way: the staff hear it, it has no code for them
         loop->stationWaypoints.waypoints.emplace_back(box.gameObject());
     }
     if (loop->count() == 0) return;
@@ -195,12 +195,12 @@ void Staff(engine::Scene& scene, const json& s, const json& uniforms, const std:
     const int n = loop->count();
     npc->wayPointIndex = ((s.value("startIndex", 1) % n) + n) % n;
     // It starts on the waypoint before the one it heads for.
-    figure.transform.localPosition = loop->At(npc->wayPointIndex - 1)->transform.localPosition;
+    figure.transform.SetLocalPosition(loop->At(npc->wayPointIndex - 1)->transform.localPosition());
     auto* foot = figure.AddComponent<engine::SphereCollider>();
-    foot->radius = kFootRadius;
-    foot->center = {0, kFootRadius + 0.05f, 0};
+    foot->SetRadius(kFootRadius);
+    foot->SetCenter({0, kFootRadius + 0.05f, 0});
     figure.AddComponent<engine::Rigidbody>()->isKinematic = true;  // moved by its steps, seen by the triggers
-    foot->listensTo = kWaypointLayer;
+    foot->SetListensTo(kWaypointLayer);
     BuildParts(scene, uniforms.value(s.value("uniform", std::string()), json::array()), figure.transform,
                "ambient.json staff " + name);
 }

@@ -37,7 +37,7 @@ std::shared_ptr<engine::AudioClip> Clip(const char* name, float volume) {
 // A seated reporter seen from behind, with a camera whose flash goes off now and then.
 engine::GameObject& Reporter(engine::Scene& scene, engine::Transform& room, glm::vec3 at, glm::vec4 coat) {
     engine::GameObject& r = scene.CreateObject("Reporter", &room);
-    r.transform.localPosition = at;
+    r.transform.SetLocalPosition(at);
     Prop(scene, "Chair", MeshKind::Box, {0, 0.45f, -0.2f}, {0.9f, 0.9f, 0.9f}, 0, {M(palette::trim)}, &r.transform);
     Prop(scene, "Body", MeshKind::Cylinder, {0, 1.35f, 0}, {0.8f, 1.1f, 0.6f}, 0, {M(coat)}, &r.transform);
     Prop(scene, "Head", MeshKind::Sphere, {0, 2.15f, 0}, glm::vec3(0.55f), 0, {M(kHair)}, &r.transform);
@@ -49,7 +49,7 @@ engine::GameObject& Reporter(engine::Scene& scene, engine::Transform& room, glm:
 
 void Room(engine::Scene& scene, ConferenceRoom& cr, glm::vec3 at) {
     engine::GameObject& room = scene.CreateObject("ConferenceRoom3D");
-    room.transform.localPosition = at;
+    room.transform.SetLocalPosition(at);
     engine::Transform& t = room.transform;
     Prop(scene, "Floor", MeshKind::Box, {0, -0.1f, 0}, {18, 0.2f, 14}, 0, {M({0.55f, 0.22f, 0.2f, 1})}, &t);
     Prop(scene, "BackWall", MeshKind::Box, {0, 3.5f, 6}, {18, 7, 0.3f}, 0, {M({0.18f, 0.27f, 0.48f, 1})}, &t);
@@ -71,7 +71,7 @@ void Room(engine::Scene& scene, ConferenceRoom& cr, glm::vec3 at) {
 
     // The station owner being interviewed, behind the desk.
     engine::GameObject& owner = scene.CreateObject("Interviewee", &t);
-    owner.transform.localPosition = {0, 0.5f, 3.4f};
+    owner.transform.SetLocalPosition({0, 0.5f, 3.4f});
     owner.transform.SetLocalEulerAngles({0, 180, 0});
     Prop(scene, "Body", MeshKind::Cylinder, {0, 1.5f, 0}, {1.1f, 1.5f, 0.8f}, 0, {M(kSuit)}, &owner.transform);
     Prop(scene, "Tie", MeshKind::Box, {0, 1.7f, 0.42f}, {0.18f, 0.8f, 0.05f}, 0, {M({0.9f, 0.3f, 0.25f, 1})}, &owner.transform);
@@ -99,7 +99,7 @@ void Room(engine::Scene& scene, ConferenceRoom& cr, glm::vec3 at) {
 
     // The room's own camera, over the reporters' heads towards the stage.
     engine::GameObject& cam = scene.CreateObject("InterviewCamera", &t);
-    cam.transform.localPosition = {0, 5.2f, -8.5f};
+    cam.transform.SetLocalPosition({0, 5.2f, -8.5f});
     cam.transform.SetLocalEulerAngles({16, 0, 0});
     auto* camera = cam.AddComponent<engine::Camera>();
     camera->fieldOfView = 52;

@@ -29,7 +29,7 @@ constexpr glm::vec2 kCardSize{860, 240};
 void Model(engine::Scene& scene, const std::string& name, const json& parts, const json& copies, engine::Transform& parent) {
     for (size_t c = 0; c < copies.size(); ++c) {
         engine::GameObject& copy = scene.CreateObject(name, &parent);
-        copy.transform.localPosition = Vec3(copies[c], "at", glm::vec3(0.0f));
+        copy.transform.SetLocalPosition(Vec3(copies[c], "at", glm::vec3(0.0f)));
         copy.transform.SetLocalEulerAngles({0, copies[c].value("yaw", 0.0f), 0});
         BuildParts(scene, parts, copy.transform, "envitems.json: " + name);
     }
@@ -40,7 +40,7 @@ void Effects(engine::Scene& scene, BuyEnvItems& item, const json& e, const json&
     const float height = e.value("height", 1.5f);
     for (const json& c : copies) {
         engine::GameObject& go = scene.CreateObject("BuyFX", &parent);
-        go.transform.localPosition = Vec3(c, "at", glm::vec3(0.0f)) + glm::vec3(0, height, 0);
+        go.transform.SetLocalPosition(Vec3(c, "at", glm::vec3(0.0f)) + glm::vec3(0, height, 0));
         auto* burst = go.AddComponent<engine::ParticleSystem>();
         burst->burstCount = e.value("count", 28);
         burst->sprite = e.value("sprite", std::string("star"));
@@ -124,7 +124,7 @@ void BuildEnvShop(engine::Scene& scene, engine::GameObject& cards) {
         manager->buyableItems.emplace_back(&item);
 
         engine::GameObject& root = scene.CreateObject("EnvItem_" + std::to_string(i), &world.transform);
-        root.transform.localPosition = Vec3(e, "at", glm::vec3(0.0f));
+        root.transform.SetLocalPosition(Vec3(e, "at", glm::vec3(0.0f)));
         root.transform.SetLocalEulerAngles({0, e.value("yaw", 0.0f), 0});
         const json copies = e.contains("copies") && e["copies"].is_array() && !e["copies"].empty() ? e["copies"] : single;
 

@@ -53,7 +53,7 @@ engine::AudioSource& MakePile(engine::GameObject& canvas, const char* name, cons
                                  ui::Place::At({0.5f, 0.5f}, {std::cos(a) * r, std::sin(a) * r}, {size, size}), color, sprite);
         img.raycastTarget = false;
         img.transform().SetLocalEulerAngles({0, 0, static_cast<float>((i * 37) % 60) - 30.0f});
-        img.transform().localScale = glm::vec3(0.0f);
+        img.transform().SetLocalScale(glm::vec3(0.0f));
     }
     return *audio;
 }

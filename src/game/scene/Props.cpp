@@ -6,8 +6,8 @@ engine::GameObject& Prop(engine::Scene& scene, std::string name, engine::MeshKin
                          glm::vec3 scale, float yawDegrees, std::initializer_list<engine::Material> materials,
                          engine::Transform* parent) {
     engine::GameObject& go = scene.CreateObject(std::move(name), parent);
-    go.transform.localPosition = position;
-    go.transform.localScale = scale;
+    go.transform.SetLocalPosition(position);
+    go.transform.SetLocalScale(scale);
     go.transform.SetLocalEulerAngles({0, yawDegrees, 0});
     go.AddComponent<engine::MeshRenderer>(kind, std::vector<engine::Material>(materials));
     return go;
@@ -16,10 +16,10 @@ engine::GameObject& Prop(engine::Scene& scene, std::string name, engine::MeshKin
 engine::BoxCollider& Volume(engine::Scene& scene, std::string name, glm::vec3 position, glm::vec3 size,
                             engine::Transform* parent, bool trigger) {
     engine::GameObject& go = scene.CreateObject(std::move(name), parent);
-    go.transform.localPosition = position;
+    go.transform.SetLocalPosition(position);
     auto* box = go.AddComponent<engine::BoxCollider>();
-    box->size = size;
-    box->isTrigger = trigger;
+    box->SetSize(size);
+    box->SetTrigger(trigger);
     return *box;
 }
 

@@ -177,7 +177,7 @@ void JamPage(engine::GameObject& g, glm::vec2 size) {
     Road(g, -90, size.x);
     Shape(g, "CarA", {-90, -80}, {170, 170}, glm::vec4(1), "icon_car");
     auto& b = Shape(g, "CarB", {90, -80}, {170, 170}, glm::vec4(1), "icon_car");
-    b.gameObject().transform.localScale = {-1, 1, 1};  // nose to nose
+    b.gameObject().transform.SetLocalScale({-1, 1, 1});  // nose to nose
     Shape(g, "Alert", {0, 60}, {84, 84}, glm::vec4(1), "red_dot");
     Shape(g, "Clock", {-260, 150}, {120, 120}, glm::vec4(1), "icon_clock");
     Label(g, "Wait", {-260, 60}, {220, 56}, "5 s", 44, colors::text, true);

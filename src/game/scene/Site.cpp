@@ -99,7 +99,7 @@ CarRoute& RoutePoint(engine::Scene& scene, std::string name, glm::vec3 at, glm::
                      StationCount slot, SpawnPoint lane, float heading) {
     engine::BoxCollider& box = Volume(scene, std::move(name), at, size);
     box.gameObject().tag = "Turn";
-    box.listensTo = kCarLayer;  // it acts on cars only (the cars still hear it)
+    box.SetListensTo(kCarLayer);  // it acts on cars only (the cars still hear it)
     auto* r = box.gameObject().AddComponent<CarRoute>();
     r->selectedStation = station;
     r->selectedSlot = slot;
@@ -131,11 +131,11 @@ void Routing(engine::Scene& scene, const Site& s) {
                Stations::EXIT, StationCount::Exit, SpawnPoint::Exit, s.exitHeading);
     engine::BoxCollider& end = Volume(scene, "RoadEnd", {s.exitRoadX, kVolumeY, s.exitEndZ}, {8, kVolumeHeight, 1});
     end.gameObject().tag = "Destroy";
-    end.listensTo = 0;  // no code of its own: the cars hear it
+    end.SetListensTo(0);  // no code of its own: the cars hear it
     // No car should reach the far end of the main road; if one ever does, it leaves there.
     engine::BoxCollider& far = Volume(scene, "MainRoadEnd", {s.roadX, kVolumeY, s.endZ}, {8, kVolumeHeight, 1});
     far.gameObject().tag = "Destroy";
-    far.listensTo = 0;
+    far.SetListensTo(0);
 }
 
 // A roof over served cars: the station's colour, see-through.
@@ -206,7 +206,7 @@ void LockedModel(engine::Scene& scene, const Site& s, glm::vec4 color, engine::T
 engine::GameObject& LockSet(engine::Scene& scene, glm::vec3 at, const Site& s) {
     float x0 = s.stopX - s.stationX;
     engine::GameObject& set = scene.CreateObject("LockSet");
-    set.transform.localPosition = at;
+    set.transform.SetLocalPosition(at);
     Prop(scene, "Lot", MeshKind::Box, {s.LotCentre(), 0.03f, 0}, {s.LotWidth(), 0.06f, 12}, 0, {M(palette::lot)}, &set.transform);
     for (float z : {-5.5f, 5.5f}) {
         Prop(scene, "Fence", MeshKind::Box, {s.LotCentre(), 0.5f, z}, {s.LotWidth(), 0.8f, 0.15f}, 0, {M(palette::barrier)},
@@ -224,7 +224,7 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
     float x0 = s.stopX - s.stationX;
     engine::BoxCollider& box = Volume(scene, "Slot_" + std::to_string(index), {x0, kVolumeY, row - zc},
                                       {s.stopWidth, kVolumeHeight, 2.4f}, &station.transform());
-    box.listensTo = kCarLayer;  // it acts on cars only
+    box.SetListensTo(kCarLayer);  // it acts on cars only
     engine::GameObject& go = box.gameObject();
     auto* slot = go.AddComponent<GasStationSlots>();
     slot->slotIndex = index;
@@ -261,7 +261,7 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
     label.SetActive(false);
 
     engine::GameObject& fx = scene.CreateObject("CoinFX", &go.transform);
-    fx.transform.localPosition = {-3.0f, 1.5f, 0};
+    fx.transform.SetLocalPosition({-3.0f, 1.5f, 0});
     auto* audio = fx.AddComponent<engine::AudioSource>();
     audio->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{"coin", 0.5f});
     auto* burst = fx.AddComponent<engine::ParticleSystem>();
@@ -272,7 +272,7 @@ GasStationSlots& Slot(engine::Scene& scene, engine::GameObject& canvas, StationM
 
     if (station.stationName == Stations::carWash) {
         engine::GameObject& wash = scene.CreateObject("WashFX", &go.transform);
-        wash.transform.localPosition = {-3.0f, 2.5f, 0};
+        wash.transform.SetLocalPosition({-3.0f, 2.5f, 0});
         auto* foam = wash.AddComponent<engine::ParticleSystem>();
         foam->burstCount = 30;
         foam->sprite = "circle";
@@ -306,7 +306,7 @@ void BuildSite(engine::Scene& scene, const json& layout) {
         glm::vec4 color = Color(st, "color", {0.9f, 0.3f, 0.25f, 1});
 
         engine::GameObject& go = scene.CreateObject(st.value("name", std::string("Station")));
-        go.transform.localPosition = {s.stationX, 0, zc};
+        go.transform.SetLocalPosition({s.stationX, 0, zc});
         auto* station = go.AddComponent<StationManager>();
         station->stationIndex = index;
         station->stationName = kind;

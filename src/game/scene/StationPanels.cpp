@@ -32,7 +32,7 @@ constexpr float kSheetMargin = 24.0f;
 engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec3 at,
                            const char* sprite, glm::vec4 color) {
     engine::GameObject& go = scene.CreateObject(name, &parent.transform);
-    go.transform.localPosition = at;
+    go.transform.SetLocalPosition(at);
     auto* s = go.AddComponent<engine::SpriteRenderer>();
     s->sprite = sprite;
     s->color = color;
@@ -46,17 +46,17 @@ engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, con
 // little under the finger, squashed down onto its base.
 void TapTarget(engine::GameObject& model, const StationFootprint& footprint) {
     auto* box = model.AddComponent<engine::BoxCollider>();
-    box->center = footprint.centre;
-    box->size = footprint.size;
+    box->SetCenter(footprint.centre);
+    box->SetSize(footprint.size);
     auto* squash = model.AddComponent<engine::PressSquash>();
     squash->pressedScale = engine::PressSquash::kModel;
     squash->pivot = footprint.centre - glm::vec3(0, footprint.size.y * 0.5f, 0);
-    box->listensTo = 0;  // for taps alone: the model has no code for what touches it
+    box->SetListensTo(0);  // for taps alone: the model has no code for what touches it
 }
 
 engine::ParticleSystem& Burst(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec3 at) {
     engine::GameObject& go = scene.CreateObject(name, &parent.transform);
-    go.transform.localPosition = at;
+    go.transform.SetLocalPosition(at);
     return *go.AddComponent<engine::ParticleSystem>();
 }
 

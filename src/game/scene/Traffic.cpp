@@ -38,13 +38,13 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     move->indexToChange = 0;
 
     auto* body = car.AddComponent<engine::BoxCollider>();
-    body->size = kBody * scale;
-    body->center = {0, kBody.y * scale.y * 0.5f, 0};
-    body->layers = kCarLayer;
+    body->SetSize(kBody * scale);
+    body->SetCenter({0, kBody.y * scale.y * 0.5f, 0});
+    body->SetLayers(kCarLayer);
     move->rb = engine::Ref<engine::Rigidbody>(car.AddComponent<engine::Rigidbody>());
     // A car acts only on the route points and road ends, which are on the first layer: it is
     // not paired with the walkways' and the staff's points it passes.
-    body->listensTo = engine::Collider::kDefaultLayer;
+    body->SetListensTo(engine::Collider::kDefaultLayer);
     auto* horn = car.AddComponent<engine::AudioSource>();
     horn->clip = std::make_shared<engine::AudioClip>(engine::AudioClip{c.value("horn", std::string("horn")), 0.6f});
 
@@ -64,7 +64,7 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     // The front sensor carries its own body, so its contacts are its own and not the car's.
     engine::BoxCollider& sensorBox = props::Volume(scene, "Sensor", {0, 0.9f, kBody.z * scale.z * 0.5f + 0.9f},
                                                    {1.6f, 1.0f, 1.6f}, &car.transform);
-    sensorBox.listensTo = kCarLayer;
+    sensorBox.SetListensTo(kCarLayer);
     auto* sensorBody = sensorBox.gameObject().AddComponent<engine::Rigidbody>();
     sensorBody->isKinematic = true;
     auto* sensor = sensorBox.gameObject().AddComponent<CarStopByPointCol>();
@@ -72,14 +72,14 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     move->carStopper = engine::Ref<CarStopByPointCol>(sensor);
 
     engine::GameObject& icon = scene.CreateObject("StationIcon", &car.transform);
-    icon.transform.localPosition = {0, 3.4f, 0};
+    icon.transform.SetLocalPosition({0, 3.4f, 0});
     auto* sprite = icon.AddComponent<engine::SpriteRenderer>();
     sprite->size = {1.7f, 1.7f};
     sprite->alwaysOnTop = true;
     move->stationIcon = engine::Ref<engine::GameObject>(icon);
 
     engine::GameObject& clean = scene.CreateObject("CleanFX", &car.transform);
-    clean.transform.localPosition = {0, 2.0f, 0};
+    clean.transform.SetLocalPosition({0, 2.0f, 0});
     auto* sparkle = clean.AddComponent<engine::ParticleSystem>();
     sparkle->playOnAwake = true;
     sparkle->sprite = "star";
@@ -111,7 +111,7 @@ void BuildTraffic(engine::Scene& scene, const json& layout) {
     float spawnZ = road.value("spawnZ", -44.0f);
     for (size_t i = 0; i < lanes.size() && i < 2; ++i) {
         engine::GameObject& point = scene.CreateObject("SpawnPoint_" + std::to_string(i + 1));
-        point.transform.localPosition = {lanes[i], 0, spawnZ};
+        point.transform.SetLocalPosition({lanes[i], 0, spawnZ});
         spawner->spawnPos.emplace_back(&point);
     }
     json dirt = layout.value("dirt", json::object());

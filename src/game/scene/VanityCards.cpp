@@ -41,9 +41,9 @@ void Recoloured(engine::Scene& scene, const engine::GameObject& piece, engine::T
     const auto* mesh = piece.GetComponent<engine::MeshRenderer>();
     if (!mesh) return;
     engine::GameObject& copy = scene.CreateObject(piece.name, &parent);
-    copy.transform.localPosition = piece.transform.localPosition;
-    copy.transform.localRotation = piece.transform.localRotation;
-    copy.transform.localScale = piece.transform.localScale;
+    copy.transform.SetLocalPosition(piece.transform.localPosition());
+    copy.transform.SetLocalRotation(piece.transform.localRotation());
+    copy.transform.SetLocalScale(piece.transform.localScale());
     std::vector<engine::Material> materials = mesh->materials;
     for (engine::Material& m : materials) {
         for (const auto& [from, to] : swaps) {
@@ -71,7 +71,7 @@ engine::GameObject& DefaultStationLook(engine::Scene& scene, engine::Transform& 
 
 engine::GameObject& Smoke(engine::Scene& scene, engine::Transform* parent, glm::vec3 at) {
     engine::GameObject& go = scene.CreateObject("LookSmoke", parent);
-    go.transform.localPosition = at;
+    go.transform.SetLocalPosition(at);
     auto* puff = go.AddComponent<engine::ParticleSystem>();
     puff->sprite = "star";
     puff->burstCount = 24;
@@ -233,7 +233,7 @@ void SiteCard(engine::Scene& scene, engine::GameObject& list, const json& c, int
             engine::GameObject& set = scene.CreateObject("Sidewalk_" + std::to_string(++k), pavement->transform.parent());
             Recoloured(scene, *pavement, set.transform, {{from, Color(look, "color", from)}});
             if (look.contains("edge")) {
-                const glm::vec3 at = pavement->transform.localPosition, size = pavement->transform.localScale;
+                const glm::vec3 at = pavement->transform.localPosition(), size = pavement->transform.localScale();
                 const glm::vec4 edge = Color(look, "edge", glm::vec4(1.0f));
                 props::Prop(scene, "Edge", engine::MeshKind::Box, {at.x + size.x * 0.5f - 0.1f, at.y + 0.02f, at.z}, {0.2f, size.y + 0.04f, size.z},
                             0, {look.value("glow", false) ? props::Glow(edge) : props::M(edge)}, &set.transform);
@@ -273,7 +273,7 @@ void SiteCard(engine::Scene& scene, engine::GameObject& list, const json& c, int
             for (const json& color : c.value("tyreLogos", json::array())) {
                 const glm::vec4 col{color[0].get<float>(), color[1].get<float>(), color[2].get<float>(), color[3].get<float>()};
                 engine::GameObject& logo = scene.CreateObject("TyreLogo_" + std::to_string(n++), &st->unlockedGo->transform());
-                logo.transform.localPosition = {3, 2.4f, 4.35f};
+                logo.transform.SetLocalPosition({3, 2.4f, 4.35f});
                 props::Prop(scene, "Tyre", engine::MeshKind::Cylinder, {0, 0, 0}, {1.8f, 0.12f, 1.8f}, 0, {props::M(col)}, &logo.transform)
                     .transform.SetLocalEulerAngles({90, 0, 0});
                 props::Prop(scene, "Hub", engine::MeshKind::Cylinder, {0, 0, -0.05f}, {0.8f, 0.14f, 0.8f}, 0, {props::M(palette::white)},

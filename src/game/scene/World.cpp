@@ -33,8 +33,8 @@ using props::Prop;
 
 void Tree(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float size, int variant) {
     engine::GameObject& t = scene.CreateObject("Tree", &parent);
-    t.transform.localPosition = at;
-    t.transform.localScale = glm::vec3(size);
+    t.transform.SetLocalPosition(at);
+    t.transform.SetLocalScale(glm::vec3(size));
     t.transform.SetLocalEulerAngles({0, static_cast<float>(variant * 47 % 360), 0});
     Prop(scene, "Trunk", MeshKind::Cylinder, {0, 0.7f, 0}, {0.35f, 1.4f, 0.35f}, 0, {M(palette::trunk)}, &t.transform);
     if (variant % 3 == 1) {
@@ -48,7 +48,7 @@ void Tree(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float s
 
 void House(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float yaw, glm::vec4 wall, glm::vec4 roof) {
     engine::GameObject& h = scene.CreateObject("House", &parent);
-    h.transform.localPosition = at;
+    h.transform.SetLocalPosition(at);
     h.transform.SetLocalEulerAngles({0, yaw, 0});
     Prop(scene, "Walls", MeshKind::Box, {0, 1.6f, 0}, {6, 3.2f, 5}, 0, {M(wall)}, &h.transform);
     // Two wedges back to back make the gable roof.
@@ -62,7 +62,7 @@ void House(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float 
 
 void StreetLamp(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float yaw) {
     engine::GameObject& lamp = scene.CreateObject("StreetLamp", &parent);
-    lamp.transform.localPosition = at;
+    lamp.transform.SetLocalPosition(at);
     lamp.transform.SetLocalEulerAngles({0, yaw, 0});
     Prop(scene, "Pole", MeshKind::Cylinder, {0, 2.2f, 0}, {0.16f, 4.4f, 0.16f}, 0, {M(palette::trim)}, &lamp.transform);
     Prop(scene, "Arm", MeshKind::Box, {0, 4.35f, 0.5f}, {0.12f, 0.12f, 1.1f}, 0, {M(palette::trim)}, &lamp.transform);
@@ -114,8 +114,8 @@ void Ground(engine::Scene& scene, const Lay& l) {
     // A tap on open ground closes the station panels. The slab lies under everything, so
     // it meets no car, sensor or route volume, and every other tap target is hit first.
     auto* slab = g.AddComponent<engine::BoxCollider>();
-    slab->center = {6, -0.6f, 10};
-    slab->size = {600, 0.2f, 600};
+    slab->SetCenter({6, -0.6f, 10});
+    slab->SetSize({600, 0.2f, 600});
     g.AddComponent<DisableAllPanels>();
     Prop(scene, "Grass", MeshKind::Plane, {6, 0, 30}, {520, 1, 520}, 0, {M(palette::grass)}, &g.transform);
     // Darker meadows break up the flat green.
@@ -140,7 +140,7 @@ void Field(engine::Scene& scene, engine::Transform& parent, glm::vec2 from, glm:
 
 void Barn(engine::Scene& scene, engine::Transform& parent, glm::vec3 at, float yaw) {
     engine::GameObject& b = scene.CreateObject("Barn", &parent);
-    b.transform.localPosition = at;
+    b.transform.SetLocalPosition(at);
     b.transform.SetLocalEulerAngles({0, yaw, 0});
     Prop(scene, "Walls", MeshKind::Box, {0, 2.2f, 0}, {8, 4.4f, 6}, 0, {M(palette::barnRed)}, &b.transform);
     Prop(scene, "Roof", MeshKind::Wedge, {0, 5.3f, -1.6f}, {8.6f, 1.8f, 3.4f}, 180, {M(palette::roofGrey)}, &b.transform);
@@ -234,11 +234,11 @@ void CameraRig(engine::Scene& scene, const nlohmann::json& layout) {
     engine::GameObject& bounds = scene.CreateObject("CameraBounds");
     auto marker = [&](const char* name, glm::vec3 at) {
         engine::GameObject& m = scene.CreateObject(name, &bounds.transform);
-        m.transform.localPosition = at;
+        m.transform.SetLocalPosition(at);
         return engine::Ref<engine::GameObject>(m);
     };
     engine::GameObject& rig = scene.CreateObject("CameraRig");
-    rig.transform.localPosition = start;
+    rig.transform.SetLocalPosition(start);
     auto* move = rig.AddComponent<CameraMovement>();
     move->camAtStart = start;
     move->minX = marker("minX", {c.value("minX", 0.0f), y, start.z});

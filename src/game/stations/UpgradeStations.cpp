@@ -74,7 +74,7 @@ void UpgradeStations::UpgradeStationValue() {
         coinTextColorCo = {};
         if (earnCoin_T) {
             earnCoin_T->color = defaultTextColor;
-            earnCoin_T->transform().localScale = glm::vec3(1.0f);
+            earnCoin_T->transform().SetLocalScale(glm::vec3(1.0f));
         }
     }
     coinTextColorCo = StartRoutine(DefaultCoinText());
@@ -214,12 +214,12 @@ void UpgradeStations::UnlockStations() {
 engine::Routine UpgradeStations::DefaultCoinText() {
     if (earnCoin_T) {
         earnCoin_T->color = yellow;
-        earnCoin_T->transform().localScale = {1.0f, 1.3f, 0.0f};
+        earnCoin_T->transform().SetLocalScale({1.0f, 1.3f, 0.0f});
     }
     co_await engine::Wait(0.2f);
     if (earnCoin_T) {
         earnCoin_T->color = defaultTextColor;
-        earnCoin_T->transform().localScale = glm::vec3(1.0f);
+        earnCoin_T->transform().SetLocalScale(glm::vec3(1.0f));
     }
     coinTextColorCo = {};
 }

@@ -49,11 +49,11 @@ void CarMovement::Update() {
             // car standing in a queue would make the same one again every frame. A moving
             // one gives a new point every frame, so the parent is only asked once two match.
             IconFacing& f = iconFacing_;
-            const bool still = f.made && SameBits(f.at, at) && SameBits(f.eye, eye) && SameBits(f.local, icon.localRotation);
+            const bool still = f.made && SameBits(f.at, at) && SameBits(f.eye, eye) && SameBits(f.local, icon.localRotation());
             const glm::quat parent = still && icon.parent() ? icon.parent()->rotation() : glm::quat(1, 0, 0, 0);
             if (!(still && f.parentKnown && SameBits(f.parent, parent))) {
                 icon.LookAt(at + (at - eye));
-                f = {at, eye, parent, icon.localRotation, true, still || !icon.parent()};
+                f = {at, eye, parent, icon.localRotation(), true, still || !icon.parent()};
             }
         }
     }

@@ -14,10 +14,10 @@ public:
     float height = 0.35f;   // world units
     float period = 1.2f;    // seconds
 
-    void Start() override { base_ = transform().localPosition; }
+    void Start() override { base_ = transform().localPosition(); }
     void Update() override {
         float t = static_cast<float>(engine::Runtime::Current().time.time);
-        transform().localPosition = base_ + glm::vec3(0, height * std::sin(t * 6.2831853f / period), 0);
+        transform().SetLocalPosition(base_ + glm::vec3(0, height * std::sin(t * 6.2831853f / period), 0));
     }
 
 private:

@@ -26,7 +26,7 @@ void CameraShake::OnDestroy() {
 void CameraShake::Shake(float duration, float magnitude) {
     if (cameraShakeCo) {
         StopRoutine(cameraShakeCo);
-        transform().localPosition = originalPos;
+        transform().SetLocalPosition(originalPos);
         cameraShakeCo = {};
     }
     engine::RoutineHandle h = StartRoutine(ShakeCo(duration, magnitude));
@@ -35,14 +35,14 @@ void CameraShake::Shake(float duration, float magnitude) {
 }
 
 engine::Routine CameraShake::ShakeCo(float duration, float magnitude) {
-    originalPos = transform().localPosition;
+    originalPos = transform().localPosition();
     float timer = 0.0f;
     while (timer < duration) {
         timer += engine::Runtime::Current().time.deltaTime;
-        transform().localPosition = originalPos + glm::vec3(Unit() * magnitude, Unit() * magnitude, 0.0f);
+        transform().SetLocalPosition(originalPos + glm::vec3(Unit() * magnitude, Unit() * magnitude, 0.0f));
         co_await engine::NextFrame();
     }
-    transform().localPosition = originalPos;
+    transform().SetLocalPosition(originalPos);
     cameraShakeCo = {};
 }
 

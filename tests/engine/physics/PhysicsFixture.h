@@ -24,21 +24,21 @@ struct PhysicsFixture : ::testing::Test {
     engine::GameObject& Object(const std::string& name, glm::vec3 pos = glm::vec3(0.0f),
                                glm::vec3 euler = glm::vec3(0.0f), engine::Transform* parent = nullptr) {
         engine::GameObject& go = scene->CreateObject(name, parent);
-        go.transform.localPosition = pos;
+        go.transform.SetLocalPosition(pos);
         go.transform.SetLocalEulerAngles(euler);
         return go;
     }
     engine::BoxCollider& Box(const std::string& name, glm::vec3 pos, glm::vec3 size = glm::vec3(1.0f),
                              bool trigger = false, glm::vec3 euler = glm::vec3(0.0f)) {
         auto* c = Object(name, pos, euler).AddComponent<engine::BoxCollider>();
-        c->size = size;
-        c->isTrigger = trigger;
+        c->SetSize(size);
+        c->SetTrigger(trigger);
         return *c;
     }
     engine::SphereCollider& Ball(const std::string& name, glm::vec3 pos, float radius, bool trigger = false) {
         auto* c = Object(name, pos).AddComponent<engine::SphereCollider>();
-        c->radius = radius;
-        c->isTrigger = trigger;
+        c->SetRadius(radius);
+        c->SetTrigger(trigger);
         return *c;
     }
 };

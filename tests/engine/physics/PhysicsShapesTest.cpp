@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "PhysicsFixture.h"
 
 using namespace engine;
@@ -61,18 +66,18 @@ const OverlapCase kCases[] = {
 struct PhysicsShapes : PhysicsFixture {
     Collider& Make(const ShapeDesc& s, const char* name) {
         GameObject& go = Object(name, s.pos, s.euler);
-        go.transform.localScale = s.scale;
+        go.transform.SetLocalScale(s.scale);
         Collider* c;
         if (s.kind == ShapeDesc::Box) {
             auto* b = go.AddComponent<BoxCollider>();
-            b->size = s.size;
+            b->SetSize(s.size);
             c = b;
         } else {
             auto* b = go.AddComponent<SphereCollider>();
-            b->radius = s.size.x;
+            b->SetRadius(s.size.x);
             c = b;
         }
-        c->center = s.center;
+        c->SetCenter(s.center);
         return *c;
     }
 };
@@ -94,9 +99,9 @@ TEST_F(PhysicsShapes, OverlapTable) {
 
 TEST_F(PhysicsShapes, ShapeFollowsParentMoveTurnAndScale) {
     GameObject& parent = Object("parent", {10, 0, 0}, {0, 90, 0});
-    parent.transform.localScale = glm::vec3(2.0f);
+    parent.transform.SetLocalScale(glm::vec3(2.0f));
     auto* box = Object("child", {1, 0, 0}, {}, &parent.transform).AddComponent<BoxCollider>();
-    box->size = {1, 1, 3};
+    box->SetSize({1, 1, 3});
 
     Shape s = box->worldShape();
     // Local +x turns to -z and doubles: the child sits at (10, 0, -2), 2 × 1 × 6 in its frame.
@@ -109,4 +114,63 @@ TEST_F(PhysicsShapes, ShapeFollowsParentMoveTurnAndScale) {
     EXPECT_NEAR(bb.max.x, 13.0f, 1e-4f);
     EXPECT_NEAR(bb.min.z, -3.0f, 1e-4f);
     EXPECT_NEAR(bb.max.z, -1.0f, 1e-4f);
+}
+
+// A kept shape follows every change to the bit, whether only its position moved (the
+// shape is carried along) or its turn, scale or fields changed: it must be what a collider
+// made afresh at the same place gives, or a borderline overlap could flip.
+TEST_F(PhysicsShapes, AKeptShapeIsTheShapeMadeAfreshToTheBit) {
+    GameObject& group = Object("group", {3.3f, 0.2f, -1.7f}, {0, 33, 0});
+    group.transform.SetLocalScale({1.3f, 1.0f, 0.7f});
+    GameObject& box = Object("box", {0.7f, 0, 1.1f}, {0, 17, 0}, &group.transform);
+    GameObject& ball = Object("ball", {-0.4f, 0.3f, 0.9f}, {}, &group.transform);
+    auto* b = box.AddComponent<BoxCollider>();
+    b->SetSize({1.1f, 0.6f, 2.3f});
+    b->SetCenter({0.1f, 0.3f, -0.2f});
+    auto* s = ball.AddComponent<SphereCollider>();
+    s->SetRadius(0.37f);
+    s->SetCenter({0, 0.41f, 0});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved by the physics", [&] { box.transform.MoveBy({0.013f, 0, -0.021f}); ball.transform.MoveBy({-0.007f, 0, 0.019f}); }},
+        {"moved again", [&] { box.transform.MoveBy({0.011f, 0, 0.002f}); ball.transform.MoveBy({0.003f, 0, 0.005f}); }},
+        {"set where it stands", [&] { box.transform.SetPosition({4.1f, 0.2f, -0.9f}); ball.transform.SetPosition({2.9f, 0.5f, -0.8f}); }},
+        {"turned", [&] { box.transform.SetLocalEulerAngles({0, 61, 0}); ball.transform.SetLocalEulerAngles({0, 61, 0}); }},
+        {"the group moves", [&] { group.transform.SetLocalPosition({-2.1f, 0.2f, 5.3f}); }},
+        {"the group turns", [&] { group.transform.SetLocalEulerAngles({0, 141, 0}); }},
+        {"moved after the turn", [&] { box.transform.MoveBy({0.5f, 0, 0.25f}); ball.transform.MoveBy({0.5f, 0, 0.25f}); }},
+        {"scaled", [&] { box.transform.SetLocalScale({1.2f, 1.0f, 0.9f}); ball.transform.SetLocalScale({1.0f, 1.6f, 1.0f}); }},
+        {"new sizes", [&] { b->SetSize({0.8f, 0.6f, 1.9f}); s->SetRadius(0.52f); }},
+        {"moved after the new sizes", [&] { box.transform.MoveBy({0.1f, 0, 0}); ball.transform.MoveBy({0.1f, 0, 0}); }},
+        {"new centres", [&] { b->SetCenter({0, 0.2f, 0.4f}); s->SetCenter({0.1f, 0.2f, 0}); }},
+    };
+    auto afresh = [&](const GameObject& like, const Collider& kept) {
+        GameObject& twin = Object("twin", {}, {}, &group.transform);
+        twin.transform.SetLocalPosition(like.transform.localPosition());
+        twin.transform.SetLocalRotation(like.transform.localRotation());
+        twin.transform.SetLocalScale(like.transform.localScale());
+        Collider* c = nullptr;
+        if (auto* kb = dynamic_cast<const BoxCollider*>(&kept)) {
+            auto* nb = twin.AddComponent<BoxCollider>();
+            nb->SetSize(kb->size());
+            c = nb;
+        } else {
+            auto* ns = twin.AddComponent<SphereCollider>();
+            ns->SetRadius(dynamic_cast<const SphereCollider&>(kept).radius());
+            c = ns;
+        }
+        c->SetCenter(kept.center());
+        return std::pair{c->worldShape(), c->bounds()};
+    };
+    for (const auto& [what, change] : changes) {
+        (void)b->worldShape();
+        (void)s->worldShape();
+        change();
+        for (auto [go, c] : {std::pair<GameObject*, Collider*>{&box, b}, {&ball, s}}) {
+            const Shape kept = c->worldShape();
+            const Aabb keptBox = c->bounds();
+            const auto [shape, bounds] = afresh(*go, *c);
+            EXPECT_EQ(std::memcmp(&kept, &shape, sizeof kept), 0) << what << ": " << go->name;
+            EXPECT_EQ(std::memcmp(&keptBox, &bounds, sizeof keptBox), 0) << what << ": " << go->name;
+        }
+    }
 }

@@ -156,7 +156,7 @@ TEST_F(PhysicsTriggers, KinematicBodyIgnoresVelocityButStillTriggers) {
     body->isKinematic = true;
     FixedSteps(5);
     EXPECT_FLOAT_EQ(car.transform().position().x, -3.0f);
-    car.transform().localPosition.x = 0.0f;  // the game moves it
+    car.transform().SetLocalPosition({0.0f, car.transform().localPosition().y, car.transform().localPosition().z});  // the game moves it
     FixedSteps(1);
     EXPECT_EQ(Said("sensor"), (Lines{"enter car"}));
 }
@@ -185,9 +185,9 @@ TEST_F(PhysicsTriggers, PairsNeedATriggerAndABody) {
         Listen(a, "a");
         Listen(b, "b");
         FixedSteps(1);
-        a.transform().localPosition.x = 0.2f;  // moved by hand, as the game might
+        a.transform().SetLocalPosition({0.2f, a.transform().localPosition().y, a.transform().localPosition().z});  // moved by hand, as the game might
         FixedSteps(2);
-        a.transform().localPosition.x = 3.0f;
+        a.transform().SetLocalPosition({3.0f, a.transform().localPosition().y, a.transform().localPosition().z});
         FixedSteps(1);
         Lines want = k.heard ? Lines{"enter b", "stay b", "exit b"} : Lines{};
         EXPECT_EQ(Said("a"), want);
@@ -205,8 +205,8 @@ TEST_F(PhysicsTriggers, ParentBodyHearsForItsCollidersWhichIgnoreEachOther) {
     auto* hull = Object("hull", {}, {}, &car.transform).AddComponent<BoxCollider>();
     // The nose sensor pokes into the hull; they share the body, so they never pair.
     auto* nose = Object("nose", {0.6f, 0, 0}, {}, &car.transform).AddComponent<BoxCollider>();
-    nose->isTrigger = true;
-    nose->size = glm::vec3(0.5f);
+    nose->SetTrigger(true);
+    nose->SetSize(glm::vec3(0.5f));
     Listen(*hull, "hull");
     Listen(*nose, "nose");
     Sensor("pump", {0, 0, 0});
@@ -337,7 +337,8 @@ TEST_F(PhysicsTriggers, DestroyingItselfMidStayIsSafe) {
 
 // The contacts of a crowded field, step after step, are exactly the pairs found by testing
 // every pair one by one: moving and still colliders, triggers and solids, boxes and balls,
-// with still ones moved, turned and resized now and then.
+// with still ones moved, turned and resized now and then, by hand, through a group that
+// moves or a parent they change, and by their own fields.
 TEST_F(PhysicsTriggers, ContactsAreEveryOverlappingPairThatQualifies) {
     uint32_t seed = 12345;
     auto next = [&](float lo, float hi) {
@@ -371,18 +372,34 @@ TEST_F(PhysicsTriggers, ContactsAreEveryOverlappingPairThatQualifies) {
         Listen(b, name);
         all.push_back(&b);
     }
+    // A still ball, and still ones standing in a group that moves as a whole.
+    SphereCollider& post = Ball("post", {2, 0, 2}, 1.0f, true);
+    Listen(post, "post");
+    all.push_back(&post);
+    GameObject& group = Object("group");
+    for (size_t i : {7u, 9u, 11u}) all[i]->transform().SetParent(&group.transform);
     auto qualifies = [](const Collider& a, const Collider& b) {
         const bool body = a.attachedRigidbody() || b.attachedRigidbody();
-        return (a.isTrigger || b.isTrigger) && body && Overlap(a.worldShape(), b.worldShape());
+        return (a.isTrigger() || b.isTrigger()) && body && Overlap(a.worldShape(), b.worldShape());
     };
     for (int step = 0; step < 120; ++step) {
         if (step % 10 == 5) {
             // A still collider jumps, another turns, a third grows.
             auto* moved = all[static_cast<size_t>(1 + 2 * (step % 29))];
-            moved->transform().localPosition.x = next(-20, 20);
+            moved->transform().SetLocalPosition({next(-20, 20), moved->transform().localPosition().y, moved->transform().localPosition().z});
             all[static_cast<size_t>(3 + 2 * (step % 13))]->transform().SetLocalEulerAngles({0, next(0, 90), 0});
-            if (auto* box = dynamic_cast<BoxCollider*>(all[static_cast<size_t>(5 + 2 * (step % 7))])) box->size.x += 1.5f;
+            if (auto* box = dynamic_cast<BoxCollider*>(all[static_cast<size_t>(5 + 2 * (step % 7))])) box->SetSize({box->size().x + 1.5f, box->size().y, box->size().z});
+            // Changes that reach still colliders through their group, their parent or their
+            // own fields.
+            group.transform.SetLocalPosition({next(-4, 4), 0, next(-4, 4)});
+            if (step % 20 == 15) group.transform.SetLocalEulerAngles({0, next(0, 90), 0});
+            post.SetRadius(next(0.3f, 4.0f));
+            all[61]->SetTrigger(!all[61]->isTrigger());  // the field
         }
+        // A new parent makes the world sort its colliders again: on a step of its own, so
+        // that the changes above are found without it.
+        if (step % 10 == 2) post.SetCenter({next(-3, 3), 0, next(-3, 3)});
+        if (step % 10 == 8) all[13]->transform().SetParent(step % 20 == 8 ? &group.transform : nullptr);
         g_heard.clear();
         FixedSteps(1);
         Lines heard, expected;
@@ -420,24 +437,24 @@ TEST_F(PhysicsTriggers, LayersChooseWhichSidesHear) {
     };
     GameObject& templ = scene->CreateTemplate("a");
     auto* shape = templ.AddComponent<BoxCollider>();
-    shape->isTrigger = true;
+    shape->SetTrigger(true);
     templ.AddComponent<Rigidbody>()->isKinematic = true;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         g_heard.clear();
-        shape->layers = k.aLayers;
-        shape->listensTo = k.aListens;
+        shape->SetLayers(k.aLayers);
+        shape->SetListensTo(k.aListens);
         auto* a = rt.Instantiate(templ, glm::vec3(-3, 0, 0), glm::quat(1, 0, 0, 0)).GetComponent<BoxCollider>();
         BoxCollider& b = Box("b", {0, 0, 0});
         b.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
-        b.layers = k.bLayers;
-        b.listensTo = k.bListens;
+        b.SetLayers(k.bLayers);
+        b.SetListensTo(k.bListens);
         Listen(*a, "a");
         Listen(b, "b");
-        a->transform().localPosition.x = 0.2f;
+        a->transform().SetLocalPosition({0.2f, a->transform().localPosition().y, a->transform().localPosition().z});
         FixedSteps(2);
         EXPECT_EQ(rt.physics().contactCount(), k.aHears || k.bHears ? 1u : 0u);
-        a->transform().localPosition.x = 3.0f;
+        a->transform().SetLocalPosition({3.0f, a->transform().localPosition().y, a->transform().localPosition().z});
         FixedSteps(1);
         const Lines both = {"enter b", "stay b", "exit b"}, none;
         EXPECT_EQ(Said("a"), k.aHears ? both : none);
@@ -453,12 +470,13 @@ TEST_F(PhysicsTriggers, LayersChooseWhichSidesHear) {
 TEST_F(PhysicsTriggers, ChangingLayersMidContactKeepsEntersAndExitsPaired) {
     BoxCollider& sensor = Sensor();
     BoxCollider& car = Car(0.0f);
-    car.listensTo = 0;
+    car.SetListensTo(0);
     FixedSteps(1);
-    car.listensTo = Collider::kAllLayers;  // too late for this contact
+    car.SetListensTo(Collider::kAllLayers);  // too late for this contact
     FixedSteps(1);
     EXPECT_EQ(Said("car"), Lines{});
-    sensor.listensTo = car.listensTo = 0;  // now neither listens: the pair parts
+    sensor.SetListensTo(0);
+    car.SetListensTo(0);  // now neither listens: the pair parts
     FixedSteps(1);
     EXPECT_EQ(Said("sensor"), (Lines{"enter car", "stay car", "exit car"}));
     EXPECT_EQ(Said("car"), Lines{});
@@ -473,12 +491,12 @@ TEST_F(PhysicsTriggers, ResizingAStillSensorEndsAndStartsContacts) {
     FixedSteps(2);
     EXPECT_EQ(Said("sensor"), (Lines{"enter ball", "stay ball"}));
     g_heard.clear();
-    sensor.size = glm::vec3(1.0f);
+    sensor.SetSize(glm::vec3(1.0f));
     FixedSteps(1);
     ASSERT_TRUE(sensor.bounds().Overlaps(ball.bounds()));
     EXPECT_EQ(Said("sensor"), (Lines{"exit ball"}));
     g_heard.clear();
-    sensor.size = glm::vec3(2.0f);
+    sensor.SetSize(glm::vec3(2.0f));
     FixedSteps(1);
     EXPECT_EQ(Said("sensor"), (Lines{"enter ball"}));
 }

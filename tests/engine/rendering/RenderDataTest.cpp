@@ -160,11 +160,11 @@ TEST(RenderWorldAnchor, PanelStaysOverItsWorldPointAsTheCameraMoves) {
     rt.RegisterScene(0, "s", [&](Scene& s) {
         camObj = &s.CreateObject("Main Camera");
         camObj->tag = "MainCamera";
-        camObj->transform.localPosition = {0, 20, -15};
+        camObj->transform.SetLocalPosition({0, 20, -15});
         camObj->transform.SetLocalEulerAngles({50, 0, 0});
         camObj->AddComponent<Camera>();
         target = &s.CreateObject("Station");
-        target->transform.localPosition = {4, 0, 3};
+        target->transform.SetLocalPosition({4, 0, 3});
         GameObject& canvas = CreateCanvas(s, "World");
         panel = &s.CreateObject("Panel", &canvas.transform);
         panel->AddComponent<RectTransform>()->sizeDelta = {200, 100};
@@ -176,7 +176,7 @@ TEST(RenderWorldAnchor, PanelStaysOverItsWorldPointAsTheCameraMoves) {
     rt.LoadScene(0);
     rt.Step(1.0f / 60);
     for (glm::vec3 camAt : {glm::vec3(0, 20, -15), glm::vec3(-6, 20, -9)}) {
-        camObj->transform.localPosition = camAt;
+        camObj->transform.SetLocalPosition(camAt);
         rt.Step(1.0f / 60);
         glm::vec3 want = Camera::main()->WorldToScreenPoint(glm::vec3(4, 3, 3));
         glm::vec3 at = panel->transform.position();
@@ -195,7 +195,7 @@ TEST(RenderWorldAnchor, OffsetFollowsTheCanvasThePanelIsUnderNow) {
     rt.RegisterScene(0, "s", [&](Scene& s) {
         GameObject& cam = s.CreateObject("Main Camera");
         cam.tag = "MainCamera";
-        cam.transform.localPosition = {0, 20, -15};
+        cam.transform.SetLocalPosition({0, 20, -15});
         cam.transform.SetLocalEulerAngles({50, 0, 0});
         cam.AddComponent<Camera>();
         target = &s.CreateObject("Station");

@@ -79,7 +79,7 @@ TEST_F(WalkwayFixture, AnEndPointPutsThePedestrianBackWithoutChangingWhereItHead
     build = [&](WalkwayFixture& f) {
         end = &f.Point({10, 0, 0}, true);
         back = &f.scene->CreateObject("Back");  // a plain place, not a point: nothing re-aims it
-        back->transform.localPosition = {0, 0, 6};
+        back->transform.SetLocalPosition({0, 0, 6});
         end->nextPoint = back;
         templ = &f.PedestrianTemplate();
     };

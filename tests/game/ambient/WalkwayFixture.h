@@ -30,11 +30,11 @@ struct WalkwayFixture : GameFixture {
     // A trigger point of a walkway, a small box on the ground as the game lays them.
     game::PedestriansNextPoint& Point(glm::vec3 at, bool endPoint = false) {
         engine::GameObject& go = scene->CreateObject("Point");
-        go.transform.localPosition = at;
+        go.transform.SetLocalPosition(at);
         auto* box = go.AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
-        box->size = glm::vec3(0.5f);
-        box->center = {0, 0.25f, 0};
+        box->SetTrigger(true);
+        box->SetSize(glm::vec3(0.5f));
+        box->SetCenter({0, 0.25f, 0});
         auto* p = go.AddComponent<game::PedestriansNextPoint>();
         p->isEndPoint = endPoint;
         return *p;
@@ -49,8 +49,8 @@ struct WalkwayFixture : GameFixture {
     engine::GameObject& PedestrianTemplate(const char* name = "Pedestrian_Test") {
         engine::GameObject& t = scene->CreateTemplate(name);
         auto* foot = t.AddComponent<engine::SphereCollider>();
-        foot->radius = 0.15f;
-        foot->center = {0, 0.2f, 0};
+        foot->SetRadius(0.15f);
+        foot->SetCenter({0, 0.2f, 0});
         t.AddComponent<engine::Rigidbody>();
         t.AddComponent<game::PedestrianMovement>();
         return t;
@@ -66,11 +66,11 @@ struct WalkwayFixture : GameFixture {
         auto* loop = scene->CreateObject("Loop").AddComponent<game::NpcWaypoints>();
         for (const glm::vec3& p : at) {
             engine::GameObject& go = scene->CreateObject("Pos");
-            go.transform.localPosition = p;
+            go.transform.SetLocalPosition(p);
             auto* box = go.AddComponent<engine::BoxCollider>();
-            box->isTrigger = true;
-            box->size = glm::vec3(0.5f);
-            box->center = {0, 0.25f, 0};
+            box->SetTrigger(true);
+            box->SetSize(glm::vec3(0.5f));
+            box->SetCenter({0, 0.25f, 0});
             go.AddComponent<game::GetWayPoint>()->waypointNumber = -1;  // numbered by the loop
             loop->stationWaypoints.waypoints.emplace_back(go);
         }
@@ -78,10 +78,10 @@ struct WalkwayFixture : GameFixture {
     }
     game::NpcCharacters& Staff(game::NpcWaypoints& loop, glm::vec3 at, int startIndex, float speed) {
         engine::GameObject& go = scene->CreateObject("Npc_Test");
-        go.transform.localPosition = at;
+        go.transform.SetLocalPosition(at);
         auto* foot = go.AddComponent<engine::SphereCollider>();
-        foot->radius = 0.15f;
-        foot->center = {0, 0.2f, 0};
+        foot->SetRadius(0.15f);
+        foot->SetCenter({0, 0.2f, 0});
         go.AddComponent<engine::Rigidbody>()->isKinematic = true;
         auto* npc = go.AddComponent<game::NpcCharacters>();
         npc->npcWaypoints = &loop;

@@ -135,14 +135,14 @@ TEST_F(CoinFlightTest, HidingTheHudLandsTheCoinsAtOnce) {
 TEST_F(CoinFlightTest, TheCounterPulsesAsCoinsLandAndSettlesAtItsSize) {
     OpenGame();
     engine::Transform& icon = coins().coinIcon->transform();
-    const glm::vec3 rest = icon.localScale;
+    const glm::vec3 rest = icon.localScale();
     ASSERT_TRUE(UntilPaid());
     float biggest = 0;
     ASSERT_TRUE(RunUntil([&] {
-        biggest = std::max(biggest, icon.localScale.x);
+        biggest = std::max(biggest, icon.localScale().x);
         return flyer().flying() == 0;
     }, 2));
     EXPECT_GT(biggest, rest.x * 1.1f);
     Run(0.5);
-    EXPECT_EQ(icon.localScale, rest);
+    EXPECT_EQ(icon.localScale(), rest);
 }

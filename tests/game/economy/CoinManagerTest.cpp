@@ -97,15 +97,15 @@ TEST_F(CoinManagerTest, PileFliesToTheIconAndVanishesThenRestsAgain) {
     cm->CountCoins();
     EXPECT_EQ(cm->pileOfCoins->playCount(), 1);
     Run(0.35);
-    EXPECT_GT(pile.transform.GetChild(0).localScale.x, 0.5f) << "pictures pop up first";
+    EXPECT_GT(pile.transform.GetChild(0).localScale().x, 0.5f) << "pictures pop up first";
     Run(1.8 + 0.1 * (n - 1) - 0.35 + 0.05);
     for (int i = 0; i < n; ++i) {
         engine::Transform& pic = pile.transform.GetChild(i);
-        EXPECT_NEAR(pic.localScale.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(pic.localScale().x, 0.0f, 1e-4f);
         EXPECT_NEAR(glm::distance(pic.position(), icon), 0.0f, 1e-2f);
     }
     Run(0.2);
-    EXPECT_FLOAT_EQ(cm->coinIcon->transform().localScale.x, 1.0f) << "the pulse ends at normal size";
+    EXPECT_FLOAT_EQ(cm->coinIcon->transform().localScale().x, 1.0f) << "the pulse ends at normal size";
 
     cm->ResetPos();
     EXPECT_EQ(pile.GetComponentInChildren<engine::RectTransform>() != nullptr, true);

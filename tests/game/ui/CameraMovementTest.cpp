@@ -49,11 +49,11 @@ struct CameraControl : GameFixture {
             engine::GameObject& bounds = s.CreateObject("CameraBounds");
             auto marker = [&](const char* name, glm::vec3 at) {
                 engine::GameObject& m = s.CreateObject(name, &bounds.transform);
-                m.transform.localPosition = at;
+                m.transform.SetLocalPosition(at);
                 return engine::Ref<engine::GameObject>(m);
             };
             rig = &s.CreateObject("CameraRig");
-            rig->transform.localPosition = {3, 7, 1};  // anywhere: the first frame moves it
+            rig->transform.SetLocalPosition({3, 7, 1});  // anywhere: the first frame moves it
             move = rig->AddComponent<CameraMovement>();
             move->camAtStart = kStart;
             move->minX = marker("minX", {b.lo.x, 0, 0});
@@ -237,37 +237,37 @@ TEST_F(CameraControl, DuringAConferenceTheCameraNeitherPansNorTouchesTheFlag) {
 
 TEST_F(CameraControl, SecondShakeStartsFromTheRestPosition) {
     Build();
-    glm::vec3 rest = cam->transform.localPosition;
+    glm::vec3 rest = cam->transform.localPosition();
     shake->Shake(1.0f, 0.5f);
     Frame();
     Frame();
-    ASSERT_NE(cam->transform.localPosition, rest);
+    ASSERT_NE(cam->transform.localPosition(), rest);
 
     shake->Shake(0.1f, 0.05f);
     EXPECT_EQ(shake->originalPos, rest);
     for (int i = 0; i < 20; ++i) {
-        glm::vec3 off = cam->transform.localPosition - rest;
+        glm::vec3 off = cam->transform.localPosition() - rest;
         EXPECT_LE(std::abs(off.x), 0.05f + 1e-6f);
         EXPECT_LE(std::abs(off.y), 0.05f + 1e-6f);
         EXPECT_EQ(off.z, 0.0f);
         Frame();
     }
-    EXPECT_EQ(cam->transform.localPosition, rest);
+    EXPECT_EQ(cam->transform.localPosition(), rest);
     EXPECT_FALSE(shake->cameraShakeCo);
 }
 
 TEST_F(CameraControl, ShortShakeDisplacesForAboutSixFramesAt60FpsThenRestores) {
     Build();
-    glm::vec3 rest = cam->transform.localPosition;
+    glm::vec3 rest = cam->transform.localPosition();
     shake->Shake(0.1f, 0.05f);
     int displaced = 0;
     for (int i = 0; i < 30; ++i) {
-        if (cam->transform.localPosition != rest) ++displaced;
+        if (cam->transform.localPosition() != rest) ++displaced;
         Frame();
     }
     EXPECT_GE(displaced, 5);
     EXPECT_LE(displaced, 7);
-    EXPECT_EQ(cam->transform.localPosition, rest);
+    EXPECT_EQ(cam->transform.localPosition(), rest);
     EXPECT_FALSE(shake->cameraShakeCo);
     EXPECT_EQ(RigPos(), kStart) << "the shake moves the camera, not the rig";
 }

@@ -149,7 +149,7 @@ TEST_F(EnvShopTest, APurchasePaysOnceClosesTheShopAndShowsTheItemAfterAMoment) {
     BuyEnvItems& it = item(i);
     ASSERT_TRUE(it.disableItem) << "content: an item with a placeholder";
     engine::Transform& camera = engine::Camera::main()->transform();
-    const glm::vec3 rest = camera.localPosition;
+    const glm::vec3 rest = camera.localPosition();
 
     ASSERT_TRUE(TapBuy(it));
     const double boughtAt = rt->time.time;
@@ -167,9 +167,9 @@ TEST_F(EnvShopTest, APurchasePaysOnceClosesTheShopAndShowsTheItemAfterAMoment) {
     EXPECT_NEAR(rt->time.time - boughtAt, game::BuyingManager::kFxDelay, 2 * kFrame);
     for (const auto& f : it.fx) EXPECT_TRUE(f->activeSelf());
     EXPECT_FALSE(it.gameObject().activeSelf());
-    EXPECT_NE(camera.localPosition, rest) << "the camera shakes";
+    EXPECT_NE(camera.localPosition(), rest) << "the camera shakes";
     Run(0.3);
-    EXPECT_EQ(camera.localPosition, rest);
+    EXPECT_EQ(camera.localPosition(), rest);
     EXPECT_EQ(rig(), it.moveCamPosTo) << "the shake leaves the rig where it was put";
     EXPECT_EQ(state().buyItemIndex.size(), 1u);
     EXPECT_EQ(state().totalDiamonds, 100 - it.diamondAmt);
