@@ -260,6 +260,7 @@ int RunWindow(const Options& options) {
         Game game(options);
         engine::Runtime& rt = game.runtime();
         game.device().log->Write(std::string("quality: ") + render::QualityName(renderer.quality()));
+        if (!win.note().empty()) game.device().log->Write(win.note());
         sound = render::audio::OpenAlAudio::Open(game.device().log);
         rt.audio = sound.get();
         bool drawing = true;

@@ -2,15 +2,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 #include "render/Gl.h"
 
 namespace render {
 
 GlWindow::~GlWindow() {
     if (lastFrame_) glDeleteSync(static_cast<GLsync>(lastFrame_));
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Close();
 }
 
 bool GlWindow::Open(const WindowOptions& o, std::string& error) {
@@ -19,7 +19,34 @@ bool GlWindow::Open(const WindowOptions& o, std::string& error) {
     // them instead of keeping the picture apart and copying it in whole every frame (see
     // Renderer::Init). GLX here offers neither that nor the age of a buffer. The
     // environment's SDL_VIDEO_X11_FORCE_EGL=0 still picks GLX.
+    const bool chosen = SDL_getenv(SDL_HINT_VIDEO_X11_FORCE_EGL) != nullptr;
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (OpenOnce(o, error)) return true;
+    // An X server whose EGL gives no GL ES 3 context may still give one through GLX, as
+    // the game opened before it asked for EGL.
+    const char* driver = sdlStarted_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (chosen || !driver || std::strcmp(driver, "x11") != 0) return false;
+    Close();
+    const std::string throughEgl = error;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    if (OpenOnce(o, error)) {
+        note_ = "window: through GLX, as EGL failed (" + throughEgl + ")";
+        return true;
+    }
+    error = throughEgl + "; through GLX: " + error;
+    return false;
+}
+
+void GlWindow::Close() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    context_ = nullptr;
+    window_ = nullptr;
+    sdlStarted_ = false;
+}
+
+bool GlWindow::OpenOnce(const WindowOptions& o, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("video: ") + SDL_GetError();
         return false;

@@ -23,6 +23,8 @@ public:
     GlWindow& operator=(const GlWindow&) = delete;
 
     bool Open(const WindowOptions& options, std::string& error);
+    // What the log should hear of how the window was opened, when it was not the usual way.
+    const std::string& note() const { return note_; }
     SDL_Window* sdl() const { return window_; }
     glm::ivec2 windowSize() const;
     glm::ivec2 drawableSize() const;
@@ -35,11 +37,14 @@ public:
     bool minimized() const;
 
 private:
+    bool OpenOnce(const WindowOptions& options, std::string& error);
+    void Close();
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool sdlStarted_ = false;
     bool vsync_ = false;
     void* lastFrame_ = nullptr;  // the fence after the last frame presented
+    std::string note_;
 };
 
 }  // namespace render
