@@ -220,18 +220,30 @@ void LowPassLoop(Buffer& b, float cutoffHz) {
 }
 
 // A feedback echo over a loop: what would ring past the end comes round at the start.
+// The echo of sample i is fed by sample i - d and its echo, run round the loop three
+// times so that the echoes over the seam settle. Taken as one run over the three rounds,
+// each step reads the step d before it, so rings of the delay's length stand in for a
+// second loop-long buffer.
 void EchoLoop(Buffer& b, float delaySeconds, float feedback, float mix) {
     const size_t d = b.At(delaySeconds);
     const size_t n = b.s.size();
     if (d == 0 || d >= n) return;
-    std::vector<float> wet(n, 0.0f);
-    for (int pass = 0; pass < 3; ++pass) {  // settles the echoes that run round the seam
+    // The echoes of the last d steps, and in the last round the dry samples under them,
+    // which the echoes d later still read once they have been mixed over.
+    std::vector<float> wet(d, 0.0f), dry(d, 0.0f);
+    for (size_t pass = 0; pass < 3; ++pass) {
+        const bool last = pass == 2;
         for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + n - d) % n;
-            wet[i] = (b.s[j] + wet[j]) * feedback;
+            const size_t k = (pass * n + i) % d;
+            const float source = last && i >= d ? dry[k] : b.s[(i + n - d) % n];
+            const float w = (source + wet[k]) * feedback;
+            wet[k] = w;
+            if (last) {
+                dry[k] = b.s[i];
+                b.s[i] += w * mix;
+            }
         }
     }
-    for (size_t i = 0; i < n; ++i) b.s[i] += wet[i] * mix;
 }
 
 // Eight bars at 80 beats a minute, Cmaj7 Am7 Fmaj7 G6 | Cmaj7 Em7 Fmaj7 G7: a slow pad,
@@ -292,23 +304,38 @@ std::vector<int16_t> Ambient() {
     const float seconds = 20.0f;
     const float fade = 1.0f;
     Buffer raw(seconds + fade, kLoopSampleRate);
-    Noise n{0xa3b1e7u};
-    float lo1 = 0, lo2 = 0, mid1 = 0, mid2 = 0;
-    const float aLo = 1.0f - std::exp(-kTau * 160.0f / raw.rate);
-    const float aMid = 1.0f - std::exp(-kTau * 700.0f / raw.rate);
-    std::vector<float> mid(raw.s.size());
-    for (size_t i = 0; i < raw.s.size(); ++i) {
-        float x = n.Next();
-        lo1 += (x - lo1) * aLo;
-        lo2 += (lo1 - lo2) * aLo;
-        mid1 += (x - mid1) * aMid;
-        mid2 += (mid1 - mid2) * aMid;
-        raw.s[i] = lo2 * 9.0f;
-        mid[i] = (mid2 - lo2) * 1.4f;
+    // Two bands of one noise: a low rumble and the brighter band over it.
+    struct Bands {
+        Noise n{0xa3b1e7u};
+        float lo1 = 0, lo2 = 0, mid1 = 0, mid2 = 0;
+        float aLo, aMid;
+        float low = 0, mid = 0;
+        explicit Bands(float rate)
+            : aLo(1.0f - std::exp(-kTau * 160.0f / rate)), aMid(1.0f - std::exp(-kTau * 700.0f / rate)) {}
+        void Next() {
+            float x = n.Next();
+            lo1 += (x - lo1) * aLo;
+            lo2 += (lo1 - lo2) * aLo;
+            mid1 += (x - mid1) * aMid;
+            mid2 += (mid1 - mid2) * aMid;
+            low = lo2 * 9.0f;
+            mid = (mid2 - lo2) * 1.4f;
+        }
+    };
+    const size_t len = static_cast<size_t>(seconds * raw.rate);
+    // The rumble is kept whole; of the brighter band only the extra second, as the loop
+    // below runs the same noise again for the rest: a loop-long buffer fewer.
+    std::vector<float> midTail(raw.s.size() - len);
+    {
+        Bands bands(raw.rate);
+        for (size_t i = 0; i < raw.s.size(); ++i) {
+            bands.Next();
+            raw.s[i] = bands.low;
+            if (i >= len) midTail[i - len] = bands.mid;
+        }
     }
     // The loop is written over the noise it is made of: sample i reads only i and len + i.
     Buffer& b = raw;
-    const size_t len = static_cast<size_t>(seconds * raw.rate);
     const size_t f = b.At(fade);
     // Cars going by: swells of the brighter band, each a few seconds long.
     const float passAt[] = {1.5f, 6.0f, 9.5f, 14.0f, 17.5f};
@@ -324,22 +351,24 @@ std::vector<int16_t> Ambient() {
         return s;
     };
     float sw = 0;
+    Bands bands(raw.rate);
     for (size_t i = 0; i < len; ++i) {
+        bands.Next();
         float t = static_cast<float>(i) / raw.rate;
         if (i % 32 == 0) sw = swell(t);  // seconds long: a step every 32 samples is inaudible
         // Slow breathing of the rumble, whole cycles per loop.
         float breathe = 0.8f + 0.12f * std::sin(kTau * 2.0f * t / seconds) + 0.08f * std::sin(kTau * 5.0f * t / seconds + 1.3f);
-        float hum = raw.s[i] * breathe, hiss = mid[i];
+        float hum = raw.s[i] * breathe, hiss = bands.mid;
         if (i < f) {
             // Equal-power crossfade of the extra second over the first.
             float u = static_cast<float>(i) / static_cast<float>(f);
             float in = std::sin(1.5707963f * u), out = std::cos(1.5707963f * u);
             hum = hum * in + raw.s[len + i] * breathe * out;
-            hiss = hiss * in + mid[len + i] * out;
+            hiss = hiss * in + midTail[i] * out;
         }
         b.s[i] = hum * (0.7f + 0.5f * sw) + hiss * 0.5f * sw;
     }
-    std::vector<float>().swap(mid);
+    std::vector<float>().swap(midTail);
     b.s.resize(len);
 
     // Birds: short falling and rising whistles in little runs, far off.
