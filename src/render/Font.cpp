@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -18,6 +24,46 @@ struct Font::Face {
     stbtt_fontinfo info;
 };
 
+// The face's file, which glyphs are baked from as they are first met. Mapped where that
+// can be done: only the few tables and outlines read are ever paged in, and they stay
+// clean pages of the file.
+struct Font::File {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    void* map = nullptr;
+    std::vector<unsigned char> copy;
+
+    ~File() {
+#ifndef __EMSCRIPTEN__
+        if (map) munmap(map, size);
+#endif
+    }
+    bool Open(const std::string& path) {
+#ifndef __EMSCRIPTEN__
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && st.st_size > 0) {
+                void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                if (m != MAP_FAILED) {
+                    map = m;
+                    size = static_cast<size_t>(st.st_size);
+                    data = static_cast<const unsigned char*>(m);
+                }
+            }
+            close(fd);
+            if (data) return true;
+        }
+#endif
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        copy.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        data = copy.data();
+        size = copy.size();
+        return true;
+    }
+};
+
 Font::Font() : face_(std::make_unique<Face>()) {}
 
 Font::~Font() {
@@ -25,13 +71,14 @@ Font::~Font() {
 }
 
 bool Font::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto file = std::make_unique<File>();
+    if (!file->Open(path)) {
         error = "cannot open font " + path;
         return false;
     }
-    fileData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!stbtt_InitFont(&face_->info, fileData_.data(), stbtt_GetFontOffsetForIndex(fileData_.data(), 0))) {
+    file_ = std::move(file);
+    if (file_->size < 12 ||
+        !stbtt_InitFont(&face_->info, file_->data, stbtt_GetFontOffsetForIndex(file_->data, 0))) {
         error = "not a TrueType font: " + path;
         return false;
     }
@@ -43,7 +90,7 @@ bool Font::Load(const std::string& path, std::string& error) {
     lineGap_ = static_cast<float>(g) * scale_;
     int x0, y0, x1, y1;
     capHeight_ = stbtt_GetCodepointBox(&face_->info, 'H', &x0, &y0, &x1, &y1) ? static_cast<float>(y1) * scale_ : ascent_ * 0.7f;
-    atlas_.assign(static_cast<size_t>(atlasSize_) * static_cast<size_t>(atlasSize_), 0);
+    atlas_.assign(static_cast<size_t>(kAtlasWidth) * static_cast<size_t>(atlasHeight_), 0);
     for (uint32_t c = 32; c < 127; ++c) Get(c);
     return true;
 }
@@ -60,12 +107,23 @@ bool Font::Bake(uint32_t codepoint, Glyph& out) {
         out.visible = false;  // a space
         return true;
     }
-    if (penX_ + w + 1 > atlasSize_) {
+    if (penX_ + w + 1 > kAtlasWidth) {
         penX_ = 1;
         penY_ += rowHeight_ + 1;
         rowHeight_ = 0;
     }
-    if (penY_ + h + 1 > atlasSize_) {
+    while (penY_ + h + 1 > atlasHeight_ && atlasHeight_ < kMaxAtlasHeight) {
+        // Twice the height: the rows kept where they are, the glyphs' coordinates halved
+        // (exactly, so they sample the same texels).
+        atlasHeight_ *= 2;
+        atlas_.resize(static_cast<size_t>(kAtlasWidth) * static_cast<size_t>(atlasHeight_), 0);
+        for (auto& [cp, g] : glyphs_) {
+            g.v0 *= 0.5f;
+            g.v1 *= 0.5f;
+        }
+        ++generation_;
+    }
+    if (penY_ + h + 1 > atlasHeight_) {
         // Full: start over; glyphs on screen are baked again as they are drawn.
         std::fill(atlas_.begin(), atlas_.end(), 0);
         glyphs_.clear();
@@ -74,18 +132,18 @@ bool Font::Bake(uint32_t codepoint, Glyph& out) {
         rowHeight_ = 0;
     }
     for (int y = 0; y < h; ++y) {
-        std::copy_n(sdf + y * w, w, atlas_.begin() + (penY_ + y) * atlasSize_ + penX_);
+        std::copy_n(sdf + y * w, w, atlas_.begin() + (penY_ + y) * kAtlasWidth + penX_);
     }
     stbtt_FreeSDF(sdf, nullptr);
-    float inv = 1.0f / static_cast<float>(atlasSize_);
+    const float du = 1.0f / static_cast<float>(kAtlasWidth), dv = 1.0f / static_cast<float>(atlasHeight_);
     out.x0 = static_cast<float>(xoff);
     out.x1 = static_cast<float>(xoff + w);
     out.y0 = static_cast<float>(-(yoff + h));
     out.y1 = static_cast<float>(-yoff);
-    out.u0 = static_cast<float>(penX_) * inv;
-    out.u1 = static_cast<float>(penX_ + w) * inv;
-    out.v0 = static_cast<float>(penY_) * inv;
-    out.v1 = static_cast<float>(penY_ + h) * inv;
+    out.u0 = static_cast<float>(penX_) * du;
+    out.u1 = static_cast<float>(penX_ + w) * du;
+    out.v0 = static_cast<float>(penY_) * dv;
+    out.v1 = static_cast<float>(penY_ + h) * dv;
     out.visible = true;
     penX_ += w + 1;
     rowHeight_ = std::max(rowHeight_, h);
@@ -122,7 +180,7 @@ GLuint Font::Texture() {
     if (dirty_) {
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize_, atlasSize_, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasWidth, atlasHeight_, 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.data());
         dirty_ = false;
     }
     return texture_;

@@ -12,7 +12,8 @@ namespace render {
 
 // One TrueType face as a signed-distance glyph atlas: glyphs are baked once at a base
 // size and stay sharp at any size on screen, with room for an outline. Glyphs outside
-// the ones baked up front are added the first time they are drawn.
+// the ones baked up front are added the first time they are drawn. The atlas starts as
+// a strip of the rows that hold them and grows by doubling its height as others come.
 class Font {
 public:
     static constexpr float kBaseSize = 48.0f;  // pixel height the atlas is baked at
@@ -43,18 +44,24 @@ public:
 
     // Uploads newly baked glyphs; call with a context current before drawing.
     GLuint Texture();
-    // Goes up each time the atlas fills and starts over, moving glyphs already handed out.
+    // Goes up each time the atlas grows, or fills and starts over, moving glyphs already
+    // handed out.
     uint64_t generation() const { return generation_; }
+    int atlasWidth() const { return kAtlasWidth; }
+    int atlasHeight() const { return atlasHeight_; }
 
 private:
     bool Bake(uint32_t codepoint, Glyph& out);
 
+    static constexpr int kAtlasWidth = 1024;
+    static constexpr int kMaxAtlasHeight = 1024;
     struct Face;
+    struct File;
     std::unique_ptr<Face> face_;
-    std::vector<uint8_t> fileData_;
+    std::unique_ptr<File> file_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
-    std::vector<uint8_t> atlas_;
-    int atlasSize_ = 1024;
+    std::vector<uint8_t> atlas_;  // one byte a texel, rows of kAtlasWidth
+    int atlasHeight_ = 256;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     bool dirty_ = true;
     uint64_t generation_ = 0;
