@@ -22,6 +22,7 @@ constexpr long long kBoxCost = 16384;
 
 void RedrawAreas::BeginFrame(int width, int height, uint64_t setting) {
     all_ = forgotten_ || width != width_ || height != height_ || setting != setting_;
+    moved_ = all_ && !forgotten_ && width == width_ && height == height_;
     forgotten_ = false;
     width_ = width;
     height_ = height;
@@ -74,6 +75,7 @@ void RedrawAreas::EndFrame() {
     Merge();
     if (static_cast<float>(area()) > kMaxShare * static_cast<float>(width_) * static_cast<float>(height_)) {
         all_ = true;
+        moved_ = true;
         boxes_.clear();
     }
 }

@@ -26,6 +26,9 @@ public:
 
     // This frame: everything, or exactly `boxes()` (maybe none).
     bool all() const { return all_; }
+    // Everything, because the setting changed or most of the window moved (not because
+    // the last frame was forgotten or the window's size changed): likely so again next frame.
+    bool moved() const { return moved_; }
     // Few boxes, each cut to the window; they may overlap.
     const std::vector<glm::ivec4>& boxes() const { return boxes_; }
     // Pixels inside the boxes, overlaps counted once per box.
@@ -48,6 +51,7 @@ private:
     uint64_t setting_ = 0;
     bool forgotten_ = true;
     bool all_ = true;
+    bool moved_ = false;
     std::vector<Drawn> now_, last_;
     std::vector<glm::ivec4> boxes_;
 };

@@ -251,6 +251,11 @@ void Renderer::Render(engine::Runtime& rt) {
 
     stats_ = FrameStats{};
     sprites_->drawCalls = 0;
+    // After a frame drawn whole for a reason that lasts (the view panning, a panel sliding
+    // in), another is likely: its clear goes to GL first, for a software rasteriser's
+    // threads to clear the window while this one lays out the interface and the scene.
+    // The frame is then drawn whole.
+    const bool clearedAhead = wholeLast_ && target == window && scene_->ClearAhead(target, w, h);
     // The interface first: its wholly opaque tiles go in before the scene, which is then
     // not shaded under them (not with samples: they would need resolving alike).
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -268,16 +273,24 @@ void Renderer::Render(engine::Runtime& rt) {
                           (inTarget || g_windowDrawnBy == this) && uiKept && uiKeptLast_;
     uiKeptLast_ = uiKept;
     bool partial = false;
+    // Drawn whole for a reason likely to hold next frame too: every frame is, or the
+    // interface is drawn straight (a panel sliding in), or the view or most of the window moved.
+    bool wholeAgain = !keepsPicture() || !uiKept;
     if (overLast && scene_->Describe(areas_)) {
         for (const glm::ivec4& r : ui_->ChangedRects()) areas_.AddChanged(r);
         areas_.EndFrame();
         partial = !areas_.all();
+        wholeAgain = wholeAgain || areas_.moved();
     } else {
         areas_.Forget();
         // Begun now, so that the next frame can compare with this one.
         if (keepsPicture() && drew && scene_->Describe(areas_)) areas_.EndFrame();
     }
     g_windowDrawnBy = this;
+    // Guessed wrong: drawn whole all the same, and not guessed for the next frame, which
+    // may then draw only what changes again.
+    const bool missed = clearedAhead && partial;
+    if (missed) partial = false;
     if (partial) {
         // Each box whole, as a full frame draws it; boxes that overlap draw the same pixels.
         glEnable(GL_SCISSOR_TEST);
@@ -294,6 +307,8 @@ void Renderer::Render(engine::Runtime& rt) {
         stats_.redrawnPixels = areas_.area();
         stats_.drawCalls += sprites_->drawCalls;
         stats_.underlaidTiles = ui_->underlaidTiles();
+        scene_->EndFrame();
+        wholeLast_ = false;
         return;
     }
     stats_.redrawnPixels = static_cast<long long>(w) * h;
@@ -322,6 +337,8 @@ void Renderer::Render(engine::Runtime& rt) {
     CopyKept(w, h);
     stats_.drawCalls += sprites_->drawCalls;
     stats_.underlaidTiles = ui_->underlaidTiles();
+    scene_->EndFrame();
+    wholeLast_ = drew && !missed && wholeAgain;
 }
 
 bool Renderer::EnsureKept(int w, int h) {

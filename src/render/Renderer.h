@@ -95,6 +95,7 @@ private:
     bool keepInTarget_ = false;  // else they are kept in `kept_` and copied in
     Target kept_;
     bool uiKeptLast_ = false;   // last frame's interface came from its kept pixels
+    bool wholeLast_ = false;    // last frame was drawn whole, and the next likely is too
     RedrawAreas areas_;
 };
 

@@ -829,6 +829,28 @@ void SceneRenderer::FlushPart() const {
     if (flushParts_) glFlush();
 }
 
+bool SceneRenderer::ClearAhead(GLuint target, int width, int height) {
+    clearedAhead_ = false;
+    // Only where parts are flushed as they go (a software rasteriser): a GPU gains nothing
+    // from the clear going first, and a tiling one would store its tiles at the flush.
+    if (!flushParts_) return false;
+    if (lastClear_.bits == 0 || aheadMissed_ || lastClear_.width != width || lastClear_.height != height) {
+        aheadMissed_ = false;  // guessed again after a frame without
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(lastClear_.colour.x, lastClear_.colour.y, lastClear_.colour.z, lastClear_.colour.w);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(lastClear_.bits);
+    glFlush();
+    ahead_ = lastClear_;
+    clearedAhead_ = true;
+    return true;
+}
+
 void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height, SpriteBatch& sprites, GLuint font,
                                FrameStats& stats, const std::function<bool()>* underlay) {
     const View view = ViewOf(cam);
@@ -847,8 +869,22 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (groundShadows_ ? GL_STENCIL_BUFFER_BIT : 0));
-    FlushPart();
+    Clear clear;
+    clear.colour = lawnAsClear ? glm::vec4(lawnColour, 1.0f) : glm::vec4(glm::vec3(cam.backgroundColor), 1.0f);
+    clear.bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (groundShadows_ ? GL_STENCIL_BUFFER_BIT : 0);
+    clear.width = width;
+    clear.height = height;
+    // Made ahead, with the same values, over the whole window (this is a whole frame: a
+    // box would have its scissor on).
+    const bool wasAhead = clearedAhead_ && !glIsEnabled(GL_SCISSOR_TEST);
+    const bool done = wasAhead && clear == ahead_;
+    if (clearedAhead_) aheadMissed_ = !done;
+    clearedAhead_ = false;
+    if (!done) {
+        glClear(clear.bits);
+        FlushPart();
+    }
+    if (!glIsEnabled(GL_SCISSOR_TEST)) lastClear_ = clear;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The view flips X so the world is not mirrored on screen; that flips winding too.

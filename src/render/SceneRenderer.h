@@ -68,6 +68,15 @@ public:
     // starts on a frame only when flushed, so its threads then fill the first parts while
     // this thread still submits the rest; a tiling GPU would store its tiles at each flush.
     void SetFlushParts(bool on) { flushParts_ = on; }
+    // Before this frame's Begin: clears `target` as the last frame drawn whole cleared it,
+    // and flushes, so that a software rasteriser's threads clear the window's memory while
+    // this thread lays out the frame. The first camera drawn whole after it, when its clear
+    // would be the same, leaves its own out. False (nothing done) when there is no such
+    // last frame, or guessing missed the last time, or parts are not flushed as they go.
+    // The target's pixels are gone: the frame must be drawn whole.
+    bool ClearAhead(GLuint target, int width, int height);
+    // At the end of a frame: a clear made ahead and not used is not used in the next.
+    void EndFrame() { clearedAhead_ = false; }
 
 private:
     struct Instance {
@@ -164,6 +173,17 @@ private:
     bool groundShadows_ = false;
     bool flushParts_ = false;
     void FlushPart() const;
+    // The clear of the last camera drawn whole (colour, with or without stencil), and
+    // whether one was made ahead for this frame, and whether the last such one was used.
+    struct Clear {
+        glm::vec4 colour{0.0f};
+        GLbitfield bits = 0;
+        int width = 0, height = 0;
+        bool operator==(const Clear& o) const { return colour == o.colour && bits == o.bits && width == o.width && height == o.height; }
+    };
+    Clear lastClear_;
+    bool clearedAhead_ = false, aheadMissed_ = false;
+    Clear ahead_;
 
     // Per frame.
     std::vector<std::vector<Instance>> byBatch_;  // index mesh * kMaxSub + sub

@@ -58,17 +58,26 @@ TEST(RedrawAreas, WhatMovedIsRedrawnWhereItWasAndWhereItIs) {
 
 TEST(RedrawAreas, ANewSettingSizeOrForgettingRedrawsEverything) {
     const Thing car{1, {10, 10, 40, 30}};
-    EXPECT_TRUE(TwoFrames({car}, {car}, 8).all());
-    EXPECT_TRUE(TwoFrames({car}, {car}, 7, 600, 960).all());
-    // Most of the window changing: drawn whole.
-    EXPECT_TRUE(TwoFrames({car}, {car, {2, {0, 0, 540, 700}}}).all());
+    // A new setting (the view panning) or most of the window changing is movement, which
+    // the next frame likely draws whole too; a new size or a forgotten frame is not.
+    const RedrawAreas setting = TwoFrames({car}, {car}, 8);
+    EXPECT_TRUE(setting.all());
+    EXPECT_TRUE(setting.moved());
+    const RedrawAreas size = TwoFrames({car}, {car}, 7, 600, 960);
+    EXPECT_TRUE(size.all());
+    EXPECT_FALSE(size.moved());
+    const RedrawAreas most = TwoFrames({car}, {car, {2, {0, 0, 540, 700}}});
+    EXPECT_TRUE(most.all());
+    EXPECT_TRUE(most.moved());
+    EXPECT_FALSE(TwoFrames({car}, {{2, {0, 0, 100, 100}}}).moved());
 
     RedrawAreas a = TwoFrames({car}, {car});
     a.Forget();
-    a.BeginFrame(540, 960, 7);
+    a.BeginFrame(540, 960, 8);
     a.Add(car.print, car.box);
     a.EndFrame();
     EXPECT_TRUE(a.all());
+    EXPECT_FALSE(a.moved());
 }
 
 TEST(RedrawAreas, ManyBoxesBecomeAFewThatHoldThemAll) {
