@@ -106,6 +106,7 @@ private:
     // This frame's: laid out in Prepare, drawn in Finish.
     bool cached_ = false;     // drawn from the kept pixels
     bool underlaid_ = false;  // its opaque tiles went under the scene
+    bool mostLast_ = false;   // most of last frame's tiles changed
     glm::mat4 proj_{1.0f};
     GLuint fontTexture_ = 0;
     UiTiles tiles_;
