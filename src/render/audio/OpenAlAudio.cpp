@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
+#include <AL/efx.h>
+#endif
 #include <chrono>
 #include <system_error>
 #include <fcntl.h>
@@ -37,7 +40,15 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(platform::Log* log) {
         if (log) log->Write("audio: no output device, running silent");
         return nullptr;
     }
+#ifndef __EMSCRIPTEN__
+    // No effect slots are ever made, so no voice needs sends to them: OpenAL Soft keeps
+    // each of its 256 voices' send state whether used or not (0.7 MB for its default two).
+    const ALCint noSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, noSends);
+    if (!context) context = alcCreateContext(device, nullptr);
+#else
     ALCcontext* context = alcCreateContext(device, nullptr);
+#endif
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
