@@ -497,11 +497,11 @@ void UiRenderer::Prepare(engine::Runtime& rt, int width, int height, GLuint targ
         tiles_.EndFrame();
         // Nearly all of it moving (a panel sliding in, a list scrolled): keeping it would
         // cost its drawing and laying it over as well. Drawn straight instead while that
-        // goes on; it is kept again once it settles. A single such frame (the very first,
-        // a new screen) is kept all the same: drawing straight into the window has the
-        // driver build each of the interface's programs once more for it (a few MB on a
-        // software rasteriser), and a window that only ever changes a frame at a time
-        // never needs them.
+        // goes on; it is kept again once it settles. A single such frame (a new screen)
+        // is kept all the same: drawing straight into the window has the driver build
+        // each of the interface's programs once more for it (a few MB on a software
+        // rasteriser), and a window that only ever changes a frame at a time never needs
+        // them (but for the very first frame's few, see mostLast_).
         const bool most = tiles_.changedCount() * 4 > tiles_.coveredCount() * 3;
         if (most && mostLast_) {
             tiles_.Invalidate();
@@ -509,8 +509,8 @@ void UiRenderer::Prepare(engine::Runtime& rt, int width, int height, GLuint targ
         }
         mostLast_ = most;
     }
-    // Made on the first frame that keeps anything; a new texture holds nothing, so that
-    // frame must draw it all.
+    // Made on the first frame that keeps anything (the very first draws straight, so the
+    // window shows sooner); a new texture holds nothing, so that frame must draw it all.
     if (cached) {
         fresh_ = false;
         if (!EnsureCache()) {

@@ -106,7 +106,9 @@ private:
     // This frame's: laid out in Prepare, drawn in Finish.
     bool cached_ = false;     // drawn from the kept pixels
     bool underlaid_ = false;  // its opaque tiles went under the scene
-    bool mostLast_ = false;   // most of last frame's tiles changed
+    // Most of last frame's tiles changed. So it is taken before the first frame, which is
+    // then drawn straight: the window shows sooner without the kept texture's set-up.
+    bool mostLast_ = true;
     glm::mat4 proj_{1.0f};
     GLuint fontTexture_ = 0;
     UiTiles tiles_;
