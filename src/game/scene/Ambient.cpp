@@ -95,7 +95,9 @@ engine::GameObject& PedestrianTemplate(engine::Scene& scene, const json& c) {
     move->rb = engine::Ref<engine::Rigidbody>(body);
 
     auto* d = root.AddComponent<PedestrianDetails>();
-    engine::Transform& t = root.transform;
+    // Its parts hang under one object of their own: every step's move marks the walker's
+    // subtree stale, and one child to look at is cheaper than a dozen.
+    engine::Transform& t = scene.CreateObject("Figure", &root.transform).transform;
     d->head = engine::Ref<engine::GameObject>(Group(scene, "Head", c.value("head", json::array()), t));
     d->eyes = engine::Ref<engine::GameObject>(Group(scene, "Eyes", c.value("eyes", json::array()), t));
     d->boy = engine::Ref<FigureRenderer>(&Renderer(scene, "Boy", c.value("boy", json::array()), t));
