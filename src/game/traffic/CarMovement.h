@@ -79,6 +79,10 @@ private:
 // Car bodies are on a collision layer of their own, so that volumes with code for cars alone
 // (a car's front sensor, the route points, the pump slots) are never paired with the rest.
 constexpr uint32_t kCarLayer = 2;
+// The cars' front sensors have a layer of their own: the car bodies they touch listen to
+// the first layer alone (the route points and road ends) and have no code for a sensor, so
+// a queue's contacts call only the sensor's side.
+constexpr uint32_t kSensorLayer = 16;
 
 // True for the body of a car: cars are known by "Car_" in their names. Inline, and a plain
 // loop rather than a library search: it runs for every contact a car's sensor has, every
