@@ -95,12 +95,20 @@ const engine::Ref<CarMovement>* OtherCar(engine::Collider& other) {
 
 }  // namespace
 
+CarMovement* CarStopByPointCol::Car() {
+    if (own_.car && carObj.address() == own_.car && own_.hierarchy == engine::Transform::hierarchyChanges()) return own_.car;
+    CarMovement* car = carObj.get();
+    own_.car = car && transform().IsChildOf(car->transform()) ? car : nullptr;
+    own_.hierarchy = engine::Transform::hierarchyChanges();
+    return car;
+}
+
 void CarStopByPointCol::Start() {
     if (!carObj) carObj = engine::Ref<CarMovement>(gameObject().GetComponentInParent<CarMovement>());
 }
 
 void CarStopByPointCol::Update() {
-    CarMovement* car = carObj.get();
+    CarMovement* car = Car();
     if (!car || !waiting || car->moveOutTime >= CarMovement::kReleaseAfterSeconds) return;
     // Cars with no slot yet never count held time.
     if (CarSpawner::Insatnce->InQueue(car)) return;
@@ -126,7 +134,7 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
 void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     // Called every step for every collider the sensor touches, most of them not cars: the
     // cheap tests go first, its own flags before the other collider is looked at.
-    CarMovement* car = carObj.get();
+    CarMovement* car = Car();
     if (!car || inTraffic || car->removeOnTap) return;
     const engine::Ref<CarMovement>* seen = OtherCar(other);
     CarMovement* ahead = seen ? seen->get() : nullptr;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Component.h"
 
 namespace game {
@@ -25,6 +27,20 @@ public:
     void RemapRefs(const engine::RefMap& m) override { carObj.Remap(m); }
 
 private:
+    // `carObj`'s car. While the handle points at the car this sensor hangs under (as the game
+    // builds them) and no object has changed parents since that was seen, the car lives as
+    // long as the sensor, which goes with it: a step needs no look at the handle's count (a
+    // cache miss a contact). A copy starts with none.
+    struct OwnCar {
+        OwnCar() = default;
+        OwnCar(const OwnCar&) {}
+        OwnCar& operator=(const OwnCar&) { return *this; }
+        CarMovement* car = nullptr;
+        uint64_t hierarchy = 0;
+    };
+    OwnCar own_;
+    CarMovement* Car();
+
     engine::Routine DriveOnCo();
     // Flags a jam on both sensors when the car ahead is held by this one; says whether.
     bool HoldEachOther(CarMovement& car, CarMovement& ahead);
