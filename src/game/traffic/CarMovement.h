@@ -74,6 +74,21 @@ private:
         bool parentKnown = false;  // `parent` was read for these values
     };
     IconFacing iconFacing_;
+    // The body `rb` and the icon `stationIcon` were last seen to point at, when they are the
+    // car's own (the body on its object, the icon under it, as the game builds them) and no
+    // object has changed parents since: they then live as long as the car, and a frame needs
+    // no look at the handles' counts (a cache miss each, every car). A copy starts with none.
+    struct Own {
+        Own() = default;
+        Own(const Own&) {}
+        Own& operator=(const Own&) { return *this; }
+        engine::Rigidbody* body = nullptr;
+        engine::GameObject* icon = nullptr;
+        uint64_t iconHierarchy = 0;
+    };
+    Own own_;
+    engine::Rigidbody* Body();
+    engine::GameObject* Icon();
 };
 
 // Car bodies are on a collision layer of their own, so that volumes with code for cars alone
