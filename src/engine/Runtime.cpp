@@ -321,17 +321,7 @@ void Runtime::ForEachInPhase(int phase, F&& f) {
     // goes into the phase's own scratch list, which keeps its capacity from frame to frame.
     std::vector<Component*>& list = phaseScratch_[phase];
     list.assign(phaseLists_[phase].begin(), phaseLists_[phase].end());
-    // The components lie all over the heap and each is a cache miss: the next few are asked
-    // for ahead, while this one runs, instead of one by one as the loop reaches them.
-    constexpr size_t kAhead = 4;
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            const Component* ahead = list[i + kAhead];
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(&ahead->live_);
-        }
-        Component* c = list[i];
+    for (Component* c : list) {
         if (c->live_ && !c->destroyed_ && c->started_) f(*c);
     }
 }
