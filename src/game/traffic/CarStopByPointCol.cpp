@@ -83,7 +83,8 @@ private:
 CarBodies g_carBodies;
 
 // A handle to the car of another collider, if it is one, or null. The handle is the
-// table's: the car's own `waitingForCar` copies it instead of making one anew.
+// table's, good until the next look-up: the car's own `waitingForCar` copies it instead of
+// making one anew.
 const engine::Ref<CarMovement>* OtherCar(engine::Collider& other) {
     if (const engine::Ref<CarMovement>* known = g_carBodies.Find(&other)) return known;
     const engine::GameObject& go = other.gameObject();
