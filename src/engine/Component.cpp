@@ -5,10 +5,6 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform; }
-
-bool Component::isActiveAndEnabled() const { return live_; }
-
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;

@@ -25,12 +25,14 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    // Inline (defined in GameObject.h): the frame's code asks for it thousands of times.
+    inline Transform& transform() const;
     bool hasOwner() const { return owner_ != nullptr; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
-    bool isActiveAndEnabled() const;
+    // Inline: the physics asks it before every trigger call.
+    bool isActiveAndEnabled() const { return live_; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+inline Transform& Component::transform() const { return owner_->transform; }
+
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);

@@ -44,7 +44,9 @@ engine::GameObject* GeneratePedestrians::DrawStartPoint() const {
 }
 
 void GeneratePedestrians::MakePedestrian(engine::GameObject& at) {
-    engine::GameObject& copy = engine::Runtime::Current().Instantiate(*pedestrianTemplate, &transform());
+    // At the top of the scene, not under the generator: a walker that has no parent reads its
+    // place and heading as they are, and a step moves it without a parent's matrix.
+    engine::GameObject& copy = engine::Runtime::Current().Instantiate(*pedestrianTemplate);
     copy.transform.SetPosition(at.transform.position());
     pedestrians.emplace_back(copy.GetComponent<PedestrianMovement>());
     mostWalking = std::max(mostWalking, static_cast<int>(PedestrianMovement::Walking().size()));

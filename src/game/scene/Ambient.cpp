@@ -95,7 +95,9 @@ engine::GameObject& PedestrianTemplate(engine::Scene& scene, const json& c) {
     move->rb = engine::Ref<engine::Rigidbody>(body);
 
     auto* d = root.AddComponent<PedestrianDetails>();
-    engine::Transform& t = root.transform;
+    // Its parts hang under one object of their own: every step's move marks the walker's
+    // subtree stale, and one child to look at is cheaper than a dozen.
+    engine::Transform& t = scene.CreateObject("Figure", &root.transform).transform;
     d->head = engine::Ref<engine::GameObject>(Group(scene, "Head", c.value("head", json::array()), t));
     d->eyes = engine::Ref<engine::GameObject>(Group(scene, "Eyes", c.value("eyes", json::array()), t));
     d->boy = engine::Ref<FigureRenderer>(&Renderer(scene, "Boy", c.value("boy", json::array()), t));
@@ -111,15 +113,16 @@ engine::GameObject& PedestrianTemplate(engine::Scene& scene, const json& c) {
 }
 
 // A walkway: a chain of trigger points. With "jumpBack" its last point puts walkers back
-// at the first; without, the last leads on to the first and the walkway is a ring.
-void Walkway(engine::Scene& scene, const json& w, engine::Transform& parent, GeneratePedestrians& generator) {
+// at the first; without, the last leads on to the first and the walkway is a ring. The
+// points stand at the top of the scene, under no group: every walker reads where its point
+// is every frame, and a point with no parent has its place as it is.
+void Walkway(engine::Scene& scene, const json& w, GeneratePedestrians& generator) {
     // Prefixed: other builders look scene objects up by name ("Pavement" is the slab's).
     const std::string name = "Walkway_" + w.value("name", std::string("Path"));
-    engine::GameObject& group = scene.CreateObject(name, &parent);
     std::vector<PedestriansNextPoint*> points;
     for (const json& p : w.value("points", json::array())) {
         engine::BoxCollider& box =
-            props::Volume(scene, name + "_" + std::to_string(points.size()), Point(p), kPointSize, &group.transform);
+            props::Volume(scene, name + "_" + std::to_string(points.size()), Point(p), kPointSize, nullptr);
         box.SetCenter({0, kPointSize.y * 0.5f, 0});
         points.push_back(box.gameObject().AddComponent<PedestriansNextPoint>());
         box.SetListensTo(kWalkerLayer);  // it acts on walkers only (the cars still hear it)
@@ -151,8 +154,7 @@ void Pedestrians(engine::Scene& scene, const json& c) {
     g->hairM = Colours(p.value("hairM", json::array()));
     g->pedestrianTemplate = engine::Ref<engine::GameObject>(PedestrianTemplate(scene, p.value("figure", json::object())));
 
-    engine::GameObject& walkways = scene.CreateObject("Walkways");
-    for (const json& w : c.value("walkways", json::array())) Walkway(scene, w, walkways.transform, *g);
+    for (const json& w : c.value("walkways", json::array())) Walkway(scene, w, *g);
 }
 
 std::vector<StationManager*> StationsInOrder(engine::Scene& scene) {

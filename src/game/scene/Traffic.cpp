@@ -64,6 +64,7 @@ CarMovement& CarTemplate(engine::Scene& scene, const json& c, const json& all) {
     // The front sensor carries its own body, so its contacts are its own and not the car's.
     engine::BoxCollider& sensorBox = props::Volume(scene, "Sensor", {0, 0.9f, kBody.z * scale.z * 0.5f + 0.9f},
                                                    {1.6f, 1.0f, 1.6f}, &car.transform);
+    sensorBox.SetLayers(kSensorLayer);
     sensorBox.SetListensTo(kCarLayer);
     auto* sensorBody = sensorBox.gameObject().AddComponent<engine::Rigidbody>();
     sensorBody->isKinematic = true;

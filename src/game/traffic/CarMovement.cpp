@@ -35,15 +35,33 @@ void CarMovement::Start() {
     engine::SetActive(cleanFX, false);
 }
 
+engine::Rigidbody* CarMovement::Body() {
+    if (own_.body && rb.address() == own_.body) return own_.body;
+    engine::Rigidbody* body = rb.get();
+    own_.body = body && &body->gameObject() == &gameObject() ? body : nullptr;
+    return body;
+}
+
+engine::GameObject* CarMovement::Icon() {
+    if (own_.icon && stationIcon.address() == own_.icon && own_.iconHierarchy == engine::Transform::hierarchyChanges()) {
+        return own_.icon;
+    }
+    engine::GameObject* icon = stationIcon.get();
+    own_.icon = icon && icon->transform.IsChildOf(transform()) ? icon : nullptr;
+    own_.iconHierarchy = engine::Transform::hierarchyChanges();
+    return icon;
+}
+
 void CarMovement::FixedUpdate() {
-    if (rb) rb->velocity = transform().forward() * speedToMove;
+    if (engine::Rigidbody* body = Body()) body->velocity = transform().forward() * speedToMove;
 }
 
 void CarMovement::Update() {
-    if (stationIcon && stationIcon->activeSelf()) {
+    engine::GameObject* iconObject = Icon();
+    if (iconObject && iconObject->activeSelf()) {
         // The icon faces away from the camera, so its face is seen square on.
         if (engine::Camera* cam = engine::Camera::main()) {
-            engine::Transform& icon = stationIcon->transform;
+            engine::Transform& icon = iconObject->transform;
             const glm::vec3 at = icon.position(), eye = cam->transform().position();
             // The turn it takes is made from these and its parent's world rotation alone: a
             // car standing in a queue would make the same one again every frame. A moving

@@ -74,11 +74,30 @@ private:
         bool parentKnown = false;  // `parent` was read for these values
     };
     IconFacing iconFacing_;
+    // The body `rb` and the icon `stationIcon` were last seen to point at, when they are the
+    // car's own (the body on its object, the icon under it, as the game builds them) and no
+    // object has changed parents since: they then live as long as the car, and a frame needs
+    // no look at the handles' counts (a cache miss each, every car). A copy starts with none.
+    struct Own {
+        Own() = default;
+        Own(const Own&) {}
+        Own& operator=(const Own&) { return *this; }
+        engine::Rigidbody* body = nullptr;
+        engine::GameObject* icon = nullptr;
+        uint64_t iconHierarchy = 0;
+    };
+    Own own_;
+    engine::Rigidbody* Body();
+    engine::GameObject* Icon();
 };
 
 // Car bodies are on a collision layer of their own, so that volumes with code for cars alone
 // (a car's front sensor, the route points, the pump slots) are never paired with the rest.
 constexpr uint32_t kCarLayer = 2;
+// The cars' front sensors have a layer of their own: the car bodies they touch listen to
+// the first layer alone (the route points and road ends) and have no code for a sensor, so
+// a queue's contacts call only the sensor's side.
+constexpr uint32_t kSensorLayer = 16;
 
 // True for the body of a car: cars are known by "Car_" in their names. Inline, and a plain
 // loop rather than a library search: it runs for every contact a car's sensor has, every

@@ -1,5 +1,8 @@
 #include "game/traffic/CarStopByPointCol.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -12,23 +15,93 @@
 
 namespace game {
 
-const engine::Ref<CarMovement>* CarStopByPointCol::OtherCar(engine::Collider& other) {
-    const engine::GameObject& go = other.gameObject();
-    // A car still alive has its object still alive, so an object at the same address is
-    // that car's (a car it found by its name), and the first CarMovement of an object stays
-    // the first (components are only ever added): a car it keeps needs no look at the
-    // other object's name or components.
-    for (const SeenCar& s : seen_.slot) {
-        if (s.object == &go && s.car) return &s.car;
+namespace {
+
+// The car of every car body a sensor has met, by the body's collider, shared by all the
+// sensors. In a pile of cars a sensor touches more of them than a short list of its own
+// would keep, and a look-up here reads neither the other collider nor its object (each a
+// cache miss a contact).
+//
+// An entry holds while its car lives: a collider goes only with its object, and with it
+// the car, so while the car lives the collider at that address is the one it was found
+// for. Entries of cars gone stay until their slot is taken again or the table is made
+// anew; none is ever removed, so a search runs until its key or an empty slot.
+class CarBodies {
+public:
+    const engine::Ref<CarMovement>* Find(const engine::Collider* key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.key == key) return s.car ? &s.car : nullptr;
+            if (!s.key) return nullptr;
+        }
     }
+    const engine::Ref<CarMovement>* Add(const engine::Collider* key, CarMovement& car) {
+        if (2 * (used_ + 1) > slots_.size()) Remake();
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.key != key && s.key) continue;
+            if (!s.key) ++used_;
+            s.key = key;
+            s.car = engine::Ref<CarMovement>(&car);
+            return &s.car;
+        }
+    }
+
+private:
+    struct Slot {
+        const engine::Collider* key = nullptr;
+        engine::Ref<CarMovement> car;
+    };
+    size_t Home(const engine::Collider* key) const {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
+    }
+    // Keeps the entries of cars still alive, in a table at least four times their number.
+    void Remake() {
+        std::vector<Slot> old = std::move(slots_);
+        size_t live = 0;
+        for (const Slot& s : old) live += s.key && s.car;
+        int bits = 8;
+        while ((size_t{1} << bits) < 4 * (live + 1)) ++bits;
+        slots_.assign(size_t{1} << bits, Slot{});
+        mask_ = slots_.size() - 1;
+        shift_ = 64 - bits;
+        used_ = 0;
+        for (Slot& s : old) {
+            if (!s.key || !s.car) continue;
+            size_t i = Home(s.key);
+            while (slots_[i].key) i = (i + 1) & mask_;
+            slots_[i] = std::move(s);
+            ++used_;
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, used_ = 0;
+    int shift_ = 64;
+};
+
+CarBodies g_carBodies;
+
+// A handle to the car of another collider, if it is one, or null. The handle is the
+// table's, good until the next look-up: the car's own `waitingForCar` copies it instead of
+// making one anew.
+const engine::Ref<CarMovement>* OtherCar(engine::Collider& other) {
+    if (const engine::Ref<CarMovement>* known = g_carBodies.Find(&other)) return known;
+    const engine::GameObject& go = other.gameObject();
     if (!IsCar(go)) return nullptr;
     CarMovement* car = go.GetComponent<CarMovement>();
     if (!car) return nullptr;
-    SeenCar& s = seen_.slot[seen_.next];
-    s.object = &go;
-    s.car = engine::Ref<CarMovement>(car);
-    seen_.next = (seen_.next + 1) % SeenCars::kSize;
-    return &s.car;
+    return g_carBodies.Add(&other, *car);
+}
+
+}  // namespace
+
+CarMovement* CarStopByPointCol::Car() {
+    if (own_.car && carObj.address() == own_.car && own_.hierarchy == engine::Transform::hierarchyChanges()) return own_.car;
+    CarMovement* car = carObj.get();
+    own_.car = car && transform().IsChildOf(car->transform()) ? car : nullptr;
+    own_.hierarchy = engine::Transform::hierarchyChanges();
+    return car;
 }
 
 void CarStopByPointCol::Start() {
@@ -36,7 +109,7 @@ void CarStopByPointCol::Start() {
 }
 
 void CarStopByPointCol::Update() {
-    CarMovement* car = carObj.get();
+    CarMovement* car = Car();
     if (!car || !waiting || car->moveOutTime >= CarMovement::kReleaseAfterSeconds) return;
     // Cars with no slot yet never count held time.
     if (CarSpawner::Insatnce->InQueue(car)) return;
@@ -62,7 +135,7 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
 void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     // Called every step for every collider the sensor touches, most of them not cars: the
     // cheap tests go first, its own flags before the other collider is looked at.
-    CarMovement* car = carObj.get();
+    CarMovement* car = Car();
     if (!car || inTraffic || car->removeOnTap) return;
     const engine::Ref<CarMovement>* seen = OtherCar(other);
     CarMovement* ahead = seen ? seen->get() : nullptr;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Component.h"
 
 namespace game {
@@ -25,24 +27,19 @@ public:
     void RemapRefs(const engine::RefMap& m) override { carObj.Remap(m); }
 
 private:
-    // A handle to the car of another collider, if it is one, or null. A sensor touches the
-    // same few cars every step while it waits, so it keeps the last ones it found (and a
-    // handle to each, which the car's own `waitingForCar` copies instead of making one anew)
-    // instead of searching their components each time; a copy starts with none.
-    const engine::Ref<CarMovement>* OtherCar(engine::Collider& other);
-    struct SeenCar {
-        const engine::GameObject* object = nullptr;
-        engine::Ref<CarMovement> car;
+    // `carObj`'s car. While the handle points at the car this sensor hangs under (as the game
+    // builds them) and no object has changed parents since that was seen, the car lives as
+    // long as the sensor, which goes with it: a step needs no look at the handle's count (a
+    // cache miss a contact). A copy starts with none.
+    struct OwnCar {
+        OwnCar() = default;
+        OwnCar(const OwnCar&) {}
+        OwnCar& operator=(const OwnCar&) { return *this; }
+        CarMovement* car = nullptr;
+        uint64_t hierarchy = 0;
     };
-    struct SeenCars {
-        SeenCars() = default;
-        SeenCars(const SeenCars&) {}
-        SeenCars& operator=(const SeenCars&) { return *this; }
-        static constexpr size_t kSize = 8;
-        SeenCar slot[kSize];
-        size_t next = 0;  // the slot the next new car takes
-    };
-    SeenCars seen_;
+    OwnCar own_;
+    CarMovement* Car();
 
     engine::Routine DriveOnCo();
     // Flags a jam on both sensors when the car ahead is held by this one; says whether.

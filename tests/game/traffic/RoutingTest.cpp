@@ -185,3 +185,21 @@ TEST(CarNames, ACarIsKnownByItsMarkAnywhereInTheName) {
     };
     for (const auto& [name, car] : cases) EXPECT_EQ(game::IsCar(engine::GameObject(name)), car) << name;
 }
+
+TEST_F(SiteFixture, ASensorHoldsForEachNewCarAheadOfTheHundredsThatComeAndGo) {
+    // A run sends thousands of cars past each other, and a new car's body mostly takes the
+    // memory of one just destroyed (glibc gives it back every time here): each car put ahead is the one the
+    // sensor holds for, never read as the car gone.
+    OpenGame();
+    auto& back = PlaceCar({-3.2f, 0, -6}, 90);
+    back.carSpeed = 0;  // it stays where it is when let go
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE("car ahead " + std::to_string(i));
+        auto& front = PlaceCar({0.5f, 0, -6}, 90);
+        front.carSpeed = 0;
+        ASSERT_TRUE(RunUntil([&] { return back.waitingForCar == &front; }, 1));
+        rt->Destroy(front.gameObject());
+        Frame();
+        ASSERT_FALSE(back.waitingForCar);
+    }
+}
