@@ -12,7 +12,9 @@
 namespace engine {
 
 namespace {
-constexpr uint32_t kTrigger = 1, kBody = 2;
+// kChanged: the collider is not as it was at the last step (or that step's search is
+// no guide), so its pairs are looked at again.
+constexpr uint32_t kTrigger = 1, kBody = 2, kChanged = 4;
 }
 
 GameObject* RaycastHit::gameObject() const {
@@ -131,8 +133,9 @@ void PhysicsWorld::Move(float dt) {
 // Called for every pair the sweep meets, which most fail at once.
 [[gnu::always_inline]] inline bool PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f,
                                                       const Proxy& q) {
-    // A pair needs a trigger on some side and a body on some side.
-    if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
+    // A pair needs a trigger on some side and a body on some side; one of two unchanged
+    // colliders is kept from the last step instead.
+    if (((e.flags | f.flags) & (kTrigger | kBody | kChanged)) != (kTrigger | kBody | kChanged)) return false;
     if (!e.box.Overlaps(f.box)) return false;
     if (p.object == q.object || (p.body && p.body == q.body)) return false;
     if (!(p.layers & q.listensTo) && !(q.layers & p.listensTo)) return false;
@@ -147,6 +150,9 @@ void PhysicsWorld::Move(float dt) {
     c.hiBody = hi.body;
     c.loShape = lo.collider->shapeCache_.version;
     c.hiShape = hi.collider->shapeCache_.version;
+    const uint32_t eAt = e.flags & kBody ? e.proxy : UINT32_MAX, fAt = f.flags & kBody ? f.proxy : UINT32_MAX;
+    c.loAt = pLow ? eAt : fAt;
+    c.hiAt = pLow ? fAt : eAt;
     return true;
 }
 
@@ -156,7 +162,7 @@ PhysicsWorld::Contact* PhysicsWorld::FindContact(const PairKey& key) {
     return it != contacts_.end() && it->key == key ? &*it : nullptr;
 }
 
-void PhysicsWorld::Merge() {
+void PhysicsWorld::Merge(bool keepSettled) {
     candidateOrder_.resize(candidates_.size());
     for (uint32_t i = 0; i < candidates_.size(); ++i) {
         const PairKey& k = candidates_[i].key;
@@ -179,10 +185,21 @@ void PhysicsWorld::Merge() {
         p.contact.hiBody = BodyOf(old.hi->gameObject());
         exits_.push_back(p);
     };
+    auto settled = [&](const Contact& old) {
+        return keepSettled && (old.loAt == UINT32_MAX || !movingChanged_[old.loAt]) &&
+               (old.hiAt == UINT32_MAX || !movingChanged_[old.hiAt]);
+    };
+    // A contact between two unchanged colliders has no candidate: it stays as it was.
+    auto pass = [&](const Contact& old) {
+        if (!settled(old)) return part(old);
+        nextContacts_.push_back(old);
+        currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
+        current_.push_back({old.key, nullptr, Event::Stay});
+    };
     size_t i = 0;
     for (const Candidate& k : candidateOrder_) {
         const Contact& found = candidates_[k.index];
-        while (i < contacts_.size() && contacts_[i].key < found.key) part(contacts_[i++]);
+        while (i < contacts_.size() && contacts_[i].key < found.key) pass(contacts_[i++]);
         const Contact* old = i < contacts_.size() && contacts_[i].key == found.key ? &contacts_[i++] : nullptr;
         // Lower serial first, so that the sweep's order never changes a borderline answer.
         if (!old || old->loShape != found.loShape || old->hiShape != found.hiShape) {
@@ -199,7 +216,7 @@ void PhysicsWorld::Merge() {
         currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
         current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
     }
-    while (i < contacts_.size()) part(contacts_[i++]);
+    while (i < contacts_.size()) pass(contacts_[i++]);
     std::swap(contacts_, nextContacts_);
     for (size_t n = 0; n < current_.size(); ++n) current_[n].live = &contacts_[currentAt_[n]];
 }
@@ -455,14 +472,25 @@ void PhysicsWorld::FindContacts() {
     const bool relist = listedColliders_ == SIZE_MAX || listedBodies_ != bodyChanges_ ||
                         listedHierarchy_ != Transform::hierarchyChanges();
     const bool stillChanged = relist ? ListAll() : UpdateStill();
+    // With the same lists and the same still colliders as at the last step, a pair of two
+    // colliders that are as they were then has the same answer: only pairs with a changed
+    // side are looked for, and the others' contacts kept. (The packed keys' sort is the one
+    // the merge relies on for that.)
+    const bool keepSettled = !relist && !stillChanged && nextSerial_ <= UINT32_MAX;
     // Written by index: the pushes' growth checks cost more than the rest of the loop.
     const size_t movingCount = movingColliders_.size();
     moving_.resize(movingCount);
     movingSweep_.resize(movingCount);
+    movingChanged_.resize(movingCount);
     for (size_t i = 0; i < movingCount; ++i) {
         Collider* c = movingColliders_[i];
         c->RefreshShape();
-        const uint32_t flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
+        uint32_t flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
+        const Collider::StillHits& kept = c->stillHits_;
+        const bool same = keepSettled && kept.step + 1 == stepCount_ && kept.shape == c->shapeCache_.version &&
+                          kept.flags == flags && kept.layers == c->layers_ && kept.listensTo == c->listensTo_;
+        movingChanged_[i] = !same;
+        if (!same) flags |= kChanged;
         movingSweep_[i] = {c->shapeCache_.box, static_cast<uint32_t>(i), flags};
         moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
     }
@@ -526,8 +554,12 @@ void PhysicsWorld::FindContacts() {
         const Proxy& p = moving_[e.proxy];
         Collider::StillHits& kept = p.collider->stillHits_;
         const uint32_t at = static_cast<uint32_t>(hits.size());
-        if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
-            kept.flags == e.flags && kept.layers == p.layers && kept.listensTo == p.listensTo) {
+        const uint32_t flags = e.flags & ~kChanged;
+        if (!(e.flags & kChanged)) {
+            // Its contacts with them are kept as they are; only the list is carried on.
+            hits.insert(hits.end(), lastHits.begin() + kept.at, lastHits.begin() + kept.at + kept.count);
+        } else if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
+                   kept.flags == flags && kept.layers == p.layers && kept.listensTo == p.listensTo) {
             for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
                 const uint32_t i = lastHits[k];
                 Pair(e, p, stillSweep_[i], still_[i]);
@@ -538,9 +570,9 @@ void PhysicsWorld::FindContacts() {
             if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
         kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
-                e.flags, p.layers, p.listensTo};
+                flags, p.layers, p.listensTo};
     }
-    Merge();
+    Merge(keepSettled);
     droppedAtFind_ = dropped_;
     bodyChangesAtFind_ = bodyChanges_;
 }

@@ -83,6 +83,10 @@ private:
         // The two shapes' versions when they last overlapped: while neither shape has been
         // made again, they still do, and the narrow test is not run.
         uint64_t loShape = 0, hiShape = 0;
+        // Each side's place in the moving list, or UINT32_MAX for a still one, as of the
+        // step that found the pair: the lists are the same until a collider, a body or a
+        // parent comes or goes, and then every pair is looked for again.
+        uint32_t loAt = UINT32_MAX, hiAt = UINT32_MAX;
         bool loEntered = false, hiEntered = false;  // that side has heard the enter
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
@@ -132,7 +136,9 @@ private:
     // report (a trigger and a body, not one object or body); false if not.
     bool Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q);
     // The contacts of this step from last step's and the candidates, both in key order.
-    void Merge();
+    // When `keepSettled`, a last step's contact between two colliders that are as they were
+    // stands without a candidate: the search did not look for it again.
+    void Merge(bool keepSettled);
     Contact* FindContact(const PairKey& key);
     void Dispatch(const Pending& p);
     void Dispatch(const Parted& p);
@@ -221,6 +227,9 @@ private:
     std::vector<Still> stillKept_;
 
     std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
+    // Per moving collider (its place in moving_), whether its shape, flags or layers differ
+    // from the last step's: a pair of two that do not has the same answer as then.
+    std::vector<uint8_t> movingChanged_;
     int axis_ = 0;
     // Scratch of one step, kept for its capacity.
     std::vector<Pending> current_;
