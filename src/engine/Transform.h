@@ -118,6 +118,14 @@ private:
     // only after its parents, so below a stale one all is stale already.
     void MarkStale(bool linear);
     void MarkSubtreeStale();
+    // The children that are fresh, linked through them: a write marks only those (a stale
+    // child's subtree is stale already), without a look at the others, which a car or a
+    // walker has many of and nothing reads in a headless game.
+    mutable Transform* firstFresh_ = nullptr;
+    mutable Transform* nextFresh_ = nullptr;
+    mutable Transform** freshLink_ = nullptr;  // what points at it while it is on its parent's list
+    void LinkFresh() const;
+    void UnlinkFresh() const;
     ChangeList* watchedBy_ = nullptr;
     uint32_t watchers_ = 0;
     uint32_t listedAt_ = UINT32_MAX;  // its place in watchedBy_'s list while listed
