@@ -212,6 +212,8 @@ void PhysicsWorld::Merge(bool keepSettled) {
         if (old) {
             c.loEntered = old->loEntered;
             c.hiEntered = old->hiEntered;
+            c.stayHeard = old->stayHeard;
+            c.heardAt = old->heardAt;
         }
         currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
         current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
@@ -577,6 +579,52 @@ void PhysicsWorld::FindContacts() {
     bodyChangesAtFind_ = bodyChanges_;
 }
 
+Collider::Listeners& PhysicsWorld::ListenersOf(Collider& self, int s, GameObject& g) {
+    Collider::Listeners& l = self.listeners_[s];
+    if (l.object != &g || l.components != g.components().size() || l.bodyChanges != bodyChanges_ ||
+        l.hierarchyChanges != Transform::hierarchyChanges()) {
+        l.object = &g;
+        l.components = g.components().size();
+        l.bodyChanges = bodyChanges_;
+        l.hierarchyChanges = Transform::hierarchyChanges();
+        l.events = 0;
+        l.which[0] = l.which[1] = l.which[2] = 0;
+        const auto& comps = g.components();
+        for (size_t i = 0; i < comps.size(); ++i) {
+            const uint8_t has = comps[i]->triggerEvents();
+            l.events |= has;
+            if (i >= 64) continue;
+            for (int k = 0; k < 3; ++k) {
+                if (has & (1u << k)) l.which[k] |= uint64_t{1} << i;
+            }
+        }
+    }
+    return l;
+}
+
+// The sides as Notify finds them.
+uint8_t PhysicsWorld::Heard(Collider& self, Rigidbody* body) {
+    if (!self.hasOwner()) return 0;
+    GameObject& own = self.gameObject();
+    uint8_t events = ListenersOf(self, 0, own).events;
+    if (body && body->hasOwner() && &body->gameObject() != &own) events |= ListenersOf(self, 1, body->gameObject()).events;
+    return events;
+}
+
+uint32_t PhysicsWorld::ListenEpoch() {
+    const uint64_t components = GameObject::componentsAdded(), hierarchy = Transform::hierarchyChanges();
+    if (components != epochComponents_ || bodyChanges_ != epochBodies_ || hierarchy != epochHierarchy_) {
+        epochComponents_ = components;
+        epochBodies_ = bodyChanges_;
+        epochHierarchy_ = hierarchy;
+        if (++listenEpoch_ == UINT32_MAX) {  // never in a real run; the kept answers go
+            for (Contact& k : contacts_) k.heardAt = 0;
+            listenEpoch_ = 1;
+        }
+    }
+    return listenEpoch_;
+}
+
 template <class StillOn>
 void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn) {
     if (!self.hasOwner()) return;
@@ -593,25 +641,7 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
         if (!g) continue;
         // Most contacts' sides have no code for most calls (a stay above all): skip those
         // without walking their components.
-        Collider::Listeners& l = self.listeners_[s];
-        if (l.object != g || l.components != g->components().size() || l.bodyChanges != bodyChanges_ ||
-            l.hierarchyChanges != Transform::hierarchyChanges()) {
-            l.object = g;
-            l.components = g->components().size();
-            l.bodyChanges = bodyChanges_;
-            l.hierarchyChanges = Transform::hierarchyChanges();
-            l.events = 0;
-            l.which[0] = l.which[1] = l.which[2] = 0;
-            const auto& comps = g->components();
-            for (size_t i = 0; i < comps.size(); ++i) {
-                const uint8_t has = comps[i]->triggerEvents();
-                l.events |= has;
-                if (i >= 64) continue;
-                for (int k = 0; k < 3; ++k) {
-                    if (has & (1u << k)) l.which[k] |= uint64_t{1} << i;
-                }
-            }
-        }
+        Collider::Listeners& l = ListenersOf(self, s, *g);
         if (!(l.events & heard)) continue;
         if (!otherLooked) {
             if (!other.hasOwner()) return;
@@ -663,6 +693,8 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     auto touching = [&] { return dropped_ == droppedAtFind_ || FindContact(p.key) != nullptr; };
     Contact* c = find();
     if (!c) return;  // one side left during an earlier callback
+    // A stay that reaches no code on either side would do nothing.
+    if (p.event == Event::Stay && !c->stayHeard && c->heardAt == ListenEpoch()) return;
     Collider* lo = c->lo;
     Collider* hi = c->hi;
     Rigidbody* hiBody = c->hiBody;
@@ -675,6 +707,13 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     if (!(c = find())) return;
     if (enter) c->hiEntered = (hi->listensTo_ & lo->layers_) != 0;
     if (c->hiEntered) Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
+    // Whether the next stays reach any code, while no component, body or parent comes or goes.
+    if (!(c = find())) return;
+    const uint32_t epoch = ListenEpoch();
+    if (c->heardAt == epoch) return;
+    c->stayHeard = (c->loEntered && (Heard(*c->lo, BodyNow(*c->lo, c->loBody)) & Component::kTriggerStay)) ||
+                   (c->hiEntered && (Heard(*c->hi, BodyNow(*c->hi, c->hiBody)) & Component::kTriggerStay));
+    c->heardAt = epoch;
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -88,6 +88,10 @@ private:
         // parent comes or goes, and then every pair is looked for again.
         uint32_t loAt = UINT32_MAX, hiAt = UINT32_MAX;
         bool loEntered = false, hiEntered = false;  // that side has heard the enter
+        // Whether a stay of the pair reaches any code, as of the listeners' epoch `heardAt`
+        // (0: not known): most stays reach none, and are then passed over unread.
+        bool stayHeard = true;
+        uint32_t heardAt = 0;
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
     struct Pending {  // an enter or stay
@@ -146,6 +150,16 @@ private:
     // another) for as long as `stillOn` holds.
     template <class StillOn>
     void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
+    // The trigger calls that side `s` (0 the collider's object, 1 its body's) has code for,
+    // made again when its object's components or the bodies or parents changed.
+    Collider::Listeners& ListenersOf(Collider& self, int s, GameObject& g);
+    // The calls either side of `self` has code for.
+    uint8_t Heard(Collider& self, Rigidbody* body);
+    // Changes whenever a component, a body or a parent comes or goes anywhere: what a side
+    // has code for holds while it is the same.
+    uint32_t ListenEpoch();
+    uint32_t listenEpoch_ = 1;
+    uint64_t epochComponents_ = 0, epochBodies_ = 0, epochHierarchy_ = 0;
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;

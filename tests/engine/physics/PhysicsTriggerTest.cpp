@@ -598,3 +598,36 @@ TEST_F(PhysicsTriggers, ManyPairsAreCalledInTheOrderTheirCollidersCameIn) {
     }
     EXPECT_EQ(heard, expected);
 }
+
+// A pair of two bodies that stand still is kept from step to step without being looked at
+// again; any change to either side's flags, layers or place must still end or start it.
+TEST_F(PhysicsTriggers, StandingBodiesPairAgainWhenEitherSideChanges) {
+    BoxCollider& sensor = Box("sensor", {0, 0, 0}, glm::vec3(1.0f), true);
+    sensor.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    Listen(sensor, "sensor");
+    BoxCollider& block = Box("block", {0.5f, 0, 0});
+    block.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    const std::vector<std::tuple<const char*, std::function<void()>, Lines>> steps = {
+        {"they meet", [] {}, {"enter block"}},
+        {"both stand", [] {}, {"stay block"}},
+        {"the block turns trigger too", [&] { block.SetTrigger(true); }, {"stay block"}},
+        {"the sensor stops being one", [&] { sensor.SetTrigger(false); }, {"stay block"}},
+        {"neither is a trigger", [&] { block.SetTrigger(false); }, {"exit block"}},
+        {"standing apart from then on", [] {}, {}},
+        {"the sensor is one again", [&] { sensor.SetTrigger(true); }, {"enter block"}},
+        {"the block leaves the layers the sensor hears", [&] { block.SetLayers(2); sensor.SetListensTo(1); }, {"stay block"}},
+        {"and the block stops listening", [&] { block.SetListensTo(0); }, {"exit block"}},
+        {"the block listens again", [&] { block.SetListensTo(Collider::kAllLayers); }, {}},
+        {"the sensor hears it again", [&] { sensor.SetListensTo(Collider::kAllLayers); }, {}},
+        {"the block moves off", [&] { block.transform().SetLocalPosition({1.5f, 0, 0}); }, {}},
+        {"and back", [&] { block.transform().SetLocalPosition({0.9f, 0, 0}); }, {"enter block"}},
+        {"the block's body goes", [&] { block.gameObject().GetComponent<Rigidbody>()->SetEnabled(false); }, {"stay block"}},
+        {"the sensor moves a hair away", [&] { sensor.transform().SetLocalPosition({-0.2f, 0, 0}); }, {"exit block"}},
+    };
+    for (const auto& [what, change, lines] : steps) {
+        g_heard.clear();
+        change();
+        FixedSteps(1);
+        EXPECT_EQ(Said("sensor"), lines) << what;
+    }
+}
