@@ -64,6 +64,8 @@ public:
     // Changes whenever the world matrix may have: equal stamps, same matrix. Reading the
     // stamp builds no matrix.
     uint64_t worldStamp() const;
+    // True while the world matrix is the one of `stamp`, without making anything fresh.
+    bool StillAt(uint64_t stamp) const { return !cache_.stale && cache_.stamp == stamp; }
     // The world transform as a 3x3 linear part (rotation and scale) and a translation, made
     // from the local values level by level (no 4x4 products), kept like the matrix.
     struct Affine {

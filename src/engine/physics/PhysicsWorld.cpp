@@ -393,6 +393,9 @@ bool PhysicsWorld::ListAll() {
     listedColliders_ = colliders_.size();
     listedBodies_ = bodyChanges_;
     listedHierarchy_ = Transform::hierarchyChanges();
+    // Each moving collider is read again in full; only its kept still partners carry over.
+    std::swap(movingState_, movingStateBefore_);
+    movingState_.clear();
     movingColliders_.clear();
     size_t stillAt = 0;
     bool stillChanged = false;
@@ -406,9 +409,18 @@ bool PhysicsWorld::ListAll() {
         c->RefreshShape();
         if (c->body_) {
             Unwatch(*c);
+            Moving& m = movingState_.emplace_back();
+            if (c->movingAt_ < movingStateBefore_.size() && movingStateBefore_[c->movingAt_].serial == c->serial_) {
+                m = movingStateBefore_[c->movingAt_];
+                m.dirty = true;
+            }
+            m.transform = &c->transform();
+            m.serial = c->serial_;
+            c->movingAt_ = static_cast<uint32_t>(movingColliders_.size());
             movingColliders_.push_back(c);
             continue;
         }
+        c->movingAt_ = UINT32_MAX;
         // Watched from a fresh shape, so the next write lists the transform.
         if (!c->watching_) {
             c->watching_ = &c->transform();
@@ -452,7 +464,11 @@ bool PhysicsWorld::UpdateStill() {
     bool stillChanged = false;
     for (Collider* c : touched_) {
         c->touched_ = false;
-        if (c->stillAt_ == UINT32_MAX) continue;  // a moving one: read every step anyway
+        if (c->movingAt_ != UINT32_MAX) {
+            movingState_[c->movingAt_].dirty = true;
+            continue;
+        }
+        if (c->stillAt_ == UINT32_MAX) continue;
         c->RefreshShape();
         const Still now = StillOf(*c);
         if (!(stillKept_[c->stillAt_] == now)) {
@@ -485,16 +501,24 @@ void PhysicsWorld::FindContacts() {
     movingSweep_.resize(movingCount);
     movingChanged_.resize(movingCount);
     for (size_t i = 0; i < movingCount; ++i) {
-        Collider* c = movingColliders_[i];
-        c->RefreshShape();
-        uint32_t flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
-        const Collider::StillHits& kept = c->stillHits_;
-        const bool same = keepSettled && kept.step + 1 == stepCount_ && kept.shape == c->shapeCache_.version &&
-                          kept.flags == flags && kept.layers == c->layers_ && kept.listensTo == c->listensTo_;
+        Moving& m = movingState_[i];
+        // One whose transform has not changed and whose fields were not set has the same
+        // shape and flags as it had: its collider is not read.
+        if (m.dirty || !m.transform->StillAt(m.stamp)) {
+            Collider* c = movingColliders_[i];
+            c->RefreshShape();
+            m.interval = {c->shapeCache_.box, static_cast<uint32_t>(i), (c->isTrigger_ ? kTrigger : 0) | kBody};
+            m.stamp = c->shapeCache_.worldStamp;
+            m.shape = c->shapeCache_.version;
+            m.dirty = false;
+            moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
+        }
+        const Proxy& p = moving_[i];
+        const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
+                          m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
         movingChanged_[i] = !same;
-        if (!same) flags |= kChanged;
-        movingSweep_[i] = {c->shapeCache_.box, static_cast<uint32_t>(i), flags};
-        moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
+        movingSweep_[i] = m.interval;
+        if (!same) movingSweep_[i].flags |= kChanged;
     }
     if (stillChanged) {
         still_.clear();
@@ -554,15 +578,15 @@ void PhysicsWorld::FindContacts() {
     hits.clear();
     for (const Interval& e : movingSweep_) {
         const Proxy& p = moving_[e.proxy];
-        Collider::StillHits& kept = p.collider->stillHits_;
+        Moving& kept = movingState_[e.proxy];
         const uint32_t at = static_cast<uint32_t>(hits.size());
         const uint32_t flags = e.flags & ~kChanged;
         if (!(e.flags & kChanged)) {
             // Its contacts with them are kept as they are; only the list is carried on.
-            hits.insert(hits.end(), lastHits.begin() + kept.at, lastHits.begin() + kept.at + kept.count);
-        } else if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
-                   kept.flags == flags && kept.layers == p.layers && kept.listensTo == p.listensTo) {
-            for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
+            hits.insert(hits.end(), lastHits.begin() + kept.hitsAt, lastHits.begin() + kept.hitsAt + kept.hitsCount);
+        } else if (kept.hitsStep + 1 == stepCount_ && kept.hitsShape == kept.shape && kept.hitsGrid == gridBuilds_ &&
+                   kept.hitsFlags == flags && kept.hitsLayers == p.layers && kept.hitsListensTo == p.listensTo) {
+            for (uint32_t k = kept.hitsAt, end = kept.hitsAt + kept.hitsCount; k < end; ++k) {
                 const uint32_t i = lastHits[k];
                 Pair(e, p, stillSweep_[i], still_[i]);
                 hits.push_back(i);
@@ -571,8 +595,14 @@ void PhysicsWorld::FindContacts() {
             Query(stillTriggers_, e, p, hits);
             if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
         }
-        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
-                flags, p.layers, p.listensTo};
+        kept.hitsStep = stepCount_;
+        kept.hitsShape = kept.shape;
+        kept.hitsGrid = gridBuilds_;
+        kept.hitsAt = at;
+        kept.hitsCount = static_cast<uint32_t>(hits.size()) - at;
+        kept.hitsFlags = flags;
+        kept.hitsLayers = p.layers;
+        kept.hitsListensTo = p.listensTo;
     }
     Merge(keepSettled);
     droppedAtFind_ = dropped_;

@@ -198,6 +198,22 @@ private:
     bool ListAll();
     bool UpdateStill();
     std::vector<Proxy> moving_;
+    // What a step reads of each moving collider, in the moving list's order, so that one
+    // standing still (its transform's stamp as it was, no field set) is not read at all.
+    struct Moving {
+        Interval interval;  // its box and flags as of its last shape
+        const Transform* transform = nullptr;
+        uint64_t stamp = 0;  // the world stamp of that shape
+        uint64_t shape = 0;  // its version
+        uint64_t serial = 0;
+        // Its still partners of the last step, kept while neither its shape nor the still
+        // colliders changed (a queued car looks nothing up again).
+        uint64_t hitsStep = 0, hitsShape = 0, hitsGrid = UINT64_MAX;
+        uint32_t hitsAt = 0, hitsCount = 0, hitsFlags = 0;  // where in the list, how many
+        uint32_t hitsLayers = 0, hitsListensTo = 0;
+        bool dirty = true;  // read it again: a field was set, or it is newly listed
+    };
+    std::vector<Moving> movingState_, movingStateBefore_;
     std::vector<Interval> movingSweep_;
     // Last step's sorted order of the moving list, where this step's sort starts.
     struct SortKey {
