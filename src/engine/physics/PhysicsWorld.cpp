@@ -316,21 +316,20 @@ void PhysicsWorld::BuildGrids() {
     }
 }
 
-void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p, std::vector<uint32_t>& hits) {
+void PhysicsWorld::Near(const Grid& g, const Aabb& box, std::vector<uint32_t>& out) const {
     for (uint32_t i : g.large) {
-        if (Pair(e, p, stillSweep_[i], still_[i])) hits.push_back(i);
+        if (stillSweep_[i].box.Overlaps(box)) out.push_back(i);
     }
     if (g.items.empty()) return;
-    const int x0 = CellX(e.box.min.x), x1 = CellX(e.box.max.x);
-    const int z0 = CellZ(e.box.min.z), z1 = CellZ(e.box.max.z);
+    const int x0 = CellX(box.min.x), x1 = CellX(box.max.x);
+    const int z0 = CellZ(box.min.z), z1 = CellZ(box.max.z);
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             const size_t cell = static_cast<size_t>(z * gridX_ + x);
             for (uint32_t k = g.start[cell], end = g.start[cell + 1]; k < end; ++k) {
                 const Grid::Item& it = g.items[k];
-                // A box over several cells is met once, in the first cell both cover.
                 if (x != std::max(x0, it.x0) || z != std::max(z0, it.z0)) continue;
-                if (Pair(e, p, it.interval, still_[it.interval.proxy])) hits.push_back(it.interval.proxy);
+                if (it.interval.box.Overlaps(box)) out.push_back(it.interval.proxy);
             }
         }
     }
@@ -592,8 +591,27 @@ void PhysicsWorld::FindContacts() {
                 hits.push_back(i);
             }
         } else {
-            Query(stillTriggers_, e, p, hits);
-            if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
+            // Its near ones hold every still collider its box meets while it stays in their
+            // box: the pairs found are the grid's, in another order, which the merge's sort
+            // takes out.
+            const uint32_t kind = e.flags & kTrigger;
+            const Aabb& b = e.box;
+            const Aabb& f = kept.fat;
+            if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !(f.min.x <= b.min.x && f.min.y <= b.min.y &&
+                                                                            f.min.z <= b.min.z && b.max.x <= f.max.x &&
+                                                                            b.max.y <= f.max.y && b.max.z <= f.max.z)) {
+                // A walker crosses the margin in about twenty steps, a driving car in a few.
+                constexpr float kMargin = 0.5f;
+                kept.fat = {b.min - glm::vec3(kMargin), b.max + glm::vec3(kMargin)};
+                kept.near.clear();
+                Near(stillTriggers_, kept.fat, kept.near);
+                if (kind) Near(stillSolids_, kept.fat, kept.near);
+                kept.nearGrid = gridBuilds_;
+                kept.nearFlags = kind;
+            }
+            for (uint32_t i : kept.near) {
+                if (Pair(e, p, stillSweep_[i], still_[i])) hits.push_back(i);
+            }
         }
         kept.hitsStep = stepCount_;
         kept.hitsShape = kept.shape;

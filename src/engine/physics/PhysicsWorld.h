@@ -212,6 +212,13 @@ private:
         uint32_t hitsAt = 0, hitsCount = 0, hitsFlags = 0;  // where in the list, how many
         uint32_t hitsLayers = 0, hitsListensTo = 0;
         bool dirty = true;  // read it again: a field was set, or it is newly listed
+        // The still colliders whose boxes meet `fat`, its box grown by a margin when they
+        // were looked up: while its box stays inside, they are all it can meet, and the grid
+        // is not walked again.
+        Aabb fat;
+        std::vector<uint32_t> near;  // places in still_
+        uint64_t nearGrid = UINT64_MAX;
+        uint32_t nearFlags = 0;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
     std::vector<Interval> movingSweep_;
@@ -249,9 +256,8 @@ private:
     int CellX(float x) const;
     int CellZ(float z) const;
     void BuildGrids();
-    // Pairs the moving collider with every still one of the grid whose cells its box meets.
-    // Notes in `hits` the still colliders (their places in still_) it pairs with.
-    void Query(const Grid& g, const Interval& e, const Proxy& p, std::vector<uint32_t>& hits);
+    // Notes in `out` every still collider of the grid whose box meets `box`.
+    void Near(const Grid& g, const Aabb& box, std::vector<uint32_t>& out) const;
     uint64_t gridBuilds_ = 0;
     std::vector<uint32_t> stillHits_[2];  // this step's and last step's, by step parity
     std::vector<Still> stillKept_;

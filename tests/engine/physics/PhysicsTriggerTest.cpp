@@ -631,3 +631,36 @@ TEST_F(PhysicsTriggers, StandingBodiesPairAgainWhenEitherSideChanges) {
         EXPECT_EQ(Said("sensor"), lines) << what;
     }
 }
+
+// A moving collider looks its still neighbours up once for a box a little larger than its
+// own and pairs with those until it leaves that box: stepping by small and large moves,
+// turning into a trigger (when solids count too) and back, it must be in contact with just
+// the still colliders its box meets at every step.
+TEST_F(PhysicsTriggers, AMoverMeetsExactlyTheStillCollidersItsBoxMeetsAtEveryStep) {
+    std::vector<BoxCollider*> still;
+    for (int i = 0; i < 8; ++i) {
+        const bool trigger = i % 4 != 3;
+        BoxCollider& b = Box("still" + std::to_string(i), {1.3f * static_cast<float>(i), 0, 0}, {0.6f, 1, 1}, trigger);
+        Listen(b, b.gameObject().name);
+        still.push_back(&b);
+    }
+    BoxCollider& mover = Box("mover", {-1, 0, 0}, {0.4f, 1, 1});
+    mover.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    float x = -1.0f;
+    for (int step = 0; step < 160; ++step) {
+        x += step % 20 == 19 ? 0.9f : 0.05f;  // now and then past the margin in one go
+        // It turns on a solid's edge, and back off as it comes to the next.
+        if (x > 3.6f && x < 7.0f) mover.SetTrigger(true);
+        if (x > 8.7f) mover.SetTrigger(false);
+        mover.transform().SetLocalPosition({x, 0, 0});
+        g_heard.clear();
+        FixedSteps(1);
+        for (BoxCollider* b : still) {
+            const std::string& id = b->gameObject().name;
+            const bool meets = b->bounds().Overlaps(mover.bounds()) && (b->isTrigger() || mover.isTrigger());
+            const Lines said = Said(id);
+            const bool heard = !said.empty() && said.back() != "exit mover";
+            EXPECT_EQ(heard, meets) << id << " at step " << step << ", x " << x;
+        }
+    }
+}
