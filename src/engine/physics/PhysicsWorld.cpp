@@ -212,7 +212,8 @@ void PhysicsWorld::Merge(bool keepSettled) {
         if (old) {
             c.loEntered = old->loEntered;
             c.hiEntered = old->hiEntered;
-            c.stayHeard = old->stayHeard;
+            c.loStayHeard = old->loStayHeard;
+            c.hiStayHeard = old->hiStayHeard;
             c.heardAt = old->heardAt;
         }
         currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
@@ -741,8 +742,9 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     auto touching = [&] { return dropped_ == droppedAtFind_ || FindContact(p.key) != nullptr; };
     Contact* c = find();
     if (!c) return;  // one side left during an earlier callback
-    // A stay that reaches no code on either side would do nothing.
-    if (p.event == Event::Stay && !c->stayHeard && c->heardAt == ListenEpoch()) return;
+    // A stay that reaches no code on a side would do nothing there.
+    const bool stay = p.event == Event::Stay;
+    if (stay && !c->loStayHeard && !c->hiStayHeard && c->heardAt == ListenEpoch()) return;
     Collider* lo = c->lo;
     Collider* hi = c->hi;
     Rigidbody* hiBody = c->hiBody;
@@ -751,16 +753,21 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     // leaves mid-way still sends the other an exit.
     const bool enter = p.event == Event::Enter;
     if (enter) c->loEntered = (lo->listensTo_ & hi->layers_) != 0;
-    if (c->loEntered) Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+    if (c->loEntered && !(stay && !c->loStayHeard && c->heardAt == ListenEpoch())) {
+        Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+    }
     if (!(c = find())) return;
     if (enter) c->hiEntered = (hi->listensTo_ & lo->layers_) != 0;
-    if (c->hiEntered) Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
-    // Whether the next stays reach any code, while no component, body or parent comes or goes.
+    if (c->hiEntered && !(stay && !c->hiStayHeard && c->heardAt == ListenEpoch())) {
+        Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
+    }
+    // Whether the next stays reach code on each side, while no component, body or parent
+    // comes or goes.
     if (!(c = find())) return;
     const uint32_t epoch = ListenEpoch();
     if (c->heardAt == epoch) return;
-    c->stayHeard = (c->loEntered && (Heard(*c->lo, BodyNow(*c->lo, c->loBody)) & Component::kTriggerStay)) ||
-                   (c->hiEntered && (Heard(*c->hi, BodyNow(*c->hi, c->hiBody)) & Component::kTriggerStay));
+    c->loStayHeard = c->loEntered && (Heard(*c->lo, BodyNow(*c->lo, c->loBody)) & Component::kTriggerStay);
+    c->hiStayHeard = c->hiEntered && (Heard(*c->hi, BodyNow(*c->hi, c->hiBody)) & Component::kTriggerStay);
     c->heardAt = epoch;
 }
 

@@ -88,9 +88,9 @@ private:
         // parent comes or goes, and then every pair is looked for again.
         uint32_t loAt = UINT32_MAX, hiAt = UINT32_MAX;
         bool loEntered = false, hiEntered = false;  // that side has heard the enter
-        // Whether a stay of the pair reaches any code, as of the listeners' epoch `heardAt`
-        // (0: not known): most stays reach none, and are then passed over unread.
-        bool stayHeard = true;
+        // Whether a stay of the pair reaches any code on each side, as of the listeners'
+        // epoch `heardAt` (0: not known): most sides have none, and are passed over unread.
+        bool loStayHeard = true, hiStayHeard = true;
         uint32_t heardAt = 0;
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
