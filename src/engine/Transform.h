@@ -64,8 +64,6 @@ public:
     // Changes whenever the world matrix may have: equal stamps, same matrix. Reading the
     // stamp builds no matrix.
     uint64_t worldStamp() const;
-    // True while the world matrix is the one of `stamp`, without making anything fresh.
-    bool StillAt(uint64_t stamp) const { return !cache_.stale && cache_.stamp == stamp; }
     // The world transform as a 3x3 linear part (rotation and scale) and a translation, made
     // from the local values level by level (no 4x4 products), kept like the matrix.
     struct Affine {
@@ -92,6 +90,9 @@ public:
     void Unwatch();
     // Takes the transform off its list (the watcher has it in hand).
     void Unlist();
+    // A number the watcher keeps on the transform, to find what it made from it.
+    uint32_t watchTag() const { return watchTag_; }
+    void SetWatchTag(uint32_t tag) { watchTag_ = tag; }
     // Bumped by every change of any transform's parent.
     static uint64_t hierarchyChanges() { return hierarchyChanges_; }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
@@ -131,6 +132,7 @@ private:
     ChangeList* watchedBy_ = nullptr;
     uint32_t watchers_ = 0;
     uint32_t listedAt_ = UINT32_MAX;  // its place in watchedBy_'s list while listed
+    uint32_t watchTag_ = UINT32_MAX;
     struct WorldCache {
         bool stale = true;
         bool linearStale = true;  // the rotation or scale was written since the last freshening

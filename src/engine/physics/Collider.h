@@ -85,12 +85,13 @@ private:
         uint64_t which[3] = {0, 0, 0};
     };
     Listeners listeners_[2];
-    // The world's view of it: a still one is in its still list at `stillAt_` and watches its
-    // transform, a moving one is in its moving list at `movingAt_`; `touched_` while it
+    // The world's view of it: a still one is in its still list at `stillAt_`, a moving one in
+    // its moving list at `movingAt_`, and each watches its transform; `touched_` while it
     // waits in the world's list of changed colliders.
     Transform* watching_ = nullptr;
     uint32_t stillAt_ = UINT32_MAX;
     uint32_t movingAt_ = UINT32_MAX;
+    bool watchesMoving_ = false;  // watching_ is on the moving colliders' list
     bool touched_ = false;
 
 protected:

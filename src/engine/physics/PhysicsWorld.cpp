@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -388,6 +389,10 @@ bool PhysicsWorld::ListAll() {
         if (t) t->Unlist();
     }
     moved_.changed.clear();
+    for (Transform* t : movingMoved_.changed) {
+        if (t) t->Unlist();
+    }
+    movingMoved_.changed.clear();
     for (Collider* c : touched_) c->touched_ = false;
     touched_.clear();
     listedColliders_ = colliders_.size();
@@ -400,15 +405,22 @@ bool PhysicsWorld::ListAll() {
     size_t stillAt = 0;
     bool stillChanged = false;
     for (Collider* c : colliders_) {
-        GameObject& go = c->gameObject();
         if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
-            c->body_ = BodyOf(go);
+            c->body_ = BodyOf(c->gameObject());
             c->bodyChangesAt_ = bodyChanges_;
             c->hierarchyChangesAt_ = Transform::hierarchyChanges();
         }
+        // A transform is watched on one list at a time: those that change lists stop first.
+        if (c->watching_ && c->watchesMoving_ != (c->body_ != nullptr)) Unwatch(*c);
+    }
+    for (Collider* c : colliders_) {
         c->RefreshShape();
+        if (c->watching_ == nullptr) {  // from a fresh shape, so the next write lists it
+            c->watching_ = &c->transform();
+            c->watchesMoving_ = c->body_ != nullptr;
+            c->watching_->Watch(c->body_ ? movingMoved_ : moved_);
+        }
         if (c->body_) {
-            Unwatch(*c);
             Moving& m = movingState_.emplace_back();
             if (c->movingAt_ < movingStateBefore_.size() && movingStateBefore_[c->movingAt_].serial == c->serial_) {
                 m = movingStateBefore_[c->movingAt_];
@@ -421,11 +433,6 @@ bool PhysicsWorld::ListAll() {
             continue;
         }
         c->movingAt_ = UINT32_MAX;
-        // Watched from a fresh shape, so the next write lists the transform.
-        if (!c->watching_) {
-            c->watching_ = &c->transform();
-            c->watching_->Watch(moved_);
-        }
         c->stillAt_ = static_cast<uint32_t>(stillAt);
         // A shape made again may have the same box: sorting the same boxes again gives the
         // same order, so the version is enough to tell.
@@ -445,10 +452,31 @@ bool PhysicsWorld::ListAll() {
         stillKept_.resize(stillAt);
         stillChanged = true;
     }
+    // Each moving transform's tag is the first of its colliders in the list, the others
+    // chained from it.
+    std::unordered_map<const Transform*, uint32_t> last;
+    for (uint32_t i = 0; i < movingState_.size(); ++i) {
+        Moving& m = movingState_[i];
+        m.nextSame = UINT32_MAX;
+        auto [it, first] = last.try_emplace(m.transform, i);
+        if (first) {
+            movingColliders_[i]->transform().SetWatchTag(i);
+        } else {
+            movingState_[it->second].nextSame = i;
+            it->second = i;
+        }
+    }
     return stillChanged;
 }
 
 bool PhysicsWorld::UpdateStill() {
+    // A moving collider is read again only when its transform went stale or a field was set.
+    for (Transform* t : movingMoved_.changed) {
+        if (!t) continue;
+        t->Unlist();
+        for (uint32_t i = t->watchTag(); i != UINT32_MAX; i = movingState_[i].nextSame) movingState_[i].dirty = true;
+    }
+    movingMoved_.changed.clear();
     // A still collider's transform is listed when it goes stale; its own fields tell the
     // world as they are set. The others are not looked at.
     for (size_t i = 0; i < moved_.changed.size(); ++i) {
@@ -502,13 +530,12 @@ void PhysicsWorld::FindContacts() {
     movingChanged_.resize(movingCount);
     for (size_t i = 0; i < movingCount; ++i) {
         Moving& m = movingState_[i];
-        // One whose transform has not changed and whose fields were not set has the same
-        // shape and flags as it had: its collider is not read.
-        if (m.dirty || !m.transform->StillAt(m.stamp)) {
+        // One whose transform did not go stale and whose fields were not set has the same
+        // shape and flags as it had: neither it nor its transform is read.
+        if (m.dirty) {
             Collider* c = movingColliders_[i];
             c->RefreshShape();
             m.interval = {c->shapeCache_.box, static_cast<uint32_t>(i), (c->isTrigger_ ? kTrigger : 0) | kBody};
-            m.stamp = c->shapeCache_.worldStamp;
             m.shape = c->shapeCache_.version;
             m.dirty = false;
             moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};

@@ -191,6 +191,7 @@ private:
     size_t listedColliders_ = SIZE_MAX;
     uint64_t listedBodies_ = 0, listedHierarchy_ = 0;
     Transform::ChangeList moved_;     // still colliders' transforms gone stale
+    Transform::ChangeList movingMoved_;  // moving ones', each tagged with its first collider
     std::vector<Collider*> touched_;  // colliders whose fields were set
     void Touched(Collider& c);
     void Unwatch(Collider& c);
@@ -199,11 +200,11 @@ private:
     bool UpdateStill();
     std::vector<Proxy> moving_;
     // What a step reads of each moving collider, in the moving list's order, so that one
-    // standing still (its transform's stamp as it was, no field set) is not read at all.
+    // standing still (its transform not gone stale, no field set) is not read at all.
     struct Moving {
         Interval interval;  // its box and flags as of its last shape
         const Transform* transform = nullptr;
-        uint64_t stamp = 0;  // the world stamp of that shape
+        uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
         uint64_t shape = 0;  // its version
         uint64_t serial = 0;
         // Its still partners of the last step, kept while neither its shape nor the still

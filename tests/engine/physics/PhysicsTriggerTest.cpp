@@ -664,3 +664,30 @@ TEST_F(PhysicsTriggers, AMoverMeetsExactlyTheStillCollidersItsBoxMeetsAtEverySte
         }
     }
 }
+
+// A standing moving collider is read again only when its transform goes stale: by its own
+// write, by a parent's, or for every collider an object has. Each must stay in contact
+// with just the sensors its box meets, however it was moved.
+TEST_F(PhysicsTriggers, CollidersMovedAnyWayMeetExactlyTheSensorsTheirBoxesMeet) {
+    std::vector<BoxCollider*> sensors;
+    for (int i = 0; i < 6; ++i) sensors.push_back(&Sensor("sensor" + std::to_string(i), {1.5f * static_cast<float>(i), 0, 0}));
+    GameObject& rig = Object("rig", {-2, 0, 0});
+    GameObject& cart = Object("cart", {}, {}, &rig.transform);
+    cart.AddComponent<Rigidbody>()->isKinematic = true;
+    auto* front = cart.AddComponent<BoxCollider>();
+    front->SetSize({0.4f, 1, 1});
+    front->SetCenter({0.6f, 0, 0});
+    auto* back = cart.AddComponent<BoxCollider>();
+    back->SetSize({0.4f, 1, 1});
+    back->SetCenter({-0.6f, 0, 0});
+    for (int step = 0; step < 120; ++step) {
+        if (step % 3 == 0) rig.transform.SetLocalPosition(rig.transform.localPosition() + glm::vec3(0.11f, 0, 0));
+        if (step % 3 == 1) cart.transform.SetLocalPosition(cart.transform.localPosition() + glm::vec3(0.07f, 0, 0));
+        if (step % 10 == 9) FixedSteps(1);  // a step with nothing moved
+        FixedSteps(1);
+        // The sensors pair with nothing else: each contact is a sensor and one of the two.
+        size_t meets = 0;
+        for (BoxCollider* s : sensors) meets += s->bounds().Overlaps(front->bounds()) + s->bounds().Overlaps(back->bounds());
+        EXPECT_EQ(rt.physics().contactCount(), meets) << "step " << step;
+    }
+}
