@@ -330,6 +330,7 @@ void PhysicsWorld::Near(const Grid& g, const Aabb& box, std::vector<uint32_t>& o
             const size_t cell = static_cast<size_t>(z * gridX_ + x);
             for (uint32_t k = g.start[cell], end = g.start[cell + 1]; k < end; ++k) {
                 const Grid::Item& it = g.items[k];
+                // A box over several cells is met once, in the first cell both cover.
                 if (x != std::max(x0, it.x0) || z != std::max(z0, it.z0)) continue;
                 if (it.interval.box.Overlaps(box)) out.push_back(it.interval.proxy);
             }
