@@ -59,12 +59,29 @@ glm::vec3 EulerFromQuat(const glm::quat& qIn) {
 
 Transform::~Transform() {
     if (watchedBy_ && listedAt_ != UINT32_MAX) watchedBy_->changed[listedAt_] = nullptr;
+    UnlinkFresh();
     // Children left behind by a parent that goes first lose it (see ~GameObject).
     for (Transform* c : children_) {
         if (c->parent_) continue;
         c->cache_.linearStale = true;
         c->MarkSubtreeStale();
     }
+    while (firstFresh_) firstFresh_->UnlinkFresh();
+}
+
+void Transform::LinkFresh() const {
+    nextFresh_ = parent_->firstFresh_;
+    if (nextFresh_) nextFresh_->freshLink_ = &nextFresh_;
+    parent_->firstFresh_ = const_cast<Transform*>(this);
+    freshLink_ = &parent_->firstFresh_;
+}
+
+void Transform::UnlinkFresh() const {
+    if (!freshLink_) return;
+    *freshLink_ = nextFresh_;
+    if (nextFresh_) nextFresh_->freshLink_ = freshLink_;
+    nextFresh_ = nullptr;
+    freshLink_ = nullptr;
 }
 
 void Transform::SetLocalPosition(const glm::vec3& value) {
@@ -92,13 +109,13 @@ void Transform::MarkStale(bool linear) {
 
 void Transform::MarkSubtreeStale() {
     cache_.stale = true;
+    UnlinkFresh();
     if (watchedBy_ && listedAt_ == UINT32_MAX) {
         listedAt_ = static_cast<uint32_t>(watchedBy_->changed.size());
         watchedBy_->changed.push_back(this);
     }
-    for (Transform* c : children_) {
-        if (!c->cache_.stale) c->MarkSubtreeStale();
-    }
+    // Each takes itself off the list.
+    while (Transform* c = firstFresh_) c->MarkSubtreeStale();
 }
 
 void Transform::Watch(ChangeList& list) {
@@ -134,6 +151,7 @@ uint64_t Transform::worldStamp() const {
     }
     c.stamp = nextStamp_++;
     c.stale = false;
+    if (parent_) LinkFresh();
     return c.stamp;
 }
 

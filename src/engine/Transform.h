@@ -90,6 +90,9 @@ public:
     void Unwatch();
     // Takes the transform off its list (the watcher has it in hand).
     void Unlist();
+    // A number the watcher keeps on the transform, to find what it made from it.
+    uint32_t watchTag() const { return watchTag_; }
+    void SetWatchTag(uint32_t tag) { watchTag_ = tag; }
     // Bumped by every change of any transform's parent.
     static uint64_t hierarchyChanges() { return hierarchyChanges_; }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
@@ -118,9 +121,18 @@ private:
     // only after its parents, so below a stale one all is stale already.
     void MarkStale(bool linear);
     void MarkSubtreeStale();
+    // The children that are fresh, linked through them: a write marks only those (a stale
+    // child's subtree is stale already), without a look at the others, which a car or a
+    // walker has many of and nothing reads in a headless game.
+    mutable Transform* firstFresh_ = nullptr;
+    mutable Transform* nextFresh_ = nullptr;
+    mutable Transform** freshLink_ = nullptr;  // what points at it while it is on its parent's list
+    void LinkFresh() const;
+    void UnlinkFresh() const;
     ChangeList* watchedBy_ = nullptr;
     uint32_t watchers_ = 0;
     uint32_t listedAt_ = UINT32_MAX;  // its place in watchedBy_'s list while listed
+    uint32_t watchTag_ = UINT32_MAX;
     struct WorldCache {
         bool stale = true;
         bool linearStale = true;  // the rotation or scale was written since the last freshening

@@ -267,3 +267,60 @@ TEST(Transform, AWatchedTransformIsListedOnceForEachChangeItIsShownAfter) {
     t.SetLocalPosition({4, 4, 4});
     EXPECT_EQ(listed(), 0);
 }
+
+// A write marks only the children read since the last one: whichever of them went stale on
+// its own, changed parent or was destroyed in between, every child left must follow the
+// next write of the parent, and a destroyed one must leave nothing behind to mark.
+TEST(Transform, ChildrenReadInAnyOrderFollowEveryLaterWriteOfTheParent) {
+    Runtime rt;
+    Scene& s = EmptyScene(rt);
+    GameObject& parent = s.CreateObject("parent");
+    GameObject& elsewhere = s.CreateObject("elsewhere");
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 4; ++i) {
+        GameObject& k = s.CreateObject("kid", &parent.transform);
+        k.transform.SetLocalPosition({static_cast<float>(i), 0, 1});
+        kids.push_back(&k);
+    }
+    GameObject& withKid = *kids[1];
+    GameObject& grandkid = s.CreateObject("grandkid", &withKid.transform);
+    grandkid.transform.SetLocalPosition({0, 2, 0});
+    auto readAll = [&] {
+        for (GameObject* k : kids) (void)k->transform.position();
+        (void)grandkid.transform.position();
+    };
+    auto expectFollows = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const glm::vec3 p = parent.transform.localPosition();
+        for (GameObject* k : kids) {
+            if (k->transform.parent() != &parent.transform) continue;
+            ExpectNear(k->transform.position(), p + k->transform.localPosition());
+        }
+        ExpectNear(grandkid.transform.position(), p + withKid.transform.localPosition() + glm::vec3(0, 2, 0));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> between = {
+        {"nothing", [] {}},
+        {"the first read moves itself", [&] { kids[0]->transform.SetLocalPosition({0, 0, 5}); }},
+        {"one in the middle moves itself", [&] { kids[2]->transform.SetLocalPosition({2, 0, 7}); }},
+        {"the last read moves itself", [&] { kids[3]->transform.SetLocalPosition({3, 1, 1}); }},
+        {"one changes parent and back", [&] {
+             kids[2]->transform.SetParent(&elsewhere.transform, false);
+             (void)kids[2]->transform.position();
+             kids[2]->transform.SetParent(&parent.transform, false);
+         }},
+        {"one is destroyed while fresh", [&] {
+             GameObject* gone = kids[0];
+             kids.erase(kids.begin());
+             rt.Destroy(*gone);
+             rt.Step(0.0f);  // freed at the end of the frame
+         }},
+    };
+    float x = 0;
+    for (const auto& [what, step] : between) {
+        readAll();
+        step();
+        readAll();  // all fresh again, in whatever order
+        parent.transform.SetLocalPosition({x += 1.5f, 0, 0});
+        expectFollows(what);
+    }
+}

@@ -85,18 +85,13 @@ private:
         uint64_t which[3] = {0, 0, 0};
     };
     Listeners listeners_[2];
-    // A moving collider's still partners of the last step, kept while neither its shape
-    // nor the still colliders changed (a queued car looks nothing up again).
-    struct StillHits {
-        uint64_t step = 0, shape = 0, grid = UINT64_MAX;
-        uint32_t at = 0, count = 0, flags = 0;  // where in the world's list, how many
-        uint32_t layers = 0, listensTo = 0;
-    };
-    StillHits stillHits_;
-    // The world's view of it: a still one is in its still list at `stillAt_` and watches its
-    // transform; `touched_` while it waits in the world's list of changed colliders.
+    // The world's view of it: a still one is in its still list at `stillAt_`, a moving one in
+    // its moving list at `movingAt_`, and each watches its transform; `touched_` while it
+    // waits in the world's list of changed colliders.
     Transform* watching_ = nullptr;
     uint32_t stillAt_ = UINT32_MAX;
+    uint32_t movingAt_ = UINT32_MAX;
+    bool watchesMoving_ = false;  // watching_ is on the moving colliders' list
     bool touched_ = false;
 
 protected:

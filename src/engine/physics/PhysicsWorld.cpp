@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -12,7 +13,9 @@
 namespace engine {
 
 namespace {
-constexpr uint32_t kTrigger = 1, kBody = 2;
+// kChanged: the collider is not as it was at the last step (or that step's search is
+// no guide), so its pairs are looked at again.
+constexpr uint32_t kTrigger = 1, kBody = 2, kChanged = 4;
 }
 
 GameObject* RaycastHit::gameObject() const {
@@ -131,8 +134,9 @@ void PhysicsWorld::Move(float dt) {
 // Called for every pair the sweep meets, which most fail at once.
 [[gnu::always_inline]] inline bool PhysicsWorld::Pair(const Interval& e, const Proxy& p, const Interval& f,
                                                       const Proxy& q) {
-    // A pair needs a trigger on some side and a body on some side.
-    if (((e.flags | f.flags) & (kTrigger | kBody)) != (kTrigger | kBody)) return false;
+    // A pair needs a trigger on some side and a body on some side; one of two unchanged
+    // colliders is kept from the last step instead.
+    if (((e.flags | f.flags) & (kTrigger | kBody | kChanged)) != (kTrigger | kBody | kChanged)) return false;
     if (!e.box.Overlaps(f.box)) return false;
     if (p.object == q.object || (p.body && p.body == q.body)) return false;
     if (!(p.layers & q.listensTo) && !(q.layers & p.listensTo)) return false;
@@ -147,6 +151,9 @@ void PhysicsWorld::Move(float dt) {
     c.hiBody = hi.body;
     c.loShape = lo.collider->shapeCache_.version;
     c.hiShape = hi.collider->shapeCache_.version;
+    const uint32_t eAt = e.flags & kBody ? e.proxy : UINT32_MAX, fAt = f.flags & kBody ? f.proxy : UINT32_MAX;
+    c.loAt = pLow ? eAt : fAt;
+    c.hiAt = pLow ? fAt : eAt;
     return true;
 }
 
@@ -156,7 +163,7 @@ PhysicsWorld::Contact* PhysicsWorld::FindContact(const PairKey& key) {
     return it != contacts_.end() && it->key == key ? &*it : nullptr;
 }
 
-void PhysicsWorld::Merge() {
+void PhysicsWorld::Merge(bool keepSettled) {
     candidateOrder_.resize(candidates_.size());
     for (uint32_t i = 0; i < candidates_.size(); ++i) {
         const PairKey& k = candidates_[i].key;
@@ -179,10 +186,21 @@ void PhysicsWorld::Merge() {
         p.contact.hiBody = BodyOf(old.hi->gameObject());
         exits_.push_back(p);
     };
+    auto settled = [&](const Contact& old) {
+        return keepSettled && (old.loAt == UINT32_MAX || !movingChanged_[old.loAt]) &&
+               (old.hiAt == UINT32_MAX || !movingChanged_[old.hiAt]);
+    };
+    // A contact between two unchanged colliders has no candidate: it stays as it was.
+    auto pass = [&](const Contact& old) {
+        if (!settled(old)) return part(old);
+        nextContacts_.push_back(old);
+        currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
+        current_.push_back({old.key, nullptr, Event::Stay});
+    };
     size_t i = 0;
     for (const Candidate& k : candidateOrder_) {
         const Contact& found = candidates_[k.index];
-        while (i < contacts_.size() && contacts_[i].key < found.key) part(contacts_[i++]);
+        while (i < contacts_.size() && contacts_[i].key < found.key) pass(contacts_[i++]);
         const Contact* old = i < contacts_.size() && contacts_[i].key == found.key ? &contacts_[i++] : nullptr;
         // Lower serial first, so that the sweep's order never changes a borderline answer.
         if (!old || old->loShape != found.loShape || old->hiShape != found.hiShape) {
@@ -195,11 +213,14 @@ void PhysicsWorld::Merge() {
         if (old) {
             c.loEntered = old->loEntered;
             c.hiEntered = old->hiEntered;
+            c.loStayHeard = old->loStayHeard;
+            c.hiStayHeard = old->hiStayHeard;
+            c.heardAt = old->heardAt;
         }
         currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
         current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
     }
-    while (i < contacts_.size()) part(contacts_[i++]);
+    while (i < contacts_.size()) pass(contacts_[i++]);
     std::swap(contacts_, nextContacts_);
     for (size_t n = 0; n < current_.size(); ++n) current_[n].live = &contacts_[currentAt_[n]];
 }
@@ -297,13 +318,13 @@ void PhysicsWorld::BuildGrids() {
     }
 }
 
-void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p, std::vector<uint32_t>& hits) {
+void PhysicsWorld::Near(const Grid& g, const Aabb& box, std::vector<uint32_t>& out) const {
     for (uint32_t i : g.large) {
-        if (Pair(e, p, stillSweep_[i], still_[i])) hits.push_back(i);
+        if (stillSweep_[i].box.Overlaps(box)) out.push_back(i);
     }
     if (g.items.empty()) return;
-    const int x0 = CellX(e.box.min.x), x1 = CellX(e.box.max.x);
-    const int z0 = CellZ(e.box.min.z), z1 = CellZ(e.box.max.z);
+    const int x0 = CellX(box.min.x), x1 = CellX(box.max.x);
+    const int z0 = CellZ(box.min.z), z1 = CellZ(box.max.z);
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             const size_t cell = static_cast<size_t>(z * gridX_ + x);
@@ -311,7 +332,7 @@ void PhysicsWorld::Query(const Grid& g, const Interval& e, const Proxy& p, std::
                 const Grid::Item& it = g.items[k];
                 // A box over several cells is met once, in the first cell both cover.
                 if (x != std::max(x0, it.x0) || z != std::max(z0, it.z0)) continue;
-                if (Pair(e, p, it.interval, still_[it.interval.proxy])) hits.push_back(it.interval.proxy);
+                if (it.interval.box.Overlaps(box)) out.push_back(it.interval.proxy);
             }
         }
     }
@@ -369,32 +390,50 @@ bool PhysicsWorld::ListAll() {
         if (t) t->Unlist();
     }
     moved_.changed.clear();
+    for (Transform* t : movingMoved_.changed) {
+        if (t) t->Unlist();
+    }
+    movingMoved_.changed.clear();
     for (Collider* c : touched_) c->touched_ = false;
     touched_.clear();
     listedColliders_ = colliders_.size();
     listedBodies_ = bodyChanges_;
     listedHierarchy_ = Transform::hierarchyChanges();
+    // Each moving collider is read again in full; only its kept still partners carry over.
+    std::swap(movingState_, movingStateBefore_);
+    movingState_.clear();
     movingColliders_.clear();
     size_t stillAt = 0;
     bool stillChanged = false;
     for (Collider* c : colliders_) {
-        GameObject& go = c->gameObject();
         if (c->bodyChangesAt_ != bodyChanges_ || c->hierarchyChangesAt_ != Transform::hierarchyChanges()) {
-            c->body_ = BodyOf(go);
+            c->body_ = BodyOf(c->gameObject());
             c->bodyChangesAt_ = bodyChanges_;
             c->hierarchyChangesAt_ = Transform::hierarchyChanges();
         }
+        // A transform is watched on one list at a time: those that change lists stop first.
+        if (c->watching_ && c->watchesMoving_ != (c->body_ != nullptr)) Unwatch(*c);
+    }
+    for (Collider* c : colliders_) {
         c->RefreshShape();
+        if (c->watching_ == nullptr) {  // from a fresh shape, so the next write lists it
+            c->watching_ = &c->transform();
+            c->watchesMoving_ = c->body_ != nullptr;
+            c->watching_->Watch(c->body_ ? movingMoved_ : moved_);
+        }
         if (c->body_) {
-            Unwatch(*c);
+            Moving& m = movingState_.emplace_back();
+            if (c->movingAt_ < movingStateBefore_.size() && movingStateBefore_[c->movingAt_].serial == c->serial_) {
+                m = movingStateBefore_[c->movingAt_];
+                m.dirty = true;
+            }
+            m.transform = &c->transform();
+            m.serial = c->serial_;
+            c->movingAt_ = static_cast<uint32_t>(movingColliders_.size());
             movingColliders_.push_back(c);
             continue;
         }
-        // Watched from a fresh shape, so the next write lists the transform.
-        if (!c->watching_) {
-            c->watching_ = &c->transform();
-            c->watching_->Watch(moved_);
-        }
+        c->movingAt_ = UINT32_MAX;
         c->stillAt_ = static_cast<uint32_t>(stillAt);
         // A shape made again may have the same box: sorting the same boxes again gives the
         // same order, so the version is enough to tell.
@@ -414,10 +453,31 @@ bool PhysicsWorld::ListAll() {
         stillKept_.resize(stillAt);
         stillChanged = true;
     }
+    // Each moving transform's tag is the first of its colliders in the list, the others
+    // chained from it.
+    std::unordered_map<const Transform*, uint32_t> last;
+    for (uint32_t i = 0; i < movingState_.size(); ++i) {
+        Moving& m = movingState_[i];
+        m.nextSame = UINT32_MAX;
+        auto [it, first] = last.try_emplace(m.transform, i);
+        if (first) {
+            movingColliders_[i]->transform().SetWatchTag(i);
+        } else {
+            movingState_[it->second].nextSame = i;
+            it->second = i;
+        }
+    }
     return stillChanged;
 }
 
 bool PhysicsWorld::UpdateStill() {
+    // A moving collider is read again only when its transform went stale or a field was set.
+    for (Transform* t : movingMoved_.changed) {
+        if (!t) continue;
+        t->Unlist();
+        for (uint32_t i = t->watchTag(); i != UINT32_MAX; i = movingState_[i].nextSame) movingState_[i].dirty = true;
+    }
+    movingMoved_.changed.clear();
     // A still collider's transform is listed when it goes stale; its own fields tell the
     // world as they are set. The others are not looked at.
     for (size_t i = 0; i < moved_.changed.size(); ++i) {
@@ -433,7 +493,11 @@ bool PhysicsWorld::UpdateStill() {
     bool stillChanged = false;
     for (Collider* c : touched_) {
         c->touched_ = false;
-        if (c->stillAt_ == UINT32_MAX) continue;  // a moving one: read every step anyway
+        if (c->movingAt_ != UINT32_MAX) {
+            movingState_[c->movingAt_].dirty = true;
+            continue;
+        }
+        if (c->stillAt_ == UINT32_MAX) continue;
         c->RefreshShape();
         const Still now = StillOf(*c);
         if (!(stillKept_[c->stillAt_] == now)) {
@@ -455,16 +519,34 @@ void PhysicsWorld::FindContacts() {
     const bool relist = listedColliders_ == SIZE_MAX || listedBodies_ != bodyChanges_ ||
                         listedHierarchy_ != Transform::hierarchyChanges();
     const bool stillChanged = relist ? ListAll() : UpdateStill();
+    // With the same lists and the same still colliders as at the last step, a pair of two
+    // colliders that are as they were then has the same answer: only pairs with a changed
+    // side are looked for, and the others' contacts kept. (The packed keys' sort is the one
+    // the merge relies on for that.)
+    const bool keepSettled = !relist && !stillChanged && nextSerial_ <= UINT32_MAX;
     // Written by index: the pushes' growth checks cost more than the rest of the loop.
     const size_t movingCount = movingColliders_.size();
     moving_.resize(movingCount);
     movingSweep_.resize(movingCount);
+    movingChanged_.resize(movingCount);
     for (size_t i = 0; i < movingCount; ++i) {
-        Collider* c = movingColliders_[i];
-        c->RefreshShape();
-        const uint32_t flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
-        movingSweep_[i] = {c->shapeCache_.box, static_cast<uint32_t>(i), flags};
-        moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
+        Moving& m = movingState_[i];
+        // One whose transform did not go stale and whose fields were not set has the same
+        // shape and flags as it had: neither it nor its transform is read.
+        if (m.dirty) {
+            Collider* c = movingColliders_[i];
+            c->RefreshShape();
+            m.interval = {c->shapeCache_.box, static_cast<uint32_t>(i), (c->isTrigger_ ? kTrigger : 0) | kBody};
+            m.shape = c->shapeCache_.version;
+            m.dirty = false;
+            moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
+        }
+        const Proxy& p = moving_[i];
+        const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
+                          m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
+        movingChanged_[i] = !same;
+        movingSweep_[i] = m.interval;
+        if (!same) movingSweep_[i].flags |= kChanged;
     }
     if (stillChanged) {
         still_.clear();
@@ -524,25 +606,100 @@ void PhysicsWorld::FindContacts() {
     hits.clear();
     for (const Interval& e : movingSweep_) {
         const Proxy& p = moving_[e.proxy];
-        Collider::StillHits& kept = p.collider->stillHits_;
+        Moving& kept = movingState_[e.proxy];
         const uint32_t at = static_cast<uint32_t>(hits.size());
-        if (kept.step + 1 == stepCount_ && kept.shape == p.collider->shapeCache_.version && kept.grid == gridBuilds_ &&
-            kept.flags == e.flags && kept.layers == p.layers && kept.listensTo == p.listensTo) {
-            for (uint32_t k = kept.at, end = kept.at + kept.count; k < end; ++k) {
+        const uint32_t flags = e.flags & ~kChanged;
+        if (!(e.flags & kChanged)) {
+            // Its contacts with them are kept as they are; only the list is carried on.
+            hits.insert(hits.end(), lastHits.begin() + kept.hitsAt, lastHits.begin() + kept.hitsAt + kept.hitsCount);
+        } else if (kept.hitsStep + 1 == stepCount_ && kept.hitsShape == kept.shape && kept.hitsGrid == gridBuilds_ &&
+                   kept.hitsFlags == flags && kept.hitsLayers == p.layers && kept.hitsListensTo == p.listensTo) {
+            for (uint32_t k = kept.hitsAt, end = kept.hitsAt + kept.hitsCount; k < end; ++k) {
                 const uint32_t i = lastHits[k];
                 Pair(e, p, stillSweep_[i], still_[i]);
                 hits.push_back(i);
             }
         } else {
-            Query(stillTriggers_, e, p, hits);
-            if (e.flags & kTrigger) Query(stillSolids_, e, p, hits);
+            // Its near ones hold every still collider its box meets while it stays in their
+            // box: the pairs found are the grid's, in another order, which the merge's sort
+            // takes out.
+            const uint32_t kind = e.flags & kTrigger;
+            const Aabb& b = e.box;
+            const Aabb& f = kept.fat;
+            if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !(f.min.x <= b.min.x && f.min.y <= b.min.y &&
+                                                                            f.min.z <= b.min.z && b.max.x <= f.max.x &&
+                                                                            b.max.y <= f.max.y && b.max.z <= f.max.z)) {
+                // A walker crosses the margin in about twenty steps, a driving car in a few.
+                constexpr float kMargin = 0.5f;
+                kept.fat = {b.min - glm::vec3(kMargin), b.max + glm::vec3(kMargin)};
+                kept.near.clear();
+                Near(stillTriggers_, kept.fat, kept.near);
+                if (kind) Near(stillSolids_, kept.fat, kept.near);
+                kept.nearGrid = gridBuilds_;
+                kept.nearFlags = kind;
+            }
+            for (uint32_t i : kept.near) {
+                if (Pair(e, p, stillSweep_[i], still_[i])) hits.push_back(i);
+            }
         }
-        kept = {stepCount_, p.collider->shapeCache_.version, gridBuilds_, at, static_cast<uint32_t>(hits.size()) - at,
-                e.flags, p.layers, p.listensTo};
+        kept.hitsStep = stepCount_;
+        kept.hitsShape = kept.shape;
+        kept.hitsGrid = gridBuilds_;
+        kept.hitsAt = at;
+        kept.hitsCount = static_cast<uint32_t>(hits.size()) - at;
+        kept.hitsFlags = flags;
+        kept.hitsLayers = p.layers;
+        kept.hitsListensTo = p.listensTo;
     }
-    Merge();
+    Merge(keepSettled);
     droppedAtFind_ = dropped_;
     bodyChangesAtFind_ = bodyChanges_;
+}
+
+Collider::Listeners& PhysicsWorld::ListenersOf(Collider& self, int s, GameObject& g) {
+    Collider::Listeners& l = self.listeners_[s];
+    if (l.object != &g || l.components != g.components().size() || l.bodyChanges != bodyChanges_ ||
+        l.hierarchyChanges != Transform::hierarchyChanges()) {
+        l.object = &g;
+        l.components = g.components().size();
+        l.bodyChanges = bodyChanges_;
+        l.hierarchyChanges = Transform::hierarchyChanges();
+        l.events = 0;
+        l.which[0] = l.which[1] = l.which[2] = 0;
+        const auto& comps = g.components();
+        for (size_t i = 0; i < comps.size(); ++i) {
+            const uint8_t has = comps[i]->triggerEvents();
+            l.events |= has;
+            if (i >= 64) continue;
+            for (int k = 0; k < 3; ++k) {
+                if (has & (1u << k)) l.which[k] |= uint64_t{1} << i;
+            }
+        }
+    }
+    return l;
+}
+
+// The sides as Notify finds them.
+uint8_t PhysicsWorld::Heard(Collider& self, Rigidbody* body) {
+    if (!self.hasOwner()) return 0;
+    GameObject& own = self.gameObject();
+    uint8_t events = ListenersOf(self, 0, own).events;
+    if (body && body->hasOwner() && &body->gameObject() != &own) events |= ListenersOf(self, 1, body->gameObject()).events;
+    return events;
+}
+
+uint32_t PhysicsWorld::ListenEpoch() {
+    const uint64_t components = GameObject::componentsAdded(), hierarchy = Transform::hierarchyChanges();
+    if (components != epochComponents_ || bodyChanges_ != epochBodies_ || hierarchy != epochHierarchy_) {
+        epochComponents_ = components;
+        epochBodies_ = bodyChanges_;
+        epochHierarchy_ = hierarchy;
+        if (++listenEpoch_ == UINT32_MAX) {  // never in a real run; the kept answers go
+            for (Contact& k : contacts_) k.heardAt = 0;
+            listenEpoch_ = 1;
+        }
+    }
+    return listenEpoch_;
 }
 
 template <class StillOn>
@@ -561,25 +718,7 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
         if (!g) continue;
         // Most contacts' sides have no code for most calls (a stay above all): skip those
         // without walking their components.
-        Collider::Listeners& l = self.listeners_[s];
-        if (l.object != g || l.components != g->components().size() || l.bodyChanges != bodyChanges_ ||
-            l.hierarchyChanges != Transform::hierarchyChanges()) {
-            l.object = g;
-            l.components = g->components().size();
-            l.bodyChanges = bodyChanges_;
-            l.hierarchyChanges = Transform::hierarchyChanges();
-            l.events = 0;
-            l.which[0] = l.which[1] = l.which[2] = 0;
-            const auto& comps = g->components();
-            for (size_t i = 0; i < comps.size(); ++i) {
-                const uint8_t has = comps[i]->triggerEvents();
-                l.events |= has;
-                if (i >= 64) continue;
-                for (int k = 0; k < 3; ++k) {
-                    if (has & (1u << k)) l.which[k] |= uint64_t{1} << i;
-                }
-            }
-        }
+        Collider::Listeners& l = ListenersOf(self, s, *g);
         if (!(l.events & heard)) continue;
         if (!otherLooked) {
             if (!other.hasOwner()) return;
@@ -631,6 +770,9 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     auto touching = [&] { return dropped_ == droppedAtFind_ || FindContact(p.key) != nullptr; };
     Contact* c = find();
     if (!c) return;  // one side left during an earlier callback
+    // A stay that reaches no code on a side would do nothing there.
+    const bool stay = p.event == Event::Stay;
+    if (stay && !c->loStayHeard && !c->hiStayHeard && c->heardAt == ListenEpoch()) return;
     Collider* lo = c->lo;
     Collider* hi = c->hi;
     Rigidbody* hiBody = c->hiBody;
@@ -639,10 +781,22 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     // leaves mid-way still sends the other an exit.
     const bool enter = p.event == Event::Enter;
     if (enter) c->loEntered = (lo->listensTo_ & hi->layers_) != 0;
-    if (c->loEntered) Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+    if (c->loEntered && !(stay && !c->loStayHeard && c->heardAt == ListenEpoch())) {
+        Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+    }
     if (!(c = find())) return;
     if (enter) c->hiEntered = (hi->listensTo_ & lo->layers_) != 0;
-    if (c->hiEntered) Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
+    if (c->hiEntered && !(stay && !c->hiStayHeard && c->heardAt == ListenEpoch())) {
+        Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
+    }
+    // Whether the next stays reach code on each side, while no component, body or parent
+    // comes or goes.
+    if (!(c = find())) return;
+    const uint32_t epoch = ListenEpoch();
+    if (c->heardAt == epoch) return;
+    c->loStayHeard = c->loEntered && (Heard(*c->lo, BodyNow(*c->lo, c->loBody)) & Component::kTriggerStay);
+    c->hiStayHeard = c->hiEntered && (Heard(*c->hi, BodyNow(*c->hi, c->hiBody)) & Component::kTriggerStay);
+    c->heardAt = epoch;
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -83,7 +83,15 @@ private:
         // The two shapes' versions when they last overlapped: while neither shape has been
         // made again, they still do, and the narrow test is not run.
         uint64_t loShape = 0, hiShape = 0;
+        // Each side's place in the moving list, or UINT32_MAX for a still one, as of the
+        // step that found the pair: the lists are the same until a collider, a body or a
+        // parent comes or goes, and then every pair is looked for again.
+        uint32_t loAt = UINT32_MAX, hiAt = UINT32_MAX;
         bool loEntered = false, hiEntered = false;  // that side has heard the enter
+        // Whether a stay of the pair reaches any code on each side, as of the listeners'
+        // epoch `heardAt` (0: not known): most sides have none, and are passed over unread.
+        bool loStayHeard = true, hiStayHeard = true;
+        uint32_t heardAt = 0;
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
     struct Pending {  // an enter or stay
@@ -132,7 +140,9 @@ private:
     // report (a trigger and a body, not one object or body); false if not.
     bool Pair(const Interval& e, const Proxy& p, const Interval& f, const Proxy& q);
     // The contacts of this step from last step's and the candidates, both in key order.
-    void Merge();
+    // When `keepSettled`, a last step's contact between two colliders that are as they were
+    // stands without a candidate: the search did not look for it again.
+    void Merge(bool keepSettled);
     Contact* FindContact(const PairKey& key);
     void Dispatch(const Pending& p);
     void Dispatch(const Parted& p);
@@ -140,6 +150,16 @@ private:
     // another) for as long as `stillOn` holds.
     template <class StillOn>
     void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
+    // The trigger calls that side `s` (0 the collider's object, 1 its body's) has code for,
+    // made again when its object's components or the bodies or parents changed.
+    Collider::Listeners& ListenersOf(Collider& self, int s, GameObject& g);
+    // The calls either side of `self` has code for.
+    uint8_t Heard(Collider& self, Rigidbody* body);
+    // Changes whenever a component, a body or a parent comes or goes anywhere: what a side
+    // has code for holds while it is the same.
+    uint32_t ListenEpoch();
+    uint32_t listenEpoch_ = 1;
+    uint64_t epochComponents_ = 0, epochBodies_ = 0, epochHierarchy_ = 0;
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
@@ -171,6 +191,7 @@ private:
     size_t listedColliders_ = SIZE_MAX;
     uint64_t listedBodies_ = 0, listedHierarchy_ = 0;
     Transform::ChangeList moved_;     // still colliders' transforms gone stale
+    Transform::ChangeList movingMoved_;  // moving ones', each tagged with its first collider
     std::vector<Collider*> touched_;  // colliders whose fields were set
     void Touched(Collider& c);
     void Unwatch(Collider& c);
@@ -178,6 +199,29 @@ private:
     bool ListAll();
     bool UpdateStill();
     std::vector<Proxy> moving_;
+    // What a step reads of each moving collider, in the moving list's order, so that one
+    // standing still (its transform not gone stale, no field set) is not read at all.
+    struct Moving {
+        Interval interval;  // its box and flags as of its last shape
+        const Transform* transform = nullptr;
+        uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
+        uint64_t shape = 0;  // its version
+        uint64_t serial = 0;
+        // Its still partners of the last step, kept while neither its shape nor the still
+        // colliders changed (a queued car looks nothing up again).
+        uint64_t hitsStep = 0, hitsShape = 0, hitsGrid = UINT64_MAX;
+        uint32_t hitsAt = 0, hitsCount = 0, hitsFlags = 0;  // where in the list, how many
+        uint32_t hitsLayers = 0, hitsListensTo = 0;
+        bool dirty = true;  // read it again: a field was set, or it is newly listed
+        // The still colliders whose boxes meet `fat`, its box grown by a margin when they
+        // were looked up: while its box stays inside, they are all it can meet, and the grid
+        // is not walked again.
+        Aabb fat;
+        std::vector<uint32_t> near;  // places in still_
+        uint64_t nearGrid = UINT64_MAX;
+        uint32_t nearFlags = 0;
+    };
+    std::vector<Moving> movingState_, movingStateBefore_;
     std::vector<Interval> movingSweep_;
     // Last step's sorted order of the moving list, where this step's sort starts.
     struct SortKey {
@@ -213,14 +257,16 @@ private:
     int CellX(float x) const;
     int CellZ(float z) const;
     void BuildGrids();
-    // Pairs the moving collider with every still one of the grid whose cells its box meets.
-    // Notes in `hits` the still colliders (their places in still_) it pairs with.
-    void Query(const Grid& g, const Interval& e, const Proxy& p, std::vector<uint32_t>& hits);
+    // Notes in `out` every still collider of the grid whose box meets `box`.
+    void Near(const Grid& g, const Aabb& box, std::vector<uint32_t>& out) const;
     uint64_t gridBuilds_ = 0;
     std::vector<uint32_t> stillHits_[2];  // this step's and last step's, by step parity
     std::vector<Still> stillKept_;
 
     std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
+    // Per moving collider (its place in moving_), whether its shape, flags or layers differ
+    // from the last step's: a pair of two that do not has the same answer as then.
+    std::vector<uint8_t> movingChanged_;
     int axis_ = 0;
     // Scratch of one step, kept for its capacity.
     std::vector<Pending> current_;

@@ -598,3 +598,96 @@ TEST_F(PhysicsTriggers, ManyPairsAreCalledInTheOrderTheirCollidersCameIn) {
     }
     EXPECT_EQ(heard, expected);
 }
+
+// A pair of two bodies that stand still is kept from step to step without being looked at
+// again; any change to either side's flags, layers or place must still end or start it.
+TEST_F(PhysicsTriggers, StandingBodiesPairAgainWhenEitherSideChanges) {
+    BoxCollider& sensor = Box("sensor", {0, 0, 0}, glm::vec3(1.0f), true);
+    sensor.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    Listen(sensor, "sensor");
+    BoxCollider& block = Box("block", {0.5f, 0, 0});
+    block.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    const std::vector<std::tuple<const char*, std::function<void()>, Lines>> steps = {
+        {"they meet", [] {}, {"enter block"}},
+        {"both stand", [] {}, {"stay block"}},
+        {"the block turns trigger too", [&] { block.SetTrigger(true); }, {"stay block"}},
+        {"the sensor stops being one", [&] { sensor.SetTrigger(false); }, {"stay block"}},
+        {"neither is a trigger", [&] { block.SetTrigger(false); }, {"exit block"}},
+        {"standing apart from then on", [] {}, {}},
+        {"the sensor is one again", [&] { sensor.SetTrigger(true); }, {"enter block"}},
+        {"the block leaves the layers the sensor hears", [&] { block.SetLayers(2); sensor.SetListensTo(1); }, {"stay block"}},
+        {"and the block stops listening", [&] { block.SetListensTo(0); }, {"exit block"}},
+        {"the block listens again", [&] { block.SetListensTo(Collider::kAllLayers); }, {}},
+        {"the sensor hears it again", [&] { sensor.SetListensTo(Collider::kAllLayers); }, {}},
+        {"the block moves off", [&] { block.transform().SetLocalPosition({1.5f, 0, 0}); }, {}},
+        {"and back", [&] { block.transform().SetLocalPosition({0.9f, 0, 0}); }, {"enter block"}},
+        {"the block's body goes", [&] { block.gameObject().GetComponent<Rigidbody>()->SetEnabled(false); }, {"stay block"}},
+        {"the sensor moves a hair away", [&] { sensor.transform().SetLocalPosition({-0.2f, 0, 0}); }, {"exit block"}},
+    };
+    for (const auto& [what, change, lines] : steps) {
+        g_heard.clear();
+        change();
+        FixedSteps(1);
+        EXPECT_EQ(Said("sensor"), lines) << what;
+    }
+}
+
+// A moving collider looks its still neighbours up once for a box a little larger than its
+// own and pairs with those until it leaves that box: stepping by small and large moves,
+// turning into a trigger (when solids count too) and back, it must be in contact with just
+// the still colliders its box meets at every step.
+TEST_F(PhysicsTriggers, AMoverMeetsExactlyTheStillCollidersItsBoxMeetsAtEveryStep) {
+    std::vector<BoxCollider*> still;
+    for (int i = 0; i < 8; ++i) {
+        const bool trigger = i % 4 != 3;
+        BoxCollider& b = Box("still" + std::to_string(i), {1.3f * static_cast<float>(i), 0, 0}, {0.6f, 1, 1}, trigger);
+        Listen(b, b.gameObject().name);
+        still.push_back(&b);
+    }
+    BoxCollider& mover = Box("mover", {-1, 0, 0}, {0.4f, 1, 1});
+    mover.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    float x = -1.0f;
+    for (int step = 0; step < 160; ++step) {
+        x += step % 20 == 19 ? 0.9f : 0.05f;  // now and then past the margin in one go
+        // It turns on a solid's edge, and back off as it comes to the next.
+        if (x > 3.6f && x < 7.0f) mover.SetTrigger(true);
+        if (x > 8.7f) mover.SetTrigger(false);
+        mover.transform().SetLocalPosition({x, 0, 0});
+        g_heard.clear();
+        FixedSteps(1);
+        for (BoxCollider* b : still) {
+            const std::string& id = b->gameObject().name;
+            const bool meets = b->bounds().Overlaps(mover.bounds()) && (b->isTrigger() || mover.isTrigger());
+            const Lines said = Said(id);
+            const bool heard = !said.empty() && said.back() != "exit mover";
+            EXPECT_EQ(heard, meets) << id << " at step " << step << ", x " << x;
+        }
+    }
+}
+
+// A standing moving collider is read again only when its transform goes stale: by its own
+// write, by a parent's, or for every collider an object has. Each must stay in contact
+// with just the sensors its box meets, however it was moved.
+TEST_F(PhysicsTriggers, CollidersMovedAnyWayMeetExactlyTheSensorsTheirBoxesMeet) {
+    std::vector<BoxCollider*> sensors;
+    for (int i = 0; i < 6; ++i) sensors.push_back(&Sensor("sensor" + std::to_string(i), {1.5f * static_cast<float>(i), 0, 0}));
+    GameObject& rig = Object("rig", {-2, 0, 0});
+    GameObject& cart = Object("cart", {}, {}, &rig.transform);
+    cart.AddComponent<Rigidbody>()->isKinematic = true;
+    auto* front = cart.AddComponent<BoxCollider>();
+    front->SetSize({0.4f, 1, 1});
+    front->SetCenter({0.6f, 0, 0});
+    auto* back = cart.AddComponent<BoxCollider>();
+    back->SetSize({0.4f, 1, 1});
+    back->SetCenter({-0.6f, 0, 0});
+    for (int step = 0; step < 120; ++step) {
+        if (step % 3 == 0) rig.transform.SetLocalPosition(rig.transform.localPosition() + glm::vec3(0.11f, 0, 0));
+        if (step % 3 == 1) cart.transform.SetLocalPosition(cart.transform.localPosition() + glm::vec3(0.07f, 0, 0));
+        if (step % 10 == 9) FixedSteps(1);  // a step with nothing moved
+        FixedSteps(1);
+        // The sensors pair with nothing else: each contact is a sensor and one of the two.
+        size_t meets = 0;
+        for (BoxCollider* s : sensors) meets += s->bounds().Overlaps(front->bounds()) + s->bounds().Overlaps(back->bounds());
+        EXPECT_EQ(rt.physics().contactCount(), meets) << "step " << step;
+    }
+}
