@@ -1,9 +1,9 @@
 #include "app/Autoplay.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
+#include "app/NumberSet.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -134,26 +134,6 @@ double SeriesCost(const game::UpgradeVanityGO& c) {
     }
     return cost;
 }
-
-// The one-off upgrades bought, for asking about every entry of the list each frame: small
-// numbers in bits, any other by search of the list.
-class BoughtEntries {
-public:
-    explicit BoughtEntries(const std::vector<int>& v) : all_(v) {
-        for (int x : v) {
-            if (x >= 0 && x < kBits) bits_[static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
-        }
-    }
-    bool Has(int x) const {
-        if (x >= 0 && x < kBits) return (bits_[static_cast<size_t>(x) / 64] >> (x % 64)) & 1;
-        return std::find(all_.begin(), all_.end(), x) != all_.end();
-    }
-
-private:
-    static constexpr int kBits = 256;
-    std::array<uint64_t, kBits / 64> bits_{};
-    const std::vector<int>& all_;
-};
 
 // Seconds of the clock left of a boost that ends at `endTicks` (0 when none runs).
 double SecondsLeft(int64_t endTicks) {
@@ -331,7 +311,7 @@ AutoplayBot::Choice AutoplayBot::Choose() const {
     const int cars = std::max(State().CarsToSpawn, 1);
     if (game::InGameGUI* hud = game::InGameGUI::instance) {
         // As UpgradeList::IsOpen, which searches the bought list for each entry.
-        const BoughtEntries bought(State().addedUpgradeIndex);
+        const NumberSet bought(State().addedUpgradeIndex);
         for (size_t j = 0; j < hud->upgradeList.size(); ++j) {
             const game::UpgradeList* e = hud->upgradeList[j].get();
             if (!e) continue;

@@ -1,10 +1,10 @@
 #include "app/PurchaseWatcher.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <utility>
 
+#include "app/NumberSet.h"
 #include "engine/GameObject.h"
 #include "game/state/SaveManager.h"
 #include "game/stations/GasStationManager.h"
@@ -33,25 +33,6 @@ const PurchaseSnapshot::Station* StationNumbered(const PurchaseSnapshot& s, int 
 }
 
 }  // namespace
-
-// The numbers of a list, for asking about many: small ones in bits, any other by search.
-class NumberSet {
-public:
-    explicit NumberSet(const std::vector<int>& v) : all_(v) {
-        for (int x : v) {
-            if (x >= 0 && x < kBits) bits_[static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
-        }
-    }
-    bool Has(int x) const {
-        if (x >= 0 && x < kBits) return (bits_[static_cast<size_t>(x) / 64] >> (x % 64)) & 1;
-        return Contains(all_, x);
-    }
-
-private:
-    static constexpr int kBits = 256;
-    std::array<uint64_t, kBits / 64> bits_{};
-    const std::vector<int>& all_;
-};
 
 bool PurchaseLedger::SomethingAffordable(const PurchaseSnapshot& s) {
     for (const auto& st : s.stations) {
