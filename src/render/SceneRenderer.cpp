@@ -829,6 +829,13 @@ void SceneRenderer::FlushPart() const {
     if (flushParts_) glFlush();
 }
 
+void SceneRenderer::UseClear(const Clear& c) {
+    glClearColor(c.colour.x, c.colour.y, c.colour.z, c.colour.w);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+}
+
 bool SceneRenderer::ClearAhead(GLuint target, int width, int height) {
     clearedAhead_ = false;
     // Only where parts are flushed as they go (a software rasteriser): a GPU gains nothing
@@ -840,10 +847,7 @@ bool SceneRenderer::ClearAhead(GLuint target, int width, int height) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(lastClear_.colour.x, lastClear_.colour.y, lastClear_.colour.z, lastClear_.colour.w);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glClearStencil(0);
+    UseClear(lastClear_);
     glClear(lastClear_.bits);
     glFlush();
     ahead_ = lastClear_;
@@ -861,30 +865,23 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height,
     const Lighting lit = SceneLighting();
     const glm::vec3 lawnColour = view.lawnColour;
     const bool lawnAsClear = view.lawnAsClear;
-    if (lawnAsClear) {
-        glClearColor(lawnColour.x, lawnColour.y, lawnColour.z, 1.0f);
-    } else {
-        glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, 1.0f);
-    }
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glClearStencil(0);
     Clear clear;
     clear.colour = lawnAsClear ? glm::vec4(lawnColour, 1.0f) : glm::vec4(glm::vec3(cam.backgroundColor), 1.0f);
     clear.bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (groundShadows_ ? GL_STENCIL_BUFFER_BIT : 0);
     clear.width = width;
     clear.height = height;
+    UseClear(clear);
     // Made ahead, with the same values, over the whole window (this is a whole frame: a
     // box would have its scissor on).
-    const bool wasAhead = clearedAhead_ && !glIsEnabled(GL_SCISSOR_TEST);
-    const bool done = wasAhead && clear == ahead_;
+    const bool whole = !glIsEnabled(GL_SCISSOR_TEST);
+    const bool done = clearedAhead_ && whole && clear == ahead_;
     if (clearedAhead_) aheadMissed_ = !done;
     clearedAhead_ = false;
     if (!done) {
         glClear(clear.bits);
         FlushPart();
     }
-    if (!glIsEnabled(GL_SCISSOR_TEST)) lastClear_ = clear;
+    if (whole) lastClear_ = clear;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The view flips X so the world is not mirrored on screen; that flips winding too.

@@ -181,6 +181,8 @@ private:
         int width = 0, height = 0;
         bool operator==(const Clear& o) const { return colour == o.colour && bits == o.bits && width == o.width && height == o.height; }
     };
+    // Sets what a clear of `c` needs: its colour, and every depth and stencil bit written.
+    static void UseClear(const Clear& c);
     Clear lastClear_;
     bool clearedAhead_ = false, aheadMissed_ = false;
     Clear ahead_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <unordered_map>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -427,7 +426,6 @@ bool PhysicsWorld::ListAll() {
                 m = movingStateBefore_[c->movingAt_];
                 m.dirty = true;
             }
-            m.transform = &c->transform();
             m.serial = c->serial_;
             c->movingAt_ = static_cast<uint32_t>(movingColliders_.size());
             movingColliders_.push_back(c);
@@ -453,19 +451,13 @@ bool PhysicsWorld::ListAll() {
         stillKept_.resize(stillAt);
         stillChanged = true;
     }
-    // Each moving transform's tag is the first of its colliders in the list, the others
-    // chained from it.
-    std::unordered_map<const Transform*, uint32_t> last;
+    // Each moving transform's tag is the last of its colliders in the list, the others
+    // chained from it: the tags are cleared, then each collider goes on its chain's head.
+    for (Collider* c : movingColliders_) c->transform().SetWatchTag(UINT32_MAX);
     for (uint32_t i = 0; i < movingState_.size(); ++i) {
-        Moving& m = movingState_[i];
-        m.nextSame = UINT32_MAX;
-        auto [it, first] = last.try_emplace(m.transform, i);
-        if (first) {
-            movingColliders_[i]->transform().SetWatchTag(i);
-        } else {
-            movingState_[it->second].nextSame = i;
-            it->second = i;
-        }
+        Transform& t = movingColliders_[i]->transform();
+        movingState_[i].nextSame = t.watchTag();
+        t.SetWatchTag(i);
     }
     return stillChanged;
 }

@@ -203,7 +203,6 @@ private:
     // standing still (its transform not gone stale, no field set) is not read at all.
     struct Moving {
         Interval interval;  // its box and flags as of its last shape
-        const Transform* transform = nullptr;
         uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
         uint64_t shape = 0;  // its version
         uint64_t serial = 0;
