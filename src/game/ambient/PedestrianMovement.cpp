@@ -36,10 +36,7 @@ void PedestrianMovement::OnDisable() { std::erase(g_walking, this); }
 void PedestrianMovement::Start() { moveSpeed = platform::Services::Current().random->Range(1.0f, speed); }
 
 engine::Rigidbody* PedestrianMovement::Body() {
-    if (own_.body && rb.address() == own_.body) return own_.body;
-    engine::Rigidbody* body = rb.get();
-    own_.body = body && &body->gameObject() == &gameObject() ? body : nullptr;
-    return body;
+    return ownBody_.Get(rb, [this](const engine::Rigidbody& body) { return &body.gameObject() == &gameObject(); });
 }
 
 void PedestrianMovement::Update() {

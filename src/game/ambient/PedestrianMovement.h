@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/OwnPart.h"
 
 namespace engine {
 class Rigidbody;
@@ -31,17 +32,8 @@ public:
     void RemapRefs(const engine::RefMap& m) override;
 
 private:
-    // The body `rb` was last seen to point at, when that body is on this walker's own object
-    // (as the game makes them). Components go only with their object, so while `rb` still
-    // points there the body lives as long as this walker, and a frame needs no look at the
-    // handle's count (a cache miss a walker). A copy starts with none.
-    struct OwnBody {
-        OwnBody() = default;
-        OwnBody(const OwnBody&) {}
-        OwnBody& operator=(const OwnBody&) { return *this; }
-        engine::Rigidbody* body = nullptr;
-    };
-    OwnBody own_;
+    // The body `rb` on the walker's own object, as the game makes them: read every frame.
+    engine::OwnPart<engine::Rigidbody> ownBody_;
     engine::Rigidbody* Body();
 };
 

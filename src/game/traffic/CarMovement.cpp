@@ -36,20 +36,15 @@ void CarMovement::Start() {
 }
 
 engine::Rigidbody* CarMovement::Body() {
-    if (own_.body && rb.address() == own_.body) return own_.body;
-    engine::Rigidbody* body = rb.get();
-    own_.body = body && &body->gameObject() == &gameObject() ? body : nullptr;
-    return body;
+    return ownBody_.Get(rb, [this](const engine::Rigidbody& body) { return &body.gameObject() == &gameObject(); });
 }
 
 engine::GameObject* CarMovement::Icon() {
-    if (own_.icon && stationIcon.address() == own_.icon && own_.iconHierarchy == engine::Transform::hierarchyChanges()) {
-        return own_.icon;
-    }
-    engine::GameObject* icon = stationIcon.get();
-    own_.icon = icon && icon->transform.IsChildOf(transform()) ? icon : nullptr;
-    own_.iconHierarchy = engine::Transform::hierarchyChanges();
-    return icon;
+    return ownIcon_.Get(stationIcon, [this](const engine::GameObject& icon) { return icon.transform.IsChildOf(transform()); });
+}
+
+CarStopByPointCol* CarMovement::Stopper() {
+    return ownStopper_.Get(carStopper, [this](const CarStopByPointCol& s) { return s.transform().IsChildOf(transform()); });
 }
 
 void CarMovement::FixedUpdate() {

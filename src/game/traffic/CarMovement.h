@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/OwnPart.h"
 #include "game/stations/Stations.h"
 #include "game/traffic/CarTypes.h"
 
@@ -39,6 +40,13 @@ public:
     int indexToChange = 0;
     engine::Ref<engine::GameObject> cleanFX;
     engine::Ref<CarStopByPointCol> carStopper;
+
+private:
+    // `carStopper` while it hangs under this car: the sensors behind read it at every stay.
+    // Beside the handle, so that the two share a cache line.
+    engine::OwnPart<CarStopByPointCol> ownStopper_;
+
+public:
     engine::Ref<CarMovement> waitingForCar;
     float moveOutTime = 0;
     bool removeOnTap = false;
@@ -61,6 +69,9 @@ public:
     void OnPointerUpAsButton() override;
     void RemapRefs(const engine::RefMap& m) override;
 
+    // `carStopper`'s sensor, or null.
+    CarStopByPointCol* Stopper();
+
     // Back to cruising speed.
     void DriveOn() { speedToMove = static_cast<float>(carSpeed); }
 
@@ -74,19 +85,10 @@ private:
         bool parentKnown = false;  // `parent` was read for these values
     };
     IconFacing iconFacing_;
-    // The body `rb` and the icon `stationIcon` were last seen to point at, when they are the
-    // car's own (the body on its object, the icon under it, as the game builds them) and no
-    // object has changed parents since: they then live as long as the car, and a frame needs
-    // no look at the handles' counts (a cache miss each, every car). A copy starts with none.
-    struct Own {
-        Own() = default;
-        Own(const Own&) {}
-        Own& operator=(const Own&) { return *this; }
-        engine::Rigidbody* body = nullptr;
-        engine::GameObject* icon = nullptr;
-        uint64_t iconHierarchy = 0;
-    };
-    Own own_;
+    // The body `rb` on the car's own object and the icon `stationIcon` under it, as the game
+    // builds them: a frame reads them for every car.
+    engine::OwnPart<engine::Rigidbody> ownBody_;
+    engine::OwnPart<engine::GameObject> ownIcon_;
     engine::Rigidbody* Body();
     engine::GameObject* Icon();
 };

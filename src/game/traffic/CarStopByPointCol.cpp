@@ -97,11 +97,7 @@ const engine::Ref<CarMovement>* OtherCar(engine::Collider& other) {
 }  // namespace
 
 CarMovement* CarStopByPointCol::Car() {
-    if (own_.car && carObj.address() == own_.car && own_.hierarchy == engine::Transform::hierarchyChanges()) return own_.car;
-    CarMovement* car = carObj.get();
-    own_.car = car && transform().IsChildOf(car->transform()) ? car : nullptr;
-    own_.hierarchy = engine::Transform::hierarchyChanges();
-    return car;
+    return ownCar_.Get(carObj, [this](const CarMovement& car) { return transform().IsChildOf(car.transform()); });
 }
 
 void CarStopByPointCol::Start() {
@@ -140,7 +136,7 @@ void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     const engine::Ref<CarMovement>* seen = OtherCar(other);
     CarMovement* ahead = seen ? seen->get() : nullptr;
     if (!ahead || ahead == car) return;
-    CarStopByPointCol* theirs = ahead->carStopper.get();
+    CarStopByPointCol* theirs = ahead->Stopper();
     if (theirs && theirs->inTraffic) return;
     if (car->isTurning) prevTurnOn = true;
     // In a dense queue the sensor can touch two cars ahead and alternate between them:
@@ -158,7 +154,7 @@ bool CarStopByPointCol::HoldEachOther(CarMovement& car, CarMovement& ahead) {
     if (!(ahead.waitingForCar == &car) || CarSpawner::Insatnce->InQueue(&ahead)) return false;
     // The two hold each other: a jam the player can clear.
     inTraffic = waiting = true;
-    if (CarStopByPointCol* theirs = ahead.carStopper.get()) theirs->inTraffic = theirs->waiting = true;
+    if (CarStopByPointCol* theirs = ahead.Stopper()) theirs->inTraffic = theirs->waiting = true;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/Component.h"
+#include "engine/OwnPart.h"
 
 namespace game {
 
@@ -27,18 +28,9 @@ public:
     void RemapRefs(const engine::RefMap& m) override { carObj.Remap(m); }
 
 private:
-    // `carObj`'s car. While the handle points at the car this sensor hangs under (as the game
-    // builds them) and no object has changed parents since that was seen, the car lives as
-    // long as the sensor, which goes with it: a step needs no look at the handle's count (a
-    // cache miss a contact). A copy starts with none.
-    struct OwnCar {
-        OwnCar() = default;
-        OwnCar(const OwnCar&) {}
-        OwnCar& operator=(const OwnCar&) { return *this; }
-        CarMovement* car = nullptr;
-        uint64_t hierarchy = 0;
-    };
-    OwnCar own_;
+    // `carObj`'s car, the one this sensor hangs under as the game builds them: read at every
+    // contact.
+    engine::OwnPart<CarMovement> ownCar_;
     CarMovement* Car();
 
     engine::Routine DriveOnCo();
