@@ -22,6 +22,16 @@ void Component::SetEnabled(bool value) {
     }
 }
 
+void Component::SetStepIdle(Phase step, bool idle) {
+    const uint8_t mask = static_cast<uint8_t>(idle ? (idle_ | step) : (idle_ & ~step));
+    if (mask == idle_) return;
+    if (listed_) {
+        Runtime::Current().SetIdleSteps(this, mask);
+    } else {
+        idle_ = mask;
+    }
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return {};
     Runtime& rt = Runtime::Current();

@@ -81,6 +81,11 @@ public:
 
 protected:
     bool graphic_ = false;
+    // Takes the component off the frame's list for `step`, or puts it back in its place: for a
+    // class whose step has nothing to do for long stretches (a press squash at rest), as the
+    // pass reads every listed component. An idle step is not called. Starts not idle, also in
+    // a copy.
+    void SetStepIdle(Phase step, bool idle);
 
 public:
 
@@ -89,6 +94,7 @@ private:
     friend class Runtime;
     uint8_t phases_ = kAllPhases;  // Phases(), read once when the runtime takes it in
     uint8_t triggers_ = kAllTriggerEvents;
+    uint8_t idle_ = 0;  // steps of phases_ taken off the lists by SetStepIdle
     bool listed_ = false;  // in the runtime's phase lists
     bool awaitsStart_ = false;  // in the runtime's list of those to start
     uint64_t order_ = 0;   // when the runtime took it in: its place in the phase lists

@@ -39,7 +39,9 @@ PressSquash::PressSquash(const PressSquash& other)
       pressedScale(other.pressedScale),
       pivot(other.pivot),
       pressSeconds(other.pressSeconds),
-      releaseSeconds(other.releaseSeconds) {}
+      releaseSeconds(other.releaseSeconds) {
+    SetStepIdle(kLateUpdate, true);
+}
 
 PressSquash::~PressSquash() { Track(false); }
 
@@ -52,6 +54,8 @@ GameObject& PressSquash::Target() const {
 void PressSquash::Track(bool on) {
     if (on == tracked_) return;
     tracked_ = on;
+    // At rest its LateUpdate has nothing to do, and most squashes are at rest.
+    SetStepIdle(kLateUpdate, !on);
     auto& m = Moving();
     if (on) {
         m.push_back(this);

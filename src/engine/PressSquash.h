@@ -27,7 +27,7 @@ public:
     float pressSeconds = 0.06f;
     float releaseSeconds = 0.12f;
 
-    PressSquash() = default;
+    PressSquash() { SetStepIdle(kLateUpdate, true); }
     PressSquash(const PressSquash& other);
     ~PressSquash() override;
 

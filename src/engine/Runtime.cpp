@@ -300,19 +300,28 @@ void Runtime::RunStarts() {
 void Runtime::List(Component* c) {
     if (c->listed_) return;
     c->listed_ = true;
+    const uint8_t steps = c->phases_ & ~c->idle_;
     for (int p = 0; p < 3; ++p) {
-        if (c->phases_ & (1 << p)) phaseLists_[p].insert(SlotOf(phaseLists_[p], c), c);
+        if (steps & (1 << p)) phaseLists_[p].insert(SlotOf(phaseLists_[p], c), c);
     }
 }
 
 void Runtime::Unlist(Component* c) {
     if (!c->listed_) return;
     c->listed_ = false;
+    const uint8_t steps = c->phases_ & ~c->idle_;
     for (int p = 0; p < 3; ++p) {
-        if (!(c->phases_ & (1 << p))) continue;
+        if (!(steps & (1 << p))) continue;
         auto it = SlotOf(phaseLists_[p], c);
         if (it != phaseLists_[p].end() && *it == c) phaseLists_[p].erase(it);
     }
+}
+
+void Runtime::SetIdleSteps(Component* c, uint8_t idle) {
+    // Each list is in the order of creation, so one that comes back takes its old place.
+    Unlist(c);
+    c->idle_ = idle;
+    List(c);
 }
 
 template <class F>

@@ -125,6 +125,8 @@ private:
     static std::vector<Component*>::iterator SlotOf(std::vector<Component*>& list, const Component* c);
     void List(Component* c);
     void Unlist(Component* c);
+    // Takes a listed component off the lists of its steps in `idle`, and back onto the others.
+    void SetIdleSteps(Component* c, uint8_t idle);
     bool startsPending_ = true;  // some component went live since the last Start pass
     // The live components not yet started, with their order_ and in that order: the Start
     // pass visits these instead of every component, in the same order. One that goes off

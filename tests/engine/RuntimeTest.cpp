@@ -282,6 +282,44 @@ TEST_F(RuntimeFixture, UpdatesKeepTheOrderOfCreationThroughSwitchesAndDestroys) 
 }
 
 namespace {
+// A probe whose Update can be taken off the frame's list while it has nothing to do.
+class Dozer : public Behaviour<Dozer> {
+public:
+    std::string id;
+    void Update() override { g_log.push_back(id + ".Update"); }
+    void Doze(bool on) { SetStepIdle(kUpdate, on); }
+};
+}  // namespace
+
+// An idle step is not called, stays idle through a switch off and on, and comes back in the
+// component's own place among the others.
+TEST_F(RuntimeFixture, AnIdleStepIsSkippedAndComesBackInItsPlace) {
+    Scene& s = LoadEmpty();
+    std::vector<Dozer*> d;
+    for (int i = 0; i < 4; ++i) {
+        d.push_back(s.CreateObject("o" + std::to_string(i)).AddComponent<Dozer>());
+        d.back()->id = std::to_string(i);
+    }
+    auto updates = [&] { return StepAndList(rt, ".Update"); };
+    EXPECT_EQ(updates(), "0123");
+    d[1]->Doze(true);
+    d[2]->Doze(true);
+    EXPECT_EQ(updates(), "03");
+    d[1]->SetEnabled(false);
+    d[1]->SetEnabled(true);
+    EXPECT_EQ(updates(), "03") << "still idle after a switch off and on";
+    d[2]->Doze(false);
+    d[1]->Doze(false);
+    EXPECT_EQ(updates(), "0123");
+    d[0]->Doze(true);
+    d[0]->SetEnabled(false);
+    d[0]->Doze(false);  // woken while off: listed again when it is back on
+    EXPECT_EQ(updates(), "123");
+    d[0]->SetEnabled(true);
+    EXPECT_EQ(updates(), "0123");
+}
+
+namespace {
 // On its Start, shows one object further down the scene and one behind it, hides another
 // further down that has not started yet, and makes a new one.
 class ShowOnStart : public Behaviour<ShowOnStart> {
