@@ -26,6 +26,8 @@ std::vector<CarMovement*> g_inPlay;
 }  // namespace
 
 const std::vector<CarMovement*>& CarMovement::InPlay() { return g_inPlay; }
+CarMovement::~CarMovement() { ForgetCarBodies(*this); }
+
 void CarMovement::OnEnable() { g_inPlay.push_back(this); }
 void CarMovement::OnDisable() { std::erase(g_inPlay, this); }
 

@@ -59,6 +59,10 @@ public:
     // Every car in play, for whoever watches the road (the run summary, the bot).
     static const std::vector<CarMovement*>& InPlay();
 
+    CarMovement() = default;
+    CarMovement(const CarMovement&) = default;
+    ~CarMovement() override;
+
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;

@@ -22,18 +22,27 @@ namespace {
 // would keep, and a look-up here reads neither the other collider nor its object (each a
 // cache miss a contact).
 //
-// An entry holds while its car lives: a collider goes only with its object, and with it
-// the car, so while the car lives the collider at that address is the one it was found
-// for. Entries of cars gone stay until their slot is taken again or the table is made
-// anew; none is ever removed, so a search runs until its key or an empty slot.
+// A car takes its entries out as it goes (a collider goes only with its object, and with
+// it the car), so every entry's car is alive and its collider the one it was found for: a
+// look-up reads no handle's count either.
 class CarBodies {
 public:
     const engine::Ref<CarMovement>* Find(const engine::Collider* key) const {
         if (slots_.empty()) return nullptr;
         for (size_t i = Home(key);; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
-            if (s.key == key) return s.car ? &s.car : nullptr;
+            if (s.key == key) return &s.car;
             if (!s.key) return nullptr;
+        }
+    }
+    // Leaves a mark no collider matches in the car's slots, so that a search still runs
+    // past them to its key; the marks go when the table is made anew.
+    void Forget(const CarMovement* car) {
+        for (Slot& s : slots_) {
+            if (s.key && s.car.address() == car) {
+                s.key = kGone;
+                s.car.reset();
+            }
         }
     }
     const engine::Ref<CarMovement>* Add(const engine::Collider* key, CarMovement& car) {
@@ -49,6 +58,7 @@ public:
     }
 
 private:
+    static inline const engine::Collider* const kGone = reinterpret_cast<const engine::Collider*>(uintptr_t{1});
     struct Slot {
         const engine::Collider* key = nullptr;
         engine::Ref<CarMovement> car;
@@ -56,7 +66,7 @@ private:
     size_t Home(const engine::Collider* key) const {
         return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
     }
-    // Keeps the entries of cars still alive, in a table at least four times their number.
+    // Makes the table at least four times the number of its entries.
     void Remake() {
         std::vector<Slot> old = std::move(slots_);
         size_t live = 0;
@@ -80,7 +90,11 @@ private:
     int shift_ = 64;
 };
 
-CarBodies g_carBodies;
+// Never destroyed: cars may go after the statics at exit.
+CarBodies& g_carBodies = *new CarBodies;
+
+// A table entry's car, alive while it is in the table.
+CarMovement* TableCar(const engine::Ref<CarMovement>& entry) { return const_cast<CarMovement*>(entry.address()); }
 
 // A handle to the car of another collider, if it is one, or null. The handle is the
 // table's, good until the next look-up: the car's own `waitingForCar` copies it instead of
@@ -95,6 +109,8 @@ const engine::Ref<CarMovement>* OtherCar(engine::Collider& other) {
 }
 
 }  // namespace
+
+void ForgetCarBodies(const CarMovement& car) { g_carBodies.Forget(&car); }
 
 CarMovement* CarStopByPointCol::Car() {
     return ownCar_.Get(carObj, [this](const CarMovement& car) { return transform().IsChildOf(car.transform()); });
@@ -116,7 +132,7 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
     CarMovement* car = carObj.get();
     if (!car) return;
     const engine::Ref<CarMovement>* seen = OtherCar(other);
-    CarMovement* ahead = seen ? seen->get() : nullptr;
+    CarMovement* ahead = seen ? TableCar(*seen) : nullptr;
     if (!ahead || ahead == car) return;
     car->waitingForCar = *seen;
     CarSpawner* spawner = CarSpawner::Insatnce;
@@ -134,7 +150,7 @@ void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     CarMovement* car = Car();
     if (!car || inTraffic || car->removeOnTap) return;
     const engine::Ref<CarMovement>* seen = OtherCar(other);
-    CarMovement* ahead = seen ? seen->get() : nullptr;
+    CarMovement* ahead = seen ? TableCar(*seen) : nullptr;
     if (!ahead || ahead == car) return;
     CarStopByPointCol* theirs = ahead->Stopper();
     if (theirs && theirs->inTraffic) return;

@@ -38,4 +38,8 @@ private:
     bool HoldEachOther(CarMovement& car, CarMovement& ahead);
 };
 
+// Takes a car out of the sensors' shared table of the car bodies they met; a car does so as
+// it goes, so every entry is of a live car.
+void ForgetCarBodies(const CarMovement& car);
+
 }  // namespace game
