@@ -7,7 +7,7 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string objectName) : name(std::move(objectName)) {}
+GameObject::GameObject(std::string objectName) : name(std::move(objectName)) { ++activeChanges_; }
 
 GameObject::~GameObject() {
     // Normally the whole subtree goes at once; unhook anything left so no pointer dangles.
@@ -31,6 +31,7 @@ void GameObject::SetActive(bool value) {
     if (active_ == value) return;
     bool was = activeInHierarchy();
     active_ = value;
+    ++activeChanges_;
     SetActiveState(was);
 }
 

@@ -46,6 +46,9 @@ public:
     // Bumped whenever any object gains a component: what was found by a search up or down
     // the hierarchy is still right while this and Transform::hierarchyChanges() stay.
     static uint64_t componentsAdded() { return componentsAdded_; }
+    // Bumped whenever any object is shown or hidden (its own flag) or made (it may take the
+    // place of one gone): a flag read earlier at an address still holds while this stays.
+    static uint64_t activeChanges() { return activeChanges_; }
 
 private:
     friend class Scene;
@@ -64,6 +67,7 @@ private:
     bool template_ = false;
     bool destroyPending_ = false;
     static inline uint64_t componentsAdded_ = 0;
+    static inline uint64_t activeChanges_ = 0;
 };
 
 // Shows or hides the object a handle points at; nothing when it is empty.

@@ -207,6 +207,7 @@ void Runtime::DestroyAll(Scene& scene) {
 
 void Runtime::CopyInto(const GameObject& src, GameObject& dst, RefMap& map, std::vector<Component*>& made) {
     dst.tag = src.tag;
+    if (dst.active_ != src.active_) ++GameObject::activeChanges_;
     dst.active_ = src.active_;
     dst.transform.SetLocalPosition(src.transform.localPosition());
     dst.transform.SetLocalRotation(src.transform.localRotation());

@@ -45,6 +45,17 @@ engine::GameObject* CarMovement::Icon() {
     return ownIcon_.Get(stationIcon, [this](const engine::GameObject& icon) { return icon.transform.IsChildOf(transform()); });
 }
 
+bool CarMovement::Shown(const engine::GameObject& icon) {
+    IconShown& s = iconShown_;
+    const uint64_t at = engine::GameObject::activeChanges();
+    if (s.icon != &icon || s.at != at) {
+        s.icon = &icon;
+        s.at = at;
+        s.shown = icon.activeSelf();
+    }
+    return s.shown;
+}
+
 CarStopByPointCol* CarMovement::Stopper() {
     return ownStopper_.Get(carStopper, [this](const CarStopByPointCol& s) { return s.transform().IsChildOf(transform()); });
 }
@@ -55,7 +66,7 @@ void CarMovement::FixedUpdate() {
 
 void CarMovement::Update() {
     engine::GameObject* iconObject = Icon();
-    if (iconObject && iconObject->activeSelf()) {
+    if (iconObject && Shown(*iconObject)) {
         // The icon faces away from the camera, so its face is seen square on.
         if (engine::Camera* cam = engine::Camera::main()) {
             engine::Transform& icon = iconObject->transform;

@@ -93,6 +93,19 @@ private:
     // builds them: a frame reads them for every car.
     engine::OwnPart<engine::Rigidbody> ownBody_;
     engine::OwnPart<engine::GameObject> ownIcon_;
+    // Whether the icon was shown, as read while GameObject::activeChanges() was `at`: the
+    // icon's flag is a cache miss of its own every frame, and a hidden one is read for
+    // nothing else.
+    struct IconShown {
+        IconShown() = default;
+        IconShown(const IconShown&) {}
+        IconShown& operator=(const IconShown&) { return *this; }
+        const engine::GameObject* icon = nullptr;
+        uint64_t at = 0;
+        bool shown = false;
+    };
+    IconShown iconShown_;
+    bool Shown(const engine::GameObject& icon);
     engine::Rigidbody* Body();
     engine::GameObject* Icon();
 };

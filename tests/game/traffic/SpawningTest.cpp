@@ -64,3 +64,28 @@ TEST_F(SiteFixture, AddNewCarRaisesTheCountForGoodAndSaves) {
     EXPECT_EQ(state().CarsToSpawn, 5);
     EXPECT_EQ(game::SaveHelper::Deserialize(store.values["RoadsideSave"])->CarsToSpawn, 5);
 }
+
+// The station icon over a car faces away from the camera, square on, whenever it is shown:
+// also when it is shown again after the car turned while it was hidden.
+TEST_F(SiteFixture, AStationIconShownAgainFacesAwayFromTheCamera) {
+    OpenGame();
+    game::CarMovement& car = PlaceCar({-3.2f, 0, -6}, 90);
+    car.carSpeed = 0;
+    Frame();  // its start hides the icon
+    engine::GameObject& icon = *car.stationIcon;
+    auto facesAway = [&] {
+        const glm::vec3 at = icon.transform.position(), eye = engine::Camera::main()->transform().position();
+        return glm::dot(icon.transform.forward(), glm::normalize(at - eye)) > 0.9999f;
+    };
+    for (float heading : {90.0f, 200.0f, 330.0f}) {
+        SCOPED_TRACE(heading);
+        ASSERT_FALSE(icon.activeSelf());
+        car.transform().SetRotation(engine::QuatFromEuler({0, heading, 0}));
+        Frame();
+        icon.SetActive(true);
+        Frame();
+        EXPECT_TRUE(facesAway());
+        icon.SetActive(false);
+        Frame();
+    }
+}
