@@ -46,7 +46,7 @@ constexpr double kJunctionSeconds = 120;
 bool Releasable(const game::CarMovement& car) {
     const game::CarStopByPointCol* sensor = car.carStopper.get();
     const game::CarSpawner* spawner = game::CarSpawner::Insatnce;
-    return sensor && sensor->waiting && sensor->inTraffic &&
+    return sensor && sensor->waiting() && sensor->inTraffic &&
            car.moveOutTime >= game::CarMovement::kReleaseAfterSeconds && spawner && !spawner->InQueue(&car);
 }
 

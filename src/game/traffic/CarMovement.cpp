@@ -137,7 +137,7 @@ void CarMovement::OnPointerUp() { PanelClosingTap(); }
 void CarMovement::OnPointerUpAsButton() {
     if (!SceneTapAllowed()) return;
     CarStopByPointCol* sensor = carStopper.get();
-    if (!sensor || !sensor->waiting) return;
+    if (!sensor || !sensor->waiting()) return;
     CarMovement* blocker = waitingForCar.get();
     if (auto* log = platform::Services::Current().log) {
         log->Write("Car tapped: inTraffic " + std::string(sensor->inTraffic ? "true" : "false") + ", moveOutTime " +
@@ -156,7 +156,7 @@ void CarMovement::OnPointerUpAsButton() {
         blocker->moveOutTime = 0;
         if (blocker->carStopper) blocker->carStopper->inTraffic = false;
     }
-    sensor->waiting = false;
+    sensor->SetWaiting(false);
     sensor->inTraffic = false;
     waitingForCar.reset();
     moveOutTime = 0;

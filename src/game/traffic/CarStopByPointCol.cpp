@@ -122,7 +122,7 @@ void CarStopByPointCol::Start() {
 
 void CarStopByPointCol::Update() {
     CarMovement* car = Car();
-    if (!car || !waiting || car->moveOutTime >= CarMovement::kReleaseAfterSeconds) return;
+    if (!car || !waiting_ || car->moveOutTime >= CarMovement::kReleaseAfterSeconds) return;
     // Cars with no slot yet never count held time.
     if (CarSpawner::Insatnce->InQueue(car)) return;
     car->moveOutTime += engine::Runtime::Current().time.deltaTime;
@@ -138,7 +138,7 @@ void CarStopByPointCol::OnTriggerEnter(engine::Collider& other) {
     CarSpawner* spawner = CarSpawner::Insatnce;
     if (HoldEachOther(*car, *ahead)) return;
     car->removeOnTap = false;
-    waiting = true;
+    SetWaiting(true);
     if (SaveManager::Instance->state.isSoundOn && !spawner->InQueue(car) && !ConferenceActive()) {
         if (auto* horn = car->gameObject().GetComponent<engine::AudioSource>()) horn->Play();
     }
@@ -169,8 +169,12 @@ void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
 bool CarStopByPointCol::HoldEachOther(CarMovement& car, CarMovement& ahead) {
     if (!(ahead.waitingForCar == &car) || CarSpawner::Insatnce->InQueue(&ahead)) return false;
     // The two hold each other: a jam the player can clear.
-    inTraffic = waiting = true;
-    if (CarStopByPointCol* theirs = ahead.Stopper()) theirs->inTraffic = theirs->waiting = true;
+    inTraffic = true;
+    SetWaiting(true);
+    if (CarStopByPointCol* theirs = ahead.Stopper()) {
+        theirs->inTraffic = true;
+        theirs->SetWaiting(true);
+    }
     return true;
 }
 
@@ -182,7 +186,7 @@ void CarStopByPointCol::OnTriggerExit(engine::Collider& other) {
 
 engine::Routine CarStopByPointCol::DriveOnCo() {
     co_await engine::Wait(kDriveOnDelay);
-    waiting = false;
+    SetWaiting(false);
     if (CarMovement* car = carObj.get()) {
         car->removeOnTap = false;
         car->moveOutTime = 0;

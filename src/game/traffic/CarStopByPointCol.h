@@ -14,11 +14,20 @@ class CarStopByPointCol : public engine::Behaviour<CarStopByPointCol> {
 public:
     engine::Ref<CarMovement> carObj;
     bool prevTurnOn = false;
-    bool waiting = false;
     bool inTraffic = false;
+
+    // Held by a car ahead. Only then has its Update anything to do (count the time held), so
+    // it is off the frame's list the rest of the time.
+    bool waiting() const { return waiting_; }
+    void SetWaiting(bool on) {
+        if (on == waiting_) return;
+        waiting_ = on;
+        SetStepIdle(kUpdate, !on);
+    }
 
     static constexpr float kDriveOnDelay = 1.0f;
 
+    void Awake() override { SetStepIdle(kUpdate, !waiting_); }
     void Start() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
@@ -28,6 +37,7 @@ public:
     void RemapRefs(const engine::RefMap& m) override { carObj.Remap(m); }
 
 private:
+    bool waiting_ = false;
     // `carObj`'s car, the one this sensor hangs under as the game builds them: read at every
     // contact.
     engine::OwnPart<CarMovement> ownCar_;

@@ -115,7 +115,8 @@ TEST_F(SiteFixture, TwoCarsThatCameToHoldEachOtherUnseenStillMakeAJamATapClears)
     a.speedToMove = b.speedToMove = 0;
     // As a long run left them once a third car had left a's sensor: each holds the other,
     // a's sensor no longer waiting, neither flagged.
-    a.carStopper->waiting = a.carStopper->inTraffic = false;
+    a.carStopper->SetWaiting(false);
+    a.carStopper->inTraffic = false;
     b.carStopper->inTraffic = false;
     Run(5.5);
     ASSERT_TRUE(a.carStopper->inTraffic && b.carStopper->inTraffic) << "the road would stand still for good";
@@ -130,7 +131,7 @@ TEST_F(SiteFixture, QueuedCarsNeverCountHeldTimeNorHonk) {
     front.carSpeed = 0;  // stalled
     auto& back = PlaceCar({-5.25f, 0, -36}, 0, Stations::petrolPump, true);
     Run(8);
-    EXPECT_TRUE(back.carStopper->waiting);
+    EXPECT_TRUE(back.carStopper->waiting());
     EXPECT_EQ(back.speedToMove, 0);
     EXPECT_EQ(back.moveOutTime, 0);
     auto* horn = back.gameObject().GetComponent<engine::AudioSource>();
