@@ -141,20 +141,47 @@ void Runtime::DestroyNow(GameObject& root) {
     }
     if (!pendingAwake_.empty()) std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
     root.transform.SetParent(nullptr, false);
-    // Release children before parents so no transform points at a freed parent.
-    std::vector<std::shared_ptr<GameObject>> keep;
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* g = *it;
-        Scene* s = g->scene_;
-        if (!s) continue;
-        auto& list = g->template_ ? s->templates_ : s->objects_;
-        auto found = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == g; });
-        if (found != list.end()) {
-            keep.push_back(*found);
-            list.erase(found);
+    // The scene's lists give up the subtree's objects, each list in one pass (a search of a
+    // whole list for each object read every handle of the scene a dozen times a car, and
+    // thirty times a walker). The handles are kept, by place in the subtree, until the end.
+    std::vector<std::shared_ptr<GameObject>> keep(subtree.size());
+    std::vector<bool> taken(subtree.size(), false);
+    for (size_t first = 0; first < subtree.size(); ++first) {
+        GameObject* g = subtree[first];
+        if (taken[first] || !g->scene_) continue;
+        auto& list = g->template_ ? g->scene_->templates_ : g->scene_->objects_;
+        // The subtree's objects that this list holds, by address.
+        std::vector<std::pair<const GameObject*, size_t>> wanted;
+        for (size_t i = first; i < subtree.size(); ++i) {
+            GameObject* o = subtree[i];
+            if (taken[i] || !o->scene_ || &(o->template_ ? o->scene_->templates_ : o->scene_->objects_) != &list) continue;
+            taken[i] = true;
+            wanted.emplace_back(o, i);
         }
+        std::sort(wanted.begin(), wanted.end());
+        // A subtree is made together, so its objects stand side by side in the list, mostly
+        // near its end: the search runs from the back until it has them all.
+        std::vector<std::pair<size_t, size_t>> at;  // (place in the list, place in the subtree)
+        for (size_t k = list.size(); k-- > 0 && at.size() < wanted.size();) {
+            const GameObject* o = list[k].get();
+            auto w = std::lower_bound(wanted.begin(), wanted.end(), std::pair<const GameObject*, size_t>{o, 0});
+            if (w != wanted.end() && w->first == o) at.emplace_back(k, w->second);
+        }
+        if (at.empty()) continue;
+        std::sort(at.begin(), at.end());
+        // The others keep their order, as one erase at a time would leave them.
+        size_t out = at.front().first, next = 0;
+        for (size_t in = out; in < list.size(); ++in) {
+            if (next < at.size() && at[next].first == in) {
+                keep[at[next++].second] = std::move(list[in]);
+            } else {
+                list[out++] = std::move(list[in]);
+            }
+        }
+        list.resize(out);
     }
-    // `keep` releases the objects here, deepest first.
+    // Release children before parents so no transform points at a freed parent.
+    for (size_t i = keep.size(); i-- > 0;) keep[i].reset();
 }
 
 void Runtime::Destroy(GameObject& go) {

@@ -121,6 +121,37 @@ TEST_F(RuntimeFixture, DestroyIsDeferredToFrameEndAndHandlesThenReadEmpty) {
     EXPECT_EQ(rt.liveObjectCount(), 0u);
 }
 
+// A destroy takes its whole subtree out of the scene's list, wherever its objects stand
+// (a child made later stands after others), and the rest keep their order.
+TEST_F(RuntimeFixture, ADestroyLeavesTheOtherObjectsInTheirOrder) {
+    Scene& s = LoadEmpty();
+    auto names = [&] {
+        std::string all;
+        for (const auto& o : s.objects()) all += o->name;
+        return all;
+    };
+    GameObject& a = s.CreateObject("a");
+    s.CreateObject("b", &a.transform);
+    s.CreateObject("c");
+    GameObject& d = s.CreateObject("d");
+    s.CreateObject("e", &a.transform);
+    s.CreateObject("f", &d.transform);
+    GameObject& g = s.CreateObject("g");
+    s.CreateObject("h", &g.transform);
+    ASSERT_EQ(names(), "abcdefgh");
+    rt.Destroy(a);
+    rt.Step(0.016f);
+    EXPECT_EQ(names(), "cdfgh");
+    rt.Destroy(g);
+    rt.Destroy(s.CreateObject("i"));
+    rt.Step(0.016f);
+    EXPECT_EQ(names(), "cdf");
+    rt.Destroy(d);
+    rt.Step(0.016f);
+    EXPECT_EQ(names(), "c");
+    EXPECT_EQ(rt.liveObjectCount(), 1u);
+}
+
 TEST_F(RuntimeFixture, InstantiateCopiesTheTreeAndPointsInnerHandlesAtTheCopy) {
     Scene& s = LoadEmpty();
     GameObject& templ = s.CreateTemplate("Car_Sedan");
