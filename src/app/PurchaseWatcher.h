@@ -6,7 +6,9 @@
 #include "engine/Ref.h"
 
 namespace game {
+class StationManager;
 class TapOnLocked;
+class UpgradeList;
 }
 
 namespace app {
@@ -122,6 +124,9 @@ private:
     // Each station's price tag, found once: searching a model's components every frame
     // was most of the cost of a look.
     std::vector<engine::Ref<game::TapOnLocked>> tags_;
+    // The upgrade list's entries and their stations, read every frame.
+    std::vector<engine::SeenRef<game::UpgradeList>> seenEntries_;
+    std::vector<engine::SeenRef<game::StationManager>> seenEntryStations_;
 };
 
 }  // namespace app
