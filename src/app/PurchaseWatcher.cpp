@@ -201,15 +201,13 @@ void PurchaseWatcher::Snapshot(PurchaseSnapshot& out) {
     }
 
     if (const game::InGameGUI* hud = game::InGameGUI::instance) {
-        seenEntries_.resize(hud->upgradeList.size());
-        seenEntryStations_.resize(hud->upgradeList.size());
-        for (size_t k = 0; k < hud->upgradeList.size(); ++k) {
-            const game::UpgradeList* e = seenEntries_[k].Get(hud->upgradeList[k]);
+        for (const auto& ref : hud->upgradeList) {
+            const game::UpgradeList* e = ref.get();
             if (!e) continue;
             PurchaseSnapshot::Entry& v = out.entries.emplace_back();
             v.index = e->index;
             v.price = e->upgradeAmt;
-            if (const game::StationManager* s = seenEntryStations_[k].Get(e->station)) {
+            if (const game::StationManager* s = e->station.get()) {
                 v.station = s->stationIndex;
                 v.stationUnlocked = s->isUnlocked;
             }

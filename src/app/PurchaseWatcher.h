@@ -6,9 +6,7 @@
 #include "engine/Ref.h"
 
 namespace game {
-class StationManager;
 class TapOnLocked;
-class UpgradeList;
 }
 
 namespace app {
@@ -124,9 +122,6 @@ private:
     // Each station's price tag, found once: searching a model's components every frame
     // was most of the cost of a look.
     std::vector<engine::Ref<game::TapOnLocked>> tags_;
-    // The upgrade list's entries and their stations, read every frame.
-    std::vector<engine::SeenRef<game::UpgradeList>> seenEntries_;
-    std::vector<engine::SeenRef<game::StationManager>> seenEntryStations_;
 };
 
 }  // namespace app

@@ -1,6 +1,5 @@
 #pragma once
 #include <cassert>
-#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -12,14 +11,7 @@ public:
     Object() = default;
     Object(const Object&) : std::enable_shared_from_this<Object>() {}
     Object& operator=(const Object&) { return *this; }
-    virtual ~Object() { ++gone_; }
-
-    // Bumped whenever any scene object or component goes: a target a handle was seen to
-    // point at is still alive while this stays.
-    static uint64_t gone() { return gone_; }
-
-private:
-    static inline uint64_t gone_ = 0;
+    virtual ~Object() = default;
 };
 
 class RefMap;
@@ -77,31 +69,6 @@ private:
     }
     std::weak_ptr<T> p_;
     T* raw_ = nullptr;  // valid while p_ has not expired
-};
-
-// What a handle points at, read without a look at its target's count while nothing has
-// gone since the last read (a handle read every frame of targets that live long: the count
-// is a cache miss a read). A copy starts with nothing seen.
-template <class T>
-class SeenRef {
-public:
-    SeenRef() = default;
-    SeenRef(const SeenRef&) {}
-    SeenRef& operator=(const SeenRef&) { return *this; }
-
-    T* Get(const Ref<T>& ref) {
-        const uint64_t gone = Object::gone();
-        if (ref.address() == seen_ && gone_ == gone && looked_) return seen_;
-        seen_ = ref.get();
-        gone_ = gone;
-        looked_ = true;
-        return seen_;
-    }
-
-private:
-    T* seen_ = nullptr;
-    uint64_t gone_ = 0;
-    bool looked_ = false;
 };
 
 }  // namespace engine

@@ -65,27 +65,4 @@ TEST_F(OwnPartFixture, FollowsTheHandleWhenItIsPointedElsewhere) {
     EXPECT_EQ(Read(), nullptr);
 }
 
-// A handle read through SeenRef reads empty once its target is gone, even when a new object
-// takes the old one's memory, and follows the handle when it is pointed elsewhere.
-TEST_F(OwnPartFixture, ASeenHandleNeverOutlivesItsTarget) {
-    SeenRef<GameObject> seen;
-    for (int i = 0; i < 20; ++i) {
-        SCOPED_TRACE(i);
-        GameObject& point = scene->CreateObject("point");
-        handle = Ref<GameObject>(point);
-        EXPECT_EQ(seen.Get(handle), &point);
-        EXPECT_EQ(seen.Get(handle), &point);
-        rt.Destroy(point);
-        rt.Step(1.0f / 60);
-        scene->CreateObject("next");  // mostly made where the point was
-        EXPECT_EQ(seen.Get(handle), nullptr);
-    }
-    GameObject& a = scene->CreateObject("a");
-    GameObject& b = scene->CreateObject("b");
-    handle = Ref<GameObject>(a);
-    EXPECT_EQ(seen.Get(handle), &a);
-    handle = Ref<GameObject>(b);
-    EXPECT_EQ(seen.Get(handle), &b);
-}
-
 }  // namespace

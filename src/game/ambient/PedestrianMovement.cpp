@@ -42,7 +42,7 @@ engine::Rigidbody* PedestrianMovement::Body() {
 void PedestrianMovement::Update() {
     engine::Rigidbody* body = Body();
     if (!body) return;
-    engine::GameObject* target = seenPoint_.Get(nextPoint);
+    engine::GameObject* target = nextPoint.get();
     if (!target) {
         // No point to head for (never given one, or it is gone): it stands still.
         body->velocity = glm::vec3(0.0f);

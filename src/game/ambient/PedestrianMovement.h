@@ -34,8 +34,6 @@ public:
 private:
     // The body `rb` on the walker's own object, as the game makes them: read every frame.
     engine::OwnPart<engine::Rigidbody> ownBody_;
-    // `nextPoint`: a walkway's point, which outlives the walkers that head for it.
-    engine::SeenRef<engine::GameObject> seenPoint_;
     engine::Rigidbody* Body();
 };
 
