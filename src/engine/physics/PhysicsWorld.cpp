@@ -566,27 +566,54 @@ void PhysicsWorld::FindContacts() {
     }
     const int axis = axis_;
     SortMoving(axis);
-    // A pair needs a trigger: a collider that is none only looks among the triggers.
-    movingTriggers_.clear();
-    for (size_t i = 0; i < movingSweep_.size(); ++i) {
-        if (movingSweep_[i].flags & kTrigger) movingTriggers_.push_back(static_cast<uint32_t>(i));
-    }
-
-    // Moving with moving, each pair from the one earlier in the sorted list.
-    for (size_t i = 0, t = 0; i < movingSweep_.size(); ++i) {
+    // Moving with moving, by groups of the same layers and trigger flag: only groups that can
+    // pair (a trigger on some side, a side that listens to the other) are swept against each
+    // other, so the walkers and the staff, which pair with no moving collider in the game, cost
+    // nothing here. Each pair is met once, from the one earlier in the sorted list; the pairs
+    // found are the same whatever the grouping, as the merge puts them in key order.
+    for (MovingGroup& g : movingGroups_) g.spans.clear();
+    for (uint32_t i = 0; i < movingSweep_.size(); ++i) {
         const Interval& e = movingSweep_[i];
-        const float end = e.box.max[axis];
-        if (e.flags & kTrigger) {
-            for (size_t j = i + 1; j < movingSweep_.size() && movingSweep_[j].box.min[axis] <= end; ++j) {
-                Pair(e, moving_[e.proxy], movingSweep_[j], moving_[movingSweep_[j].proxy]);
-            }
-            continue;
+        const Proxy& p = moving_[e.proxy];
+        const bool trigger = e.flags & kTrigger;
+        size_t g = 0;
+        while (g < movingGroups_.size() && !(movingGroups_[g].layers == p.layers && movingGroups_[g].listensTo == p.listensTo &&
+                                             movingGroups_[g].trigger == trigger)) {
+            ++g;
         }
-        while (t < movingTriggers_.size() && movingTriggers_[t] <= i) ++t;
-        for (size_t u = t; u < movingTriggers_.size(); ++u) {
-            const Interval& f = movingSweep_[movingTriggers_[u]];
-            if (f.box.min[axis] > end) break;
-            Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
+        if (g == movingGroups_.size()) movingGroups_.push_back({p.layers, p.listensTo, trigger, {}});
+        movingGroups_[g].spans.push_back({e.box.min[axis], e.box.max[axis], i});
+    }
+    // Groups of colliders gone for good are let go of, so the list stays short.
+    std::erase_if(movingGroups_, [](const MovingGroup& g) { return g.spans.empty(); });
+    auto pair = [&](uint32_t a, uint32_t b) {
+        const Interval& e = movingSweep_[a];
+        const Interval& f = movingSweep_[b];
+        Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
+    };
+    for (size_t ga = 0; ga < movingGroups_.size(); ++ga) {
+        for (size_t gb = ga; gb < movingGroups_.size(); ++gb) {
+            const MovingGroup& a = movingGroups_[ga];
+            const MovingGroup& b = movingGroups_[gb];
+            if (!(a.trigger || b.trigger) || (!(a.layers & b.listensTo) && !(b.layers & a.listensTo))) continue;
+            const std::vector<MovingSpan>& x = a.spans;
+            const std::vector<MovingSpan>& y = b.spans;
+            if (ga == gb) {
+                for (size_t i = 0; i < x.size(); ++i) {
+                    for (size_t j = i + 1; j < x.size() && x[j].min <= x[i].max; ++j) pair(x[i].at, x[j].at);
+                }
+                continue;
+            }
+            // Two sorted lists: whichever comes first looks ahead in the other.
+            for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+                if (x[i].at < y[j].at) {
+                    for (size_t k = j; k < y.size() && y[k].min <= x[i].max; ++k) pair(x[i].at, y[k].at);
+                    ++i;
+                } else {
+                    for (size_t k = i; k < x.size() && x[k].min <= y[j].max; ++k) pair(y[j].at, x[k].at);
+                    ++j;
+                }
+            }
         }
     }
     // Moving with still, on the grid: a pair needs a trigger, so a collider that is none

@@ -262,7 +262,18 @@ private:
     std::vector<uint32_t> stillHits_[2];  // this step's and last step's, by step parity
     std::vector<Still> stillKept_;
 
-    std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
+    // The moving colliders of one kind (layers, listened layers, trigger or not), in sorted
+    // order: each one's extent along the sweep's axis and its place in movingSweep_.
+    struct MovingSpan {
+        float min, max;
+        uint32_t at;
+    };
+    struct MovingGroup {
+        uint32_t layers, listensTo;
+        bool trigger;
+        std::vector<MovingSpan> spans;
+    };
+    std::vector<MovingGroup> movingGroups_;
     // Per moving collider (its place in moving_), whether its shape, flags or layers differ
     // from the last step's: a pair of two that do not has the same answer as then.
     std::vector<uint8_t> movingChanged_;
