@@ -137,9 +137,10 @@ void SphereCollider::RefreshShape() const {
     ShapeCache& c = shapeCache_;
     if (c.worldStamp == stamp && !c.stale) return;
     // WorldFrame's origin and scale, without the unit axes a sphere has no use for.
-    const Transform::Affine& a = transform().WorldAffine();
+    const Transform& t = transform();
+    const Transform::Affine& a = t.WorldAffine();
+    const uint64_t linear = t.worldLinearStamp();
     const glm::vec3 origin = a.linear * center() + a.origin;
-    const uint64_t linear = transform().worldLinearStamp();
     if (!c.stale && c.linearStamp == linear && c.shape.kind == Shape::Kind::Sphere) {
         // Moved only: the radius is the one the same linear part gave.
         const float r = c.shape.radius;
