@@ -588,6 +588,32 @@ TEST_F(PhysicsTriggers, StaysReachListenersThatArriveMidContact) {
 
 // A call visits only the components with code for it, in their order, however many the
 // object has (past 64 they are looked at one by one); a disabled one is skipped.
+// A listener that a stay call adds to another contact's side hears that contact's stay in
+// the same step, and one disabled there does not: what a side hears is never taken from an
+// earlier step once something changed.
+TEST_F(PhysicsTriggers, ListenersAddedOrDisabledByAStayCountFromTheSameStep) {
+    BoxCollider& first = Sensor("first", {0, 0, 0});
+    BoxCollider& second = Sensor("second", {0.2f, 0, 0});
+    Probe& secondProbe = *second.gameObject().GetComponent<Probe>();
+    Car(0.1f);
+    FixedSteps(2);
+    g_heard.clear();
+    int step = 0;
+    first.gameObject().GetComponent<Probe>()->onStay = [&](Collider&) {
+        if (step == 1) Listen(second, "late");
+        if (step == 2) secondProbe.SetEnabled(false);
+    };
+    step = 1;
+    FixedSteps(1);
+    EXPECT_EQ(Said("late"), (Lines{"stay car"}));
+    EXPECT_EQ(Said("second"), (Lines{"stay car"}));
+    g_heard.clear();
+    step = 2;
+    FixedSteps(1);
+    EXPECT_TRUE(Said("second").empty());
+    EXPECT_EQ(Said("late"), (Lines{"stay car"}));
+}
+
 TEST_F(PhysicsTriggers, CallsReachEveryListeningComponentInOrder) {
     for (int count : {3, 70}) {
         SCOPED_TRACE(count);
