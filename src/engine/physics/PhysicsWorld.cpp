@@ -505,6 +505,15 @@ bool PhysicsWorld::UpdateStill() {
     return stillChanged;
 }
 
+uint32_t PhysicsWorld::GroupOf(uint32_t layers, uint32_t listensTo, bool trigger) {
+    for (size_t g = 0; g < movingGroups_.size(); ++g) {
+        const MovingGroup& k = movingGroups_[g];
+        if (k.layers == layers && k.listensTo == listensTo && k.trigger == trigger) return static_cast<uint32_t>(g);
+    }
+    movingGroups_.push_back({layers, listensTo, trigger, {}});
+    return static_cast<uint32_t>(movingGroups_.size() - 1);
+}
+
 void PhysicsWorld::FindContacts() {
     ++stepCount_;
     exits_.clear();
@@ -525,6 +534,13 @@ void PhysicsWorld::FindContacts() {
     moving_.resize(movingCount);
     movingSweep_.resize(movingCount);
     movingChanged_.resize(movingCount);
+    movingGroupOf_.resize(movingCount);
+    // Kinds are only ever added while they are few; past that they are found again from none.
+    constexpr size_t kMostGroups = 32;
+    if (movingGroups_.size() > kMostGroups) {
+        movingGroups_.clear();
+        for (Moving& m : movingState_) m.dirty = true;
+    }
     for (size_t i = 0; i < movingCount; ++i) {
         Moving& m = movingState_[i];
         // One whose transform did not go stale and whose fields were not set has the same
@@ -536,7 +552,9 @@ void PhysicsWorld::FindContacts() {
             m.shape = c->shapeCache_.version;
             m.dirty = false;
             moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
+            m.group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
         }
+        movingGroupOf_[i] = m.group;
         const Proxy& p = moving_[i];
         const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
                           m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
@@ -578,18 +596,8 @@ void PhysicsWorld::FindContacts() {
     for (MovingGroup& g : movingGroups_) g.spans.clear();
     for (uint32_t i = 0; i < movingSweep_.size(); ++i) {
         const Interval& e = movingSweep_[i];
-        const Proxy& p = moving_[e.proxy];
-        const bool trigger = e.flags & kTrigger;
-        size_t g = 0;
-        while (g < movingGroups_.size() && !(movingGroups_[g].layers == p.layers && movingGroups_[g].listensTo == p.listensTo &&
-                                             movingGroups_[g].trigger == trigger)) {
-            ++g;
-        }
-        if (g == movingGroups_.size()) movingGroups_.push_back({p.layers, p.listensTo, trigger, {}});
-        movingGroups_[g].spans.push_back({e.box.min[axis], e.box.max[axis], i});
+        movingGroups_[movingGroupOf_[e.proxy]].spans.push_back({e.box.min[axis], e.box.max[axis], i});
     }
-    // Groups of colliders gone for good are let go of, so the list stays short.
-    std::erase_if(movingGroups_, [](const MovingGroup& g) { return g.spans.empty(); });
     auto pair = [&](uint32_t a, uint32_t b) {
         const Interval& e = movingSweep_[a];
         const Interval& f = movingSweep_[b];
@@ -599,6 +607,7 @@ void PhysicsWorld::FindContacts() {
         for (size_t gb = ga; gb < movingGroups_.size(); ++gb) {
             const MovingGroup& a = movingGroups_[ga];
             const MovingGroup& b = movingGroups_[gb];
+            if (a.spans.empty() || b.spans.empty()) continue;
             if (!(a.trigger || b.trigger) || (!(a.layers & b.listensTo) && !(b.layers & a.listensTo))) continue;
             const std::vector<MovingSpan>& x = a.spans;
             const std::vector<MovingSpan>& y = b.spans;

@@ -212,24 +212,30 @@ private:
     std::vector<Proxy> moving_;
     // What a step reads of each moving collider, in the moving list's order, so that one
     // standing still (its transform not gone stale, no field set) is not read at all.
-    struct Moving {
-        Interval interval;  // its box and flags as of its last shape
-        uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
+    struct alignas(64) Moving {
+        // What each step reads of every one comes first, in one cache line: its box and
+        // flags as of its last shape, whether it is to be read again, and what the still
+        // look-up of the last step was made for.
+        Interval interval;
         uint64_t shape = 0;  // its version
-        uint64_t serial = 0;
         // Its still partners of the last step, kept while neither its shape nor the still
         // colliders changed (a queued car looks nothing up again).
-        uint64_t hitsStep = 0, hitsShape = 0, hitsGrid = UINT64_MAX;
-        uint32_t hitsAt = 0, hitsCount = 0, hitsFlags = 0;  // where in the list, how many
-        uint32_t hitsLayers = 0, hitsListensTo = 0;
+        uint64_t hitsStep = 0, hitsShape = 0;
+        uint32_t hitsFlags = 0;
         bool dirty = true;  // read it again: a field was set, or it is newly listed
+        uint32_t hitsLayers = 0, hitsListensTo = 0;
+        uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
+        uint32_t hitsAt = 0, hitsCount = 0;  // where in the list, how many
+        uint64_t hitsGrid = UINT64_MAX;
+        uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
+        uint32_t nearFlags = 0;
+        uint64_t nearGrid = UINT64_MAX;
+        uint64_t serial = 0;
         // The still colliders whose boxes meet `fat`, its box grown by a margin when they
         // were looked up: while its box stays inside, they are all it can meet, and the grid
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
-        uint64_t nearGrid = UINT64_MAX;
-        uint32_t nearFlags = 0;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
     std::vector<Interval> movingSweep_;
@@ -285,6 +291,8 @@ private:
         std::vector<MovingSpan> spans;
     };
     std::vector<MovingGroup> movingGroups_;
+    std::vector<uint32_t> movingGroupOf_;  // per moving collider (its place in moving_)
+    uint32_t GroupOf(uint32_t layers, uint32_t listensTo, bool trigger);
     // Per moving collider (its place in moving_), whether its shape, flags or layers differ
     // from the last step's: a pair of two that do not has the same answer as then.
     std::vector<uint8_t> movingChanged_;
