@@ -139,21 +139,23 @@ private:
     uint32_t watchers_ = 0;
     uint32_t listedAt_ = UINT32_MAX;  // its place in watchedBy_'s list while listed
     uint32_t watchTag_ = UINT32_MAX;
+    // What a moved transform's next reading touches comes first (its stamps and the affine
+    // the physics asks for), so that it spans few cache lines; the matrices follow.
     struct WorldCache {
         bool stale = true;
         bool linearStale = true;  // the rotation or scale was written since the last freshening
         uint64_t stamp = 0;
-        uint64_t worldStamp = 0;  // the stamp `world` was built for
-        glm::mat4 world{1.0f};
-        uint64_t inverseStamp = 0;
-        glm::mat4 inverse{1.0f};
-        uint64_t affineStamp = 0;
-        Affine affine;
         // Changes whenever the world linear part may have (rotation, scale, a parent's linear
         // part): a move alone leaves it, and the affine's linear part is kept.
         uint64_t linearStamp = 0;
         uint64_t parentLinearStamp = 0;
+        uint64_t affineStamp = 0;
         uint64_t affineLinearStamp = 0;
+        Affine affine;
+        uint64_t worldStamp = 0;  // the stamp `world` was built for
+        glm::mat4 world{1.0f};
+        uint64_t inverseStamp = 0;
+        glm::mat4 inverse{1.0f};
         uint64_t rotationStamp = 0;  // the linear stamp `rotation` was made for
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
