@@ -215,10 +215,8 @@ void PhysicsWorld::Merge(bool keepSettled) {
             c.loStayHeard = old->loStayHeard;
             c.hiStayHeard = old->hiStayHeard;
             c.heardAt = old->heardAt;
-            c.loStayObject = old->loStayObject;
-            c.hiStayObject = old->hiStayObject;
-            c.loStayWhich = old->loStayWhich;
-            c.hiStayWhich = old->hiStayWhich;
+            c.loStays = old->loStays;
+            c.hiStays = old->hiStays;
         }
         currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
         current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
@@ -784,30 +782,35 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
 }
 
 template <class StillOn>
-void PhysicsWorld::CallStays(GameObject& g, uint64_t which, Collider& other, StillOn&& stillOn) {
+void PhysicsWorld::CallStays(const Contact::StayCalls& calls, Collider& other, StillOn&& stillOn) {
     // The side's object and its calls are as they were when the contact took them: no
     // component, body or parent has come or gone since. The collider has its owner while
     // the contact stands (an object lets go of its components only as it is freed, which
     // takes the contact with it).
     if (!other.hasOwner()) return;
-    for (uint64_t m = which; m; m &= m - 1) {
+    if (calls.only) {
+        if (stillOn() && calls.only->isActiveAndEnabled()) calls.only->OnTriggerStay(other);
+        return;
+    }
+    for (uint64_t m = calls.which; m; m &= m - 1) {
         if (!stillOn()) return;
-        Component* comp = g.components()[static_cast<size_t>(std::countr_zero(m))].get();
+        Component* comp = calls.object->components()[static_cast<size_t>(std::countr_zero(m))].get();
         if (comp->isActiveAndEnabled()) comp->OnTriggerStay(other);
     }
 }
 
-GameObject* PhysicsWorld::StayObject(Collider& self, Rigidbody* body, uint64_t& which) {
-    if (!self.hasOwner()) return nullptr;
+PhysicsWorld::Contact::StayCalls PhysicsWorld::StaysOf(Collider& self, Rigidbody* body) {
+    if (!self.hasOwner()) return {};
     GameObject& own = self.gameObject();
     if (body && body->hasOwner() && &body->gameObject() != &own &&
         (ListenersOf(self, 1, body->gameObject()).events & Component::kTriggerStay)) {
-        return nullptr;
+        return {};
     }
     const Collider::Listeners& l = ListenersOf(self, 0, own);
-    if (!(l.events & Component::kTriggerStay) || own.components().size() > 64) return nullptr;
-    which = l.which[static_cast<int>(Event::Stay)];
-    return &own;
+    if (!(l.events & Component::kTriggerStay) || own.components().size() > 64) return {};
+    const uint64_t which = l.which[static_cast<int>(Event::Stay)];
+    Component* only = std::has_single_bit(which) ? own.components()[static_cast<size_t>(std::countr_zero(which))].get() : nullptr;
+    return {&own, which, only};
 }
 
 void PhysicsWorld::Dispatch(const Parted& p) {
@@ -841,8 +844,8 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     const bool enter = p.event == Event::Enter;
     if (enter) c->loEntered = (lo->listensTo_ & hi->layers_) != 0;
     if (c->loEntered && !(stay && !c->loStayHeard && c->heardAt == ListenEpoch())) {
-        if (stay && c->loStayObject && c->heardAt == ListenEpoch()) {
-            CallStays(*c->loStayObject, c->loStayWhich, *hi, touching);
+        if (stay && c->loStays.object && c->heardAt == ListenEpoch()) {
+            CallStays(c->loStays, *hi, touching);
         } else {
             Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
         }
@@ -850,8 +853,8 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     if (!(c = find())) return;
     if (enter) c->hiEntered = (hi->listensTo_ & lo->layers_) != 0;
     if (c->hiEntered && !(stay && !c->hiStayHeard && c->heardAt == ListenEpoch())) {
-        if (stay && c->hiStayObject && c->heardAt == ListenEpoch()) {
-            CallStays(*c->hiStayObject, c->hiStayWhich, *lo, touching);
+        if (stay && c->hiStays.object && c->heardAt == ListenEpoch()) {
+            CallStays(c->hiStays, *lo, touching);
         } else {
             Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
         }
@@ -863,8 +866,8 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     if (c->heardAt == epoch) return;
     c->loStayHeard = c->loEntered && (Heard(*c->lo, BodyNow(*c->lo, c->loBody)) & Component::kTriggerStay);
     c->hiStayHeard = c->hiEntered && (Heard(*c->hi, BodyNow(*c->hi, c->hiBody)) & Component::kTriggerStay);
-    c->loStayObject = c->loStayHeard ? StayObject(*c->lo, BodyNow(*c->lo, c->loBody), c->loStayWhich) : nullptr;
-    c->hiStayObject = c->hiStayHeard ? StayObject(*c->hi, BodyNow(*c->hi, c->hiBody), c->hiStayWhich) : nullptr;
+    c->loStays = c->loStayHeard ? StaysOf(*c->lo, BodyNow(*c->lo, c->loBody)) : Contact::StayCalls{};
+    c->hiStays = c->hiStayHeard ? StaysOf(*c->hi, BodyNow(*c->hi, c->hiBody)) : Contact::StayCalls{};
     c->heardAt = epoch;
 }
 

@@ -92,12 +92,16 @@ private:
         // epoch `heardAt` (0: not known): most sides have none, and are passed over unread.
         bool loStayHeard = true, hiStayHeard = true;
         uint32_t heardAt = 0;
-        // As of the same epoch, the one object whose components hear a side's stays and which
-        // of them do, so that a stay calls them without looking at the collider or its body
-        // again; null when no object or both of the side's do (those go through Notify).
-        GameObject* loStayObject = nullptr;
-        GameObject* hiStayObject = nullptr;
-        uint64_t loStayWhich = 0, hiStayWhich = 0;
+        // As of the same epoch, what each side's stays call (see StayCalls).
+        struct StayCalls {
+            // The one object whose components hear the side's stays, and which of them do,
+            // so that a stay calls them without looking at the collider or its body again;
+            // null when no object or both of the side's do (those go through Notify).
+            GameObject* object = nullptr;
+            uint64_t which = 0;
+            Component* only = nullptr;  // the component, when just one does (a car's sensor)
+        };
+        StayCalls loStays, hiStays;
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
     struct Pending {  // an enter or stay
@@ -158,9 +162,9 @@ private:
     void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
     // A stay's calls on the object a contact keeps for a side: what Notify does there.
     template <class StillOn>
-    void CallStays(GameObject& g, uint64_t which, Collider& other, StillOn&& stillOn);
-    // The object and components a contact keeps for `self`'s stays, or null.
-    GameObject* StayObject(Collider& self, Rigidbody* body, uint64_t& which);
+    void CallStays(const Contact::StayCalls& calls, Collider& other, StillOn&& stillOn);
+    // What a contact keeps for `self`'s stays (no object: none).
+    Contact::StayCalls StaysOf(Collider& self, Rigidbody* body);
     // The trigger calls that side `s` (0 the collider's object, 1 its body's) has code for,
     // made again when its object's components or the bodies or parents changed.
     Collider::Listeners& ListenersOf(Collider& self, int s, GameObject& g);

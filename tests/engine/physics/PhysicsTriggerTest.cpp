@@ -596,21 +596,27 @@ TEST_F(PhysicsTriggers, ListenersAddedOrDisabledByAStayCountFromTheSameStep) {
     BoxCollider& second = Sensor("second", {0.2f, 0, 0});
     Probe& secondProbe = *second.gameObject().GetComponent<Probe>();
     Car(0.1f);
+    Probe& thirdProbe = *Sensor("third", {-0.2f, 0, 0}).gameObject().GetComponent<Probe>();
     FixedSteps(2);
     g_heard.clear();
     int step = 0;
     first.gameObject().GetComponent<Probe>()->onStay = [&](Collider&) {
         if (step == 1) Listen(second, "late");
-        if (step == 2) secondProbe.SetEnabled(false);
+        if (step == 2) {
+            secondProbe.SetEnabled(false);
+            thirdProbe.SetEnabled(false);
+        }
     };
     step = 1;
     FixedSteps(1);
     EXPECT_EQ(Said("late"), (Lines{"stay car"}));
     EXPECT_EQ(Said("second"), (Lines{"stay car"}));
+    EXPECT_EQ(Said("third"), (Lines{"stay car"}));
     g_heard.clear();
     step = 2;
     FixedSteps(1);
     EXPECT_TRUE(Said("second").empty());
+    EXPECT_TRUE(Said("third").empty());
     EXPECT_EQ(Said("late"), (Lines{"stay car"}));
 }
 
