@@ -142,7 +142,7 @@ void PhysicsWorld::Move(float dt) {
     const bool pLow = p.collider->serial_ < q.collider->serial_;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
-    Contact& c = candidates_.emplace_back();
+    Found& c = candidates_.emplace_back();
     c.key = {lo.collider->serial_, hi.collider->serial_};
     c.lo = lo.collider;
     c.hi = hi.collider;
@@ -198,7 +198,7 @@ void PhysicsWorld::Merge(bool keepSettled) {
     };
     size_t i = 0;
     for (const Candidate& k : candidateOrder_) {
-        const Contact& found = candidates_[k.index];
+        const Found& found = candidates_[k.index];
         while (i < contacts_.size() && contacts_[i].key < found.key) pass(contacts_[i++]);
         const Contact* old = i < contacts_.size() && contacts_[i].key == found.key ? &contacts_[i++] : nullptr;
         // Lower serial first, so that the sweep's order never changes a borderline answer.
@@ -208,15 +208,15 @@ void PhysicsWorld::Merge(bool keepSettled) {
                 continue;
             }
         }
-        Contact& c = nextContacts_.emplace_back(found);
+        Contact& c = nextContacts_.emplace_back(Contact{found});
         if (old) {
             c.loEntered = old->loEntered;
             c.hiEntered = old->hiEntered;
             c.loStayHeard = old->loStayHeard;
             c.hiStayHeard = old->hiStayHeard;
             c.heardAt = old->heardAt;
-            c.loStays = old->loStays;
-            c.hiStays = old->hiStays;
+            c.loStayOnly = old->loStayOnly;
+            c.hiStayOnly = old->hiStayOnly;
         }
         currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
         current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
@@ -539,6 +539,7 @@ void PhysicsWorld::FindContacts() {
         movingGroups_.clear();
         for (Moving& m : movingState_) m.dirty = true;
     }
+    uint32_t movingTriggers = 0;  // any moving trigger
     for (size_t i = 0; i < movingCount; ++i) {
         Moving& m = movingState_[i];
         // One whose transform did not go stale and whose fields were not set has the same
@@ -553,6 +554,7 @@ void PhysicsWorld::FindContacts() {
             m.group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
         }
         movingGroupOf_[i] = m.group;
+        movingTriggers |= m.interval.flags & kTrigger;
         const Proxy& p = moving_[i];
         const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
                           m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
@@ -591,38 +593,41 @@ void PhysicsWorld::FindContacts() {
     // other, so the walkers and the staff, which pair with no moving collider in the game, cost
     // nothing here. Each pair is met once, from the one earlier in the sorted list; the pairs
     // found are the same whatever the grouping, as the merge puts them in key order.
-    for (MovingGroup& g : movingGroups_) g.spans.clear();
-    for (uint32_t i = 0; i < movingSweep_.size(); ++i) {
-        const Interval& e = movingSweep_[i];
-        movingGroups_[movingGroupOf_[e.proxy]].spans.push_back({e.box.min[axis], e.box.max[axis], i});
-    }
-    auto pair = [&](uint32_t a, uint32_t b) {
-        const Interval& e = movingSweep_[a];
-        const Interval& f = movingSweep_[b];
-        Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
-    };
-    for (size_t ga = 0; ga < movingGroups_.size(); ++ga) {
-        for (size_t gb = ga; gb < movingGroups_.size(); ++gb) {
-            const MovingGroup& a = movingGroups_[ga];
-            const MovingGroup& b = movingGroups_[gb];
-            if (a.spans.empty() || b.spans.empty()) continue;
-            if (!(a.trigger || b.trigger) || (!(a.layers & b.listensTo) && !(b.layers & a.listensTo))) continue;
-            const std::vector<MovingSpan>& x = a.spans;
-            const std::vector<MovingSpan>& y = b.spans;
-            if (ga == gb) {
-                for (size_t i = 0; i < x.size(); ++i) {
-                    for (size_t j = i + 1; j < x.size() && x[j].min <= x[i].max; ++j) pair(x[i].at, x[j].at);
+    // With no moving trigger, no two moving colliders can pair.
+    if (movingTriggers) {
+        for (MovingGroup& g : movingGroups_) g.spans.clear();
+        for (uint32_t i = 0; i < movingSweep_.size(); ++i) {
+            const Interval& e = movingSweep_[i];
+            movingGroups_[movingGroupOf_[e.proxy]].spans.push_back({e.box.min[axis], e.box.max[axis], i});
+        }
+        auto pair = [&](uint32_t a, uint32_t b) {
+            const Interval& e = movingSweep_[a];
+            const Interval& f = movingSweep_[b];
+            Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
+        };
+        for (size_t ga = 0; ga < movingGroups_.size(); ++ga) {
+            for (size_t gb = ga; gb < movingGroups_.size(); ++gb) {
+                const MovingGroup& a = movingGroups_[ga];
+                const MovingGroup& b = movingGroups_[gb];
+                if (a.spans.empty() || b.spans.empty()) continue;
+                if (!(a.trigger || b.trigger) || (!(a.layers & b.listensTo) && !(b.layers & a.listensTo))) continue;
+                const std::vector<MovingSpan>& x = a.spans;
+                const std::vector<MovingSpan>& y = b.spans;
+                if (ga == gb) {
+                    for (size_t i = 0; i < x.size(); ++i) {
+                        for (size_t j = i + 1; j < x.size() && x[j].min <= x[i].max; ++j) pair(x[i].at, x[j].at);
+                    }
+                    continue;
                 }
-                continue;
-            }
-            // Two sorted lists: whichever comes first looks ahead in the other.
-            for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
-                if (x[i].at < y[j].at) {
-                    for (size_t k = j; k < y.size() && y[k].min <= x[i].max; ++k) pair(x[i].at, y[k].at);
-                    ++i;
-                } else {
-                    for (size_t k = i; k < x.size() && x[k].min <= y[j].max; ++k) pair(y[j].at, x[k].at);
-                    ++j;
+                // Two sorted lists: whichever comes first looks ahead in the other.
+                for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+                    if (x[i].at < y[j].at) {
+                        for (size_t k = j; k < y.size() && y[k].min <= x[i].max; ++k) pair(x[i].at, y[k].at);
+                        ++i;
+                    } else {
+                        for (size_t k = i; k < x.size() && x[k].min <= y[j].max; ++k) pair(y[j].at, x[k].at);
+                        ++j;
+                    }
                 }
             }
         }
@@ -782,35 +787,25 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
 }
 
 template <class StillOn>
-void PhysicsWorld::CallStays(const Contact::StayCalls& calls, Collider& other, StillOn&& stillOn) {
+void PhysicsWorld::CallStay(Component& only, Collider& other, StillOn&& stillOn) {
     // The side's object and its calls are as they were when the contact took them: no
     // component, body or parent has come or gone since. The collider has its owner while
     // the contact stands (an object lets go of its components only as it is freed, which
     // takes the contact with it).
-    if (!other.hasOwner()) return;
-    if (calls.only) {
-        if (stillOn() && calls.only->isActiveAndEnabled()) calls.only->OnTriggerStay(other);
-        return;
-    }
-    for (uint64_t m = calls.which; m; m &= m - 1) {
-        if (!stillOn()) return;
-        Component* comp = calls.object->components()[static_cast<size_t>(std::countr_zero(m))].get();
-        if (comp->isActiveAndEnabled()) comp->OnTriggerStay(other);
-    }
+    if (other.hasOwner() && stillOn() && only.isActiveAndEnabled()) only.OnTriggerStay(other);
 }
 
-PhysicsWorld::Contact::StayCalls PhysicsWorld::StaysOf(Collider& self, Rigidbody* body) {
-    if (!self.hasOwner()) return {};
+Component* PhysicsWorld::StayOnly(Collider& self, Rigidbody* body) {
+    if (!self.hasOwner()) return nullptr;
     GameObject& own = self.gameObject();
     if (body && body->hasOwner() && &body->gameObject() != &own &&
         (ListenersOf(self, 1, body->gameObject()).events & Component::kTriggerStay)) {
-        return {};
+        return nullptr;
     }
     const Collider::Listeners& l = ListenersOf(self, 0, own);
-    if (!(l.events & Component::kTriggerStay) || own.components().size() > 64) return {};
     const uint64_t which = l.which[static_cast<int>(Event::Stay)];
-    Component* only = std::has_single_bit(which) ? own.components()[static_cast<size_t>(std::countr_zero(which))].get() : nullptr;
-    return {&own, which, only};
+    if (!(l.events & Component::kTriggerStay) || own.components().size() > 64 || !std::has_single_bit(which)) return nullptr;
+    return own.components()[static_cast<size_t>(std::countr_zero(which))].get();
 }
 
 void PhysicsWorld::Dispatch(const Parted& p) {
@@ -844,8 +839,8 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     const bool enter = p.event == Event::Enter;
     if (enter) c->loEntered = (lo->listensTo_ & hi->layers_) != 0;
     if (c->loEntered && !(stay && !c->loStayHeard && c->heardAt == ListenEpoch())) {
-        if (stay && c->loStays.object && c->heardAt == ListenEpoch()) {
-            CallStays(c->loStays, *hi, touching);
+        if (stay && c->loStayOnly && c->heardAt == ListenEpoch()) {
+            CallStay(*c->loStayOnly, *hi, touching);
         } else {
             Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
         }
@@ -853,8 +848,8 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     if (!(c = find())) return;
     if (enter) c->hiEntered = (hi->listensTo_ & lo->layers_) != 0;
     if (c->hiEntered && !(stay && !c->hiStayHeard && c->heardAt == ListenEpoch())) {
-        if (stay && c->hiStays.object && c->heardAt == ListenEpoch()) {
-            CallStays(c->hiStays, *lo, touching);
+        if (stay && c->hiStayOnly && c->heardAt == ListenEpoch()) {
+            CallStay(*c->hiStayOnly, *lo, touching);
         } else {
             Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
         }
@@ -866,8 +861,8 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     if (c->heardAt == epoch) return;
     c->loStayHeard = c->loEntered && (Heard(*c->lo, BodyNow(*c->lo, c->loBody)) & Component::kTriggerStay);
     c->hiStayHeard = c->hiEntered && (Heard(*c->hi, BodyNow(*c->hi, c->hiBody)) & Component::kTriggerStay);
-    c->loStays = c->loStayHeard ? StaysOf(*c->lo, BodyNow(*c->lo, c->loBody)) : Contact::StayCalls{};
-    c->hiStays = c->hiStayHeard ? StaysOf(*c->hi, BodyNow(*c->hi, c->hiBody)) : Contact::StayCalls{};
+    c->loStayOnly = c->loStayHeard ? StayOnly(*c->lo, BodyNow(*c->lo, c->loBody)) : nullptr;
+    c->hiStayOnly = c->hiStayHeard ? StayOnly(*c->hi, BodyNow(*c->hi, c->hiBody)) : nullptr;
     c->heardAt = epoch;
 }
 

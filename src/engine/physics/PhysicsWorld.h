@@ -74,7 +74,9 @@ private:
     // Raw collider pointers are safe here: a collider leaves the world (and every contact)
     // in OnDisable or its destructor, and objects are only freed at the end of a frame,
     // never inside a step, so a pointer taken during a step stays valid through it.
-    struct Contact {
+    // A pair the broad phase met, as it met it: a contact's first part, so that the many
+    // made each step are small and become contacts by one copy.
+    struct Found {
         PairKey key;
         Collider* lo = nullptr;
         Collider* hi = nullptr;
@@ -87,21 +89,19 @@ private:
         // step that found the pair: the lists are the same until a collider, a body or a
         // parent comes or goes, and then every pair is looked for again.
         uint32_t loAt = UINT32_MAX, hiAt = UINT32_MAX;
+    };
+    struct Contact : Found {
         bool loEntered = false, hiEntered = false;  // that side has heard the enter
         // Whether a stay of the pair reaches any code on each side, as of the listeners'
         // epoch `heardAt` (0: not known): most sides have none, and are passed over unread.
         bool loStayHeard = true, hiStayHeard = true;
         uint32_t heardAt = 0;
-        // As of the same epoch, what each side's stays call (see StayCalls).
-        struct StayCalls {
-            // The one object whose components hear the side's stays, and which of them do,
-            // so that a stay calls them without looking at the collider or its body again;
-            // null when no object or both of the side's do (those go through Notify).
-            GameObject* object = nullptr;
-            uint64_t which = 0;
-            Component* only = nullptr;  // the component, when just one does (a car's sensor)
-        };
-        StayCalls loStays, hiStays;
+        // As of the same epoch, the one component that hears a side's stays, when just one
+        // component of one of the side's objects does (a car's sensor): a stay calls it
+        // without looking at the collider, its body or its object again. Null otherwise (those
+        // go through Notify).
+        Component* loStayOnly = nullptr;
+        Component* hiStayOnly = nullptr;
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
     struct Pending {  // an enter or stay
@@ -162,9 +162,9 @@ private:
     void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
     // A stay's calls on the object a contact keeps for a side: what Notify does there.
     template <class StillOn>
-    void CallStays(const Contact::StayCalls& calls, Collider& other, StillOn&& stillOn);
-    // What a contact keeps for `self`'s stays (no object: none).
-    Contact::StayCalls StaysOf(Collider& self, Rigidbody* body);
+    void CallStay(Component& only, Collider& other, StillOn&& stillOn);
+    // The component a contact keeps for `self`'s stays, or null.
+    Component* StayOnly(Collider& self, Rigidbody* body);
     // The trigger calls that side `s` (0 the collider's object, 1 its body's) has code for,
     // made again when its object's components or the bodies or parents changed.
     Collider::Listeners& ListenersOf(Collider& self, int s, GameObject& g);
@@ -181,7 +181,7 @@ private:
     std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
     std::vector<Contact> contacts_;  // in key order
     std::vector<Contact> nextContacts_;
-    std::vector<Contact> candidates_;
+    std::vector<Found> candidates_;
     std::vector<Candidate> candidateOrder_;
     // Bumped when a contact leaves the set outside the search, or a body comes or goes,
     // so the dispatch knows when what it found at the start of the step is stale.

@@ -21,10 +21,10 @@ struct Aabb {
 struct Shape {
     enum class Kind { Box, Sphere };
     Kind kind = Kind::Box;
-    float radius = 0.0f;            // sphere
     glm::vec3 center{0.0f};
-    glm::vec3 halfExtents{0.0f};    // box: half size along each axis
     glm::mat3 axes{1.0f};           // box: unit world axes of the box, as columns
+    glm::vec3 halfExtents{0.0f};    // box: half size along each axis
+    float radius = 0.0f;            // sphere
 
     static Shape Box(const glm::vec3& center, const glm::mat3& axes, const glm::vec3& halfExtents);
     static Shape Sphere(const glm::vec3& center, float radius);
