@@ -788,8 +788,8 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
 
 template <class StillOn>
 void PhysicsWorld::CallStay(Component& only, Collider& other, StillOn&& stillOn) {
-    // The side's object and its calls are as they were when the contact took them: no
-    // component, body or parent has come or gone since. The collider has its owner while
+    // The component is the side's only one with code for a stay, as when the contact took
+    // it: no component, body or parent has come or gone since. The collider has its owner while
     // the contact stands (an object lets go of its components only as it is freed, which
     // takes the contact with it).
     if (other.hasOwner() && stillOn() && only.isActiveAndEnabled()) only.OnTriggerStay(other);

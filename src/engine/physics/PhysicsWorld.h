@@ -160,7 +160,7 @@ private:
     // another) for as long as `stillOn` holds.
     template <class StillOn>
     void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
-    // A stay's calls on the object a contact keeps for a side: what Notify does there.
+    // A stay on the component a contact keeps for a side: what Notify does there.
     template <class StillOn>
     void CallStay(Component& only, Collider& other, StillOn&& stillOn);
     // The component a contact keeps for `self`'s stays, or null.
