@@ -139,9 +139,8 @@ void Transform::Unlist() {
     listedAt_ = UINT32_MAX;
 }
 
-uint64_t Transform::worldStamp() const {
+uint64_t Transform::FreshStamp() const {
     WorldCache& c = cache_;
-    if (!c.stale) return c.stamp;
     if (parent_) (void)parent_->worldStamp();
     const uint64_t parentLinear = parent_ ? parent_->cache_.linearStamp : 0;
     if (c.linearStamp == 0 || c.linearStale || c.parentLinearStamp != parentLinear) {
@@ -166,10 +165,8 @@ const glm::mat4& Transform::World() const {
     return c.world;
 }
 
-const Transform::Affine& Transform::WorldAffine() const {
-    const uint64_t stamp = worldStamp();
+const Transform::Affine& Transform::MakeAffine(uint64_t stamp) const {
     WorldCache& c = cache_;
-    if (c.affineStamp == stamp) return c.affine;
     if (c.affineLinearStamp == c.linearStamp) {
         // Only the position has moved: the origin alone, as the full product below makes it.
         if (parent_) {

@@ -62,15 +62,19 @@ public:
     // every parent's are as they were then.
     const glm::mat4& World() const;
     // Changes whenever the world matrix may have: equal stamps, same matrix. Reading the
-    // stamp builds no matrix.
-    uint64_t worldStamp() const;
+    // stamp builds no matrix. Inline while fresh: the physics asks it of every moving
+    // collider every step, and mostly finds it so.
+    uint64_t worldStamp() const { return cache_.stale ? FreshStamp() : cache_.stamp; }
     // The world transform as a 3x3 linear part (rotation and scale) and a translation, made
     // from the local values level by level (no 4x4 products), kept like the matrix.
     struct Affine {
         glm::mat3 linear{1.0f};
         glm::vec3 origin{0.0f};
     };
-    const Affine& WorldAffine() const;
+    const Affine& WorldAffine() const {
+        const uint64_t stamp = worldStamp();
+        return cache_.affineStamp == stamp ? cache_.affine : MakeAffine(stamp);
+    }
     // Changes whenever the affine's linear part may have: equal stamps, same linear part
     // (a move alone keeps it). Reading it builds nothing.
     uint64_t worldLinearStamp() const {
@@ -120,6 +124,8 @@ private:
     // and with it the part of its subtree that is not stale yet: a transform is made fresh
     // only after its parents, so below a stale one all is stale already.
     void MarkStale(bool linear);
+    uint64_t FreshStamp() const;  // worldStamp() of a stale transform
+    const Affine& MakeAffine(uint64_t stamp) const;  // WorldAffine() made again for `stamp`
     void MarkSubtreeStale();
     // The children that are fresh, linked through them: a write marks only those (a stale
     // child's subtree is stale already), without a look at the others, which a car or a
@@ -133,21 +139,23 @@ private:
     uint32_t watchers_ = 0;
     uint32_t listedAt_ = UINT32_MAX;  // its place in watchedBy_'s list while listed
     uint32_t watchTag_ = UINT32_MAX;
+    // What a moved transform's next reading touches comes first (its stamps and the affine
+    // the physics asks for), so that it spans few cache lines; the matrices follow.
     struct WorldCache {
         bool stale = true;
         bool linearStale = true;  // the rotation or scale was written since the last freshening
         uint64_t stamp = 0;
-        uint64_t worldStamp = 0;  // the stamp `world` was built for
-        glm::mat4 world{1.0f};
-        uint64_t inverseStamp = 0;
-        glm::mat4 inverse{1.0f};
-        uint64_t affineStamp = 0;
-        Affine affine;
         // Changes whenever the world linear part may have (rotation, scale, a parent's linear
         // part): a move alone leaves it, and the affine's linear part is kept.
         uint64_t linearStamp = 0;
         uint64_t parentLinearStamp = 0;
+        uint64_t affineStamp = 0;
         uint64_t affineLinearStamp = 0;
+        Affine affine;
+        uint64_t worldStamp = 0;  // the stamp `world` was built for
+        glm::mat4 world{1.0f};
+        uint64_t inverseStamp = 0;
+        glm::mat4 inverse{1.0f};
         uint64_t rotationStamp = 0;  // the linear stamp `rotation` was made for
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };

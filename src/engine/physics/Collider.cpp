@@ -137,12 +137,15 @@ void SphereCollider::RefreshShape() const {
     ShapeCache& c = shapeCache_;
     if (c.worldStamp == stamp && !c.stale) return;
     // WorldFrame's origin and scale, without the unit axes a sphere has no use for.
-    const Transform::Affine& a = transform().WorldAffine();
+    const Transform& t = transform();
+    const Transform::Affine& a = t.WorldAffine();
+    const uint64_t linear = t.worldLinearStamp();
     const glm::vec3 origin = a.linear * center() + a.origin;
-    const uint64_t linear = transform().worldLinearStamp();
-    if (!c.stale && c.linearStamp == linear && c.shape.kind == Shape::Kind::Sphere) {
-        // Moved only: the radius is the one the same linear part gave.
-        const float r = c.shape.radius;
+    if (!c.stale && c.linearStamp == linear) {
+        // Moved only: the radius is the one the same linear part gave, read from the reach
+        // beside the stamps (a sphere's reach is its radius), not from the shape's own line.
+        // The shape is a sphere since the first refresh, which is never a move.
+        const float r = c.reach.x;
         c.shape.center = origin;
         c.box = {origin - glm::vec3(r), origin + glm::vec3(r)};
         c.worldStamp = stamp;
@@ -158,6 +161,7 @@ void SphereCollider::RefreshShape() const {
     if (c.shape.kind != Shape::Kind::Sphere) c.shape = Shape::Sphere(origin, r);
     c.shape.center = origin;
     c.shape.radius = r;
+    c.reach = glm::vec3(r);
     c.box = {origin - glm::vec3(r), origin + glm::vec3(r)};  // the sphere's bounds()
     c.linearStamp = linear;
     c.worldStamp = stamp;

@@ -84,7 +84,7 @@ private:
         // so that a call visits only those.
         uint64_t which[3] = {0, 0, 0};
     };
-    Listeners listeners_[2];
+    // Kept in listeners_, which sits after the shape: a move reads the shape, not these.
     // The world's view of it: a still one is in its still list at `stillAt_`, a moving one in
     // its moving list at `movingAt_`, and each watches its transform; `touched_` while it
     // waits in the world's list of changed colliders.
@@ -100,19 +100,23 @@ protected:
     // The world shape of the last query, kept while the transform's world matrix and the
     // collider's own values are as they were: most colliders stand still.
     struct ShapeCache {
+        // What a move reads and writes first: the stamps, then the box and the shape.
         uint64_t worldStamp = 0;
         uint64_t version = 0;  // bumped whenever the shape is made again
-        bool stale = true;     // a field of the collider changed since it was made
         // The transform's linear part it was made for: while that holds and no field changed,
         // a move carries the shape and its bounds along unturned and unscaled.
         uint64_t linearStamp = 0;
+        bool stale = true;     // a field of the collider changed since it was made
+        Aabb box;
         glm::vec3 reach{0.0f};  // the shape's reach(), kept for such a move
         Shape shape;
-        Aabb box;
     };
     mutable ShapeCache shapeCache_;
     // Brings shapeCache_ up to date with the transform and the collider's values.
     virtual void RefreshShape() const = 0;
+
+private:
+    Listeners listeners_[2];
 };
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {

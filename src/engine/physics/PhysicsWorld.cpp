@@ -142,7 +142,7 @@ void PhysicsWorld::Move(float dt) {
     const bool pLow = p.collider->serial_ < q.collider->serial_;
     const Proxy& lo = pLow ? p : q;
     const Proxy& hi = pLow ? q : p;
-    Contact& c = candidates_.emplace_back();
+    Found& c = candidates_.emplace_back();
     c.key = {lo.collider->serial_, hi.collider->serial_};
     c.lo = lo.collider;
     c.hi = hi.collider;
@@ -198,7 +198,7 @@ void PhysicsWorld::Merge(bool keepSettled) {
     };
     size_t i = 0;
     for (const Candidate& k : candidateOrder_) {
-        const Contact& found = candidates_[k.index];
+        const Found& found = candidates_[k.index];
         while (i < contacts_.size() && contacts_[i].key < found.key) pass(contacts_[i++]);
         const Contact* old = i < contacts_.size() && contacts_[i].key == found.key ? &contacts_[i++] : nullptr;
         // Lower serial first, so that the sweep's order never changes a borderline answer.
@@ -208,13 +208,15 @@ void PhysicsWorld::Merge(bool keepSettled) {
                 continue;
             }
         }
-        Contact& c = nextContacts_.emplace_back(found);
+        Contact& c = nextContacts_.emplace_back(Contact{found});
         if (old) {
             c.loEntered = old->loEntered;
             c.hiEntered = old->hiEntered;
             c.loStayHeard = old->loStayHeard;
             c.hiStayHeard = old->hiStayHeard;
             c.heardAt = old->heardAt;
+            c.loStayOnly = old->loStayOnly;
+            c.hiStayOnly = old->hiStayOnly;
         }
         currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
         current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
@@ -501,6 +503,15 @@ bool PhysicsWorld::UpdateStill() {
     return stillChanged;
 }
 
+uint32_t PhysicsWorld::GroupOf(uint32_t layers, uint32_t listensTo, bool trigger) {
+    for (size_t g = 0; g < movingGroups_.size(); ++g) {
+        const MovingGroup& k = movingGroups_[g];
+        if (k.layers == layers && k.listensTo == listensTo && k.trigger == trigger) return static_cast<uint32_t>(g);
+    }
+    movingGroups_.push_back({layers, listensTo, trigger, {}});
+    return static_cast<uint32_t>(movingGroups_.size() - 1);
+}
+
 void PhysicsWorld::FindContacts() {
     ++stepCount_;
     exits_.clear();
@@ -521,6 +532,14 @@ void PhysicsWorld::FindContacts() {
     moving_.resize(movingCount);
     movingSweep_.resize(movingCount);
     movingChanged_.resize(movingCount);
+    movingGroupOf_.resize(movingCount);
+    // Kinds are only ever added while they are few; past that they are found again from none.
+    constexpr size_t kMostGroups = 32;
+    if (movingGroups_.size() > kMostGroups) {
+        movingGroups_.clear();
+        for (Moving& m : movingState_) m.dirty = true;
+    }
+    uint32_t movingTriggers = 0;  // any moving trigger
     for (size_t i = 0; i < movingCount; ++i) {
         Moving& m = movingState_[i];
         // One whose transform did not go stale and whose fields were not set has the same
@@ -532,7 +551,10 @@ void PhysicsWorld::FindContacts() {
             m.shape = c->shapeCache_.version;
             m.dirty = false;
             moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
+            m.group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
         }
+        movingGroupOf_[i] = m.group;
+        movingTriggers |= m.interval.flags & kTrigger;
         const Proxy& p = moving_[i];
         const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
                           m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
@@ -566,27 +588,48 @@ void PhysicsWorld::FindContacts() {
     }
     const int axis = axis_;
     SortMoving(axis);
-    // A pair needs a trigger: a collider that is none only looks among the triggers.
-    movingTriggers_.clear();
-    for (size_t i = 0; i < movingSweep_.size(); ++i) {
-        if (movingSweep_[i].flags & kTrigger) movingTriggers_.push_back(static_cast<uint32_t>(i));
-    }
-
-    // Moving with moving, each pair from the one earlier in the sorted list.
-    for (size_t i = 0, t = 0; i < movingSweep_.size(); ++i) {
-        const Interval& e = movingSweep_[i];
-        const float end = e.box.max[axis];
-        if (e.flags & kTrigger) {
-            for (size_t j = i + 1; j < movingSweep_.size() && movingSweep_[j].box.min[axis] <= end; ++j) {
-                Pair(e, moving_[e.proxy], movingSweep_[j], moving_[movingSweep_[j].proxy]);
-            }
-            continue;
+    // Moving with moving, by groups of the same layers and trigger flag: only groups that can
+    // pair (a trigger on some side, a side that listens to the other) are swept against each
+    // other, so the walkers and the staff, which pair with no moving collider in the game, cost
+    // nothing here. Each pair is met once, from the one earlier in the sorted list; the pairs
+    // found are the same whatever the grouping, as the merge puts them in key order.
+    // With no moving trigger, no two moving colliders can pair.
+    if (movingTriggers) {
+        for (MovingGroup& g : movingGroups_) g.spans.clear();
+        for (uint32_t i = 0; i < movingSweep_.size(); ++i) {
+            const Interval& e = movingSweep_[i];
+            movingGroups_[movingGroupOf_[e.proxy]].spans.push_back({e.box.min[axis], e.box.max[axis], i});
         }
-        while (t < movingTriggers_.size() && movingTriggers_[t] <= i) ++t;
-        for (size_t u = t; u < movingTriggers_.size(); ++u) {
-            const Interval& f = movingSweep_[movingTriggers_[u]];
-            if (f.box.min[axis] > end) break;
+        auto pair = [&](uint32_t a, uint32_t b) {
+            const Interval& e = movingSweep_[a];
+            const Interval& f = movingSweep_[b];
             Pair(e, moving_[e.proxy], f, moving_[f.proxy]);
+        };
+        for (size_t ga = 0; ga < movingGroups_.size(); ++ga) {
+            for (size_t gb = ga; gb < movingGroups_.size(); ++gb) {
+                const MovingGroup& a = movingGroups_[ga];
+                const MovingGroup& b = movingGroups_[gb];
+                if (a.spans.empty() || b.spans.empty()) continue;
+                if (!(a.trigger || b.trigger) || (!(a.layers & b.listensTo) && !(b.layers & a.listensTo))) continue;
+                const std::vector<MovingSpan>& x = a.spans;
+                const std::vector<MovingSpan>& y = b.spans;
+                if (ga == gb) {
+                    for (size_t i = 0; i < x.size(); ++i) {
+                        for (size_t j = i + 1; j < x.size() && x[j].min <= x[i].max; ++j) pair(x[i].at, x[j].at);
+                    }
+                    continue;
+                }
+                // Two sorted lists: whichever comes first looks ahead in the other.
+                for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+                    if (x[i].at < y[j].at) {
+                        for (size_t k = j; k < y.size() && y[k].min <= x[i].max; ++k) pair(x[i].at, y[k].at);
+                        ++i;
+                    } else {
+                        for (size_t k = i; k < x.size() && x[k].min <= y[j].max; ++k) pair(y[j].at, x[k].at);
+                        ++j;
+                    }
+                }
+            }
         }
     }
     // Moving with still, on the grid: a pair needs a trigger, so a collider that is none
@@ -743,6 +786,28 @@ void PhysicsWorld::Notify(Collider& self, Rigidbody* body, Collider& other, Even
     }
 }
 
+template <class StillOn>
+void PhysicsWorld::CallStay(Component& only, Collider& other, StillOn&& stillOn) {
+    // The component is the side's only one with code for a stay, as when the contact took
+    // it: no component, body or parent has come or gone since. The collider has its owner while
+    // the contact stands (an object lets go of its components only as it is freed, which
+    // takes the contact with it).
+    if (other.hasOwner() && stillOn() && only.isActiveAndEnabled()) only.OnTriggerStay(other);
+}
+
+Component* PhysicsWorld::StayOnly(Collider& self, Rigidbody* body) {
+    if (!self.hasOwner()) return nullptr;
+    GameObject& own = self.gameObject();
+    if (body && body->hasOwner() && &body->gameObject() != &own &&
+        (ListenersOf(self, 1, body->gameObject()).events & Component::kTriggerStay)) {
+        return nullptr;
+    }
+    const Collider::Listeners& l = ListenersOf(self, 0, own);
+    const uint64_t which = l.which[static_cast<int>(Event::Stay)];
+    if (!(l.events & Component::kTriggerStay) || own.components().size() > 64 || !std::has_single_bit(which)) return nullptr;
+    return own.components()[static_cast<size_t>(std::countr_zero(which))].get();
+}
+
 void PhysicsWorld::Dispatch(const Parted& p) {
     // The pair has already left the contact set; each side that heard the enter and is
     // still in the world hears the exit, even if the other side has just gone.
@@ -774,12 +839,20 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     const bool enter = p.event == Event::Enter;
     if (enter) c->loEntered = (lo->listensTo_ & hi->layers_) != 0;
     if (c->loEntered && !(stay && !c->loStayHeard && c->heardAt == ListenEpoch())) {
-        Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+        if (stay && c->loStayOnly && c->heardAt == ListenEpoch()) {
+            CallStay(*c->loStayOnly, *hi, touching);
+        } else {
+            Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
+        }
     }
     if (!(c = find())) return;
     if (enter) c->hiEntered = (hi->listensTo_ & lo->layers_) != 0;
     if (c->hiEntered && !(stay && !c->hiStayHeard && c->heardAt == ListenEpoch())) {
-        Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
+        if (stay && c->hiStayOnly && c->heardAt == ListenEpoch()) {
+            CallStay(*c->hiStayOnly, *lo, touching);
+        } else {
+            Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
+        }
     }
     // Whether the next stays reach code on each side, while no component, body or parent
     // comes or goes.
@@ -788,6 +861,8 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     if (c->heardAt == epoch) return;
     c->loStayHeard = c->loEntered && (Heard(*c->lo, BodyNow(*c->lo, c->loBody)) & Component::kTriggerStay);
     c->hiStayHeard = c->hiEntered && (Heard(*c->hi, BodyNow(*c->hi, c->hiBody)) & Component::kTriggerStay);
+    c->loStayOnly = c->loStayHeard ? StayOnly(*c->lo, BodyNow(*c->lo, c->loBody)) : nullptr;
+    c->hiStayOnly = c->hiStayHeard ? StayOnly(*c->hi, BodyNow(*c->hi, c->hiBody)) : nullptr;
     c->heardAt = epoch;
 }
 

@@ -74,7 +74,9 @@ private:
     // Raw collider pointers are safe here: a collider leaves the world (and every contact)
     // in OnDisable or its destructor, and objects are only freed at the end of a frame,
     // never inside a step, so a pointer taken during a step stays valid through it.
-    struct Contact {
+    // A pair the broad phase met, as it met it: a contact's first part, so that the many
+    // made each step are small and become contacts by one copy.
+    struct Found {
         PairKey key;
         Collider* lo = nullptr;
         Collider* hi = nullptr;
@@ -87,11 +89,19 @@ private:
         // step that found the pair: the lists are the same until a collider, a body or a
         // parent comes or goes, and then every pair is looked for again.
         uint32_t loAt = UINT32_MAX, hiAt = UINT32_MAX;
+    };
+    struct Contact : Found {
         bool loEntered = false, hiEntered = false;  // that side has heard the enter
         // Whether a stay of the pair reaches any code on each side, as of the listeners'
         // epoch `heardAt` (0: not known): most sides have none, and are passed over unread.
         bool loStayHeard = true, hiStayHeard = true;
         uint32_t heardAt = 0;
+        // As of the same epoch, the one component that hears a side's stays, when just one
+        // component of one of the side's objects does (a car's sensor): a stay calls it
+        // without looking at the collider, its body or its object again. Null otherwise (those
+        // go through Notify).
+        Component* loStayOnly = nullptr;
+        Component* hiStayOnly = nullptr;
     };
     enum class Event : uint8_t { Enter, Stay, Exit };
     struct Pending {  // an enter or stay
@@ -150,6 +160,11 @@ private:
     // another) for as long as `stillOn` holds.
     template <class StillOn>
     void Notify(Collider& self, Rigidbody* body, Collider& other, Event e, StillOn&& stillOn);
+    // A stay on the component a contact keeps for a side: what Notify does there.
+    template <class StillOn>
+    void CallStay(Component& only, Collider& other, StillOn&& stillOn);
+    // The component a contact keeps for `self`'s stays, or null.
+    Component* StayOnly(Collider& self, Rigidbody* body);
     // The trigger calls that side `s` (0 the collider's object, 1 its body's) has code for,
     // made again when its object's components or the bodies or parents changed.
     Collider::Listeners& ListenersOf(Collider& self, int s, GameObject& g);
@@ -166,7 +181,7 @@ private:
     std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
     std::vector<Contact> contacts_;  // in key order
     std::vector<Contact> nextContacts_;
-    std::vector<Contact> candidates_;
+    std::vector<Found> candidates_;
     std::vector<Candidate> candidateOrder_;
     // Bumped when a contact leaves the set outside the search, or a body comes or goes,
     // so the dispatch knows when what it found at the start of the step is stale.
@@ -201,24 +216,30 @@ private:
     std::vector<Proxy> moving_;
     // What a step reads of each moving collider, in the moving list's order, so that one
     // standing still (its transform not gone stale, no field set) is not read at all.
-    struct Moving {
-        Interval interval;  // its box and flags as of its last shape
-        uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
+    struct alignas(64) Moving {
+        // What each step reads of every one comes first, in one cache line: its box and
+        // flags as of its last shape, whether it is to be read again, and what the still
+        // look-up of the last step was made for.
+        Interval interval;
         uint64_t shape = 0;  // its version
-        uint64_t serial = 0;
         // Its still partners of the last step, kept while neither its shape nor the still
         // colliders changed (a queued car looks nothing up again).
-        uint64_t hitsStep = 0, hitsShape = 0, hitsGrid = UINT64_MAX;
-        uint32_t hitsAt = 0, hitsCount = 0, hitsFlags = 0;  // where in the list, how many
-        uint32_t hitsLayers = 0, hitsListensTo = 0;
+        uint64_t hitsStep = 0, hitsShape = 0;
+        uint32_t hitsFlags = 0;
         bool dirty = true;  // read it again: a field was set, or it is newly listed
+        uint32_t hitsLayers = 0, hitsListensTo = 0;
+        uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
+        uint32_t hitsAt = 0, hitsCount = 0;  // where in the list, how many
+        uint64_t hitsGrid = UINT64_MAX;
+        uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
+        uint32_t nearFlags = 0;
+        uint64_t nearGrid = UINT64_MAX;
+        uint64_t serial = 0;
         // The still colliders whose boxes meet `fat`, its box grown by a margin when they
         // were looked up: while its box stays inside, they are all it can meet, and the grid
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
-        uint64_t nearGrid = UINT64_MAX;
-        uint32_t nearFlags = 0;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
     std::vector<Interval> movingSweep_;
@@ -262,7 +283,20 @@ private:
     std::vector<uint32_t> stillHits_[2];  // this step's and last step's, by step parity
     std::vector<Still> stillKept_;
 
-    std::vector<uint32_t> movingTriggers_;  // their places in movingSweep_
+    // The moving colliders of one kind (layers, listened layers, trigger or not), in sorted
+    // order: each one's extent along the sweep's axis and its place in movingSweep_.
+    struct MovingSpan {
+        float min, max;
+        uint32_t at;
+    };
+    struct MovingGroup {
+        uint32_t layers, listensTo;
+        bool trigger;
+        std::vector<MovingSpan> spans;
+    };
+    std::vector<MovingGroup> movingGroups_;
+    std::vector<uint32_t> movingGroupOf_;  // per moving collider (its place in moving_)
+    uint32_t GroupOf(uint32_t layers, uint32_t listensTo, bool trigger);
     // Per moving collider (its place in moving_), whether its shape, flags or layers differ
     // from the last step's: a pair of two that do not has the same answer as then.
     std::vector<uint8_t> movingChanged_;

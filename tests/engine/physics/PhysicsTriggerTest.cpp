@@ -417,6 +417,58 @@ TEST_F(PhysicsTriggers, ContactsAreEveryOverlappingPairThatQualifies) {
     }
 }
 
+// Moving colliders of several kinds (layers, listened layers, trigger or not), as cars, their
+// sensors, walkers and staff are: each side hears exactly the overlapping ones it listens to,
+// whichever kinds the two are and wherever they stand in the sweep.
+TEST_F(PhysicsTriggers, MovingCollidersOfManyKindsHearExactlyTheOverlapsTheyListenTo) {
+    uint32_t seed = 777;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    constexpr uint32_t kLayers[] = {1, 2, 4, 16};
+    constexpr uint32_t kListens[] = {0, 2, 1, 6, Collider::kAllLayers};
+    std::vector<Collider*> all;
+    for (int i = 0; i < 70; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        // Crowded along x, so the sweep's intervals overlap a lot.
+        const glm::vec3 at{next(-6, 6), 0, next(-15, 15)};
+        const bool trigger = i % 3 == 1;
+        Collider* c = i % 2 ? static_cast<Collider*>(&Ball(name, at, next(0.3f, 1.5f), trigger))
+                            : &Box(name, at, {next(0.5f, 3), 1, next(0.5f, 4)}, trigger, {0, next(0, 90), 0});
+        c->SetLayers(kLayers[(i * 7) % 4]);
+        c->SetListensTo(kListens[(i * 3) % 5]);
+        auto* body = c->gameObject().AddComponent<Rigidbody>();
+        body->velocity = {next(-3, 3), 0, next(-8, 8)};
+        body->isKinematic = i % 5 == 0;
+        Listen(*c, name);
+        all.push_back(c);
+    }
+    for (int step = 0; step < 90; ++step) {
+        if (step % 30 == 29) {
+            for (Collider* c : all) c->attachedRigidbody()->velocity *= -1.0f;
+        }
+        g_heard.clear();
+        FixedSteps(1);
+        Lines heard, expected;
+        for (const Heard& h : g_heard) {
+            if (h.what != "exit") heard.push_back(h.who + " " + h.other);
+        }
+        for (Collider* a : all) {
+            for (Collider* b : all) {
+                if (a != b && (a->isTrigger() || b->isTrigger()) && (a->listensTo() & b->layers()) &&
+                    Overlap(a->worldShape(), b->worldShape())) {
+                    expected.push_back(a->gameObject().name + " " + b->gameObject().name);
+                }
+            }
+        }
+        std::sort(heard.begin(), heard.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(heard, expected) << "step " << step;
+        if (step == 0) ASSERT_GT(expected.size(), 20u);  // the layout is crowded enough to tell
+    }
+}
+
 // A contact kept from the last step is tested again once either shape changes, even when
 // neither object moved: a turned sensor shrunk away from a standing ball hears it leave,
 // though their bounds still overlap.
@@ -536,6 +588,38 @@ TEST_F(PhysicsTriggers, StaysReachListenersThatArriveMidContact) {
 
 // A call visits only the components with code for it, in their order, however many the
 // object has (past 64 they are looked at one by one); a disabled one is skipped.
+// A listener that a stay call adds to another contact's side hears that contact's stay in
+// the same step, and one disabled there does not: what a side hears is never taken from an
+// earlier step once something changed.
+TEST_F(PhysicsTriggers, ListenersAddedOrDisabledByAStayCountFromTheSameStep) {
+    BoxCollider& first = Sensor("first", {0, 0, 0});
+    BoxCollider& second = Sensor("second", {0.2f, 0, 0});
+    Probe& secondProbe = *second.gameObject().GetComponent<Probe>();
+    Car(0.1f);
+    Probe& thirdProbe = *Sensor("third", {-0.2f, 0, 0}).gameObject().GetComponent<Probe>();
+    FixedSteps(2);
+    g_heard.clear();
+    int step = 0;
+    first.gameObject().GetComponent<Probe>()->onStay = [&](Collider&) {
+        if (step == 1) Listen(second, "late");
+        if (step == 2) {
+            secondProbe.SetEnabled(false);
+            thirdProbe.SetEnabled(false);
+        }
+    };
+    step = 1;
+    FixedSteps(1);
+    EXPECT_EQ(Said("late"), (Lines{"stay car"}));
+    EXPECT_EQ(Said("second"), (Lines{"stay car"}));
+    EXPECT_EQ(Said("third"), (Lines{"stay car"}));
+    g_heard.clear();
+    step = 2;
+    FixedSteps(1);
+    EXPECT_TRUE(Said("second").empty());
+    EXPECT_TRUE(Said("third").empty());
+    EXPECT_EQ(Said("late"), (Lines{"stay car"}));
+}
+
 TEST_F(PhysicsTriggers, CallsReachEveryListeningComponentInOrder) {
     for (int count : {3, 70}) {
         SCOPED_TRACE(count);
