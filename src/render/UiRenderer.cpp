@@ -232,9 +232,8 @@ void main() { gl_Position = vec4(a_pos / u_size * 2.0 - 1.0, u_depth, 1.0); }
 const char* kCompositeFragment = R"(#version 300 es
 precision mediump float;
 uniform mediump sampler2D u_ui;
-uniform mediump float u_keep;  // 0 clears: the kept texture's dirty tiles, all in one draw
 out vec4 o_color;
-void main() { o_color = texelFetch(u_ui, ivec2(gl_FragCoord.xy), 0) * u_keep; }
+void main() { o_color = texelFetch(u_ui, ivec2(gl_FragCoord.xy), 0); }
 )";
 
 // Past this many rectangles to draw again, one box around them costs less in draw calls
@@ -416,7 +415,6 @@ bool UiRenderer::EnsureCache() {
         }
         compositeSize_ = glGetUniformLocation(compositeProgram_, "u_size");
         compositeDepth_ = glGetUniformLocation(compositeProgram_, "u_depth");
-        compositeKeep_ = glGetUniformLocation(compositeProgram_, "u_keep");
         glUseProgram(compositeProgram_);
         glUniform1i(glGetUniformLocation(compositeProgram_, "u_ui"), 0);
         glGenVertexArrays(1, &compositeVao_);
@@ -443,7 +441,7 @@ bool UiRenderer::EnsureCache() {
     return true;
 }
 
-void UiRenderer::DrawKept(const std::vector<glm::ivec4>& rects, float depth, bool clear) {
+void UiRenderer::DrawKept(const std::vector<glm::ivec4>& rects, float depth) {
     if (rects.empty()) return;
     std::vector<float> v;
     v.reserve(rects.size() * 12);
@@ -455,11 +453,8 @@ void UiRenderer::DrawKept(const std::vector<glm::ivec4>& rects, float depth, boo
     glUseProgram(compositeProgram_);
     glUniform2f(compositeSize_, static_cast<float>(width_), static_cast<float>(height_));
     glUniform1f(compositeDepth_, depth);
-    glUniform1f(compositeKeep_, clear ? 0.0f : 1.0f);
     glActiveTexture(GL_TEXTURE0);
-    // Clearing draws into the kept texture, which must not be read meanwhile; no texture
-    // at all reads as opaque black, which the zero factor turns into nothing.
-    glBindTexture(GL_TEXTURE_2D, clear ? 0 : cacheTexture_);
+    glBindTexture(GL_TEXTURE_2D, cacheTexture_);
     glBindVertexArray(compositeVao_);
     glBindBuffer(GL_ARRAY_BUFFER, compositeVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
@@ -533,19 +528,18 @@ void UiRenderer::Prepare(engine::Runtime& rt, int width, int height, GLuint targ
     glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
     glViewport(0, 0, width, height);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // The dirty tiles emptied in one draw rather than by a clear under each rectangle's
-    // scissor: each such clear is a draw of its own for llvmpipe, with its own state, and a
-    // frame of coins flying over the interface has a dozen or more rectangles.
-    glDisable(GL_BLEND);
-    DrawKept(rects, 0.0f, true);
-    glEnable(GL_BLEND);
+    GLfloat clear[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glClearColor(0, 0, 0, 0);
     batch.Begin(proj_, fontTexture_);
     for (const glm::ivec4& r : rects) {
         SetScissor(true, r);
+        glClear(GL_COLOR_BUFFER_BIT);
         Draw(&r);
         redrawn_ += ((r.z - r.x + UiTiles::kTile - 1) / UiTiles::kTile) * ((r.w - r.y + UiTiles::kTile - 1) / UiTiles::kTile);
     }
     SetScissor(false, {});
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);

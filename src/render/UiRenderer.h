@@ -84,9 +84,8 @@ private:
     bool EnsureCache();
     void ReleaseCache();
     // The kept pixels of `rects` into the bound framebuffer, one texel a pixel, at `depth`
-    // (clip space) under the blending and depth state set by the caller; `clear` draws
-    // transparent black there instead (into the kept texture, unblended).
-    void DrawKept(const std::vector<glm::ivec4>& rects, float depth, bool clear = false);
+    // (clip space) under the blending and depth state set by the caller.
+    void DrawKept(const std::vector<glm::ivec4>& rects, float depth);
 
     SpriteBatch* batch_ = nullptr;
     Font* font_ = nullptr;
@@ -103,7 +102,7 @@ private:
     int cacheW_ = 0, cacheH_ = 0;
     bool fresh_ = false;  // the texture was made this frame
     GLuint compositeProgram_ = 0, compositeVao_ = 0, compositeVbo_ = 0;
-    GLint compositeSize_ = -1, compositeDepth_ = -1, compositeKeep_ = -1;
+    GLint compositeSize_ = -1, compositeDepth_ = -1;
     // This frame's: laid out in Prepare, drawn in Finish.
     bool cached_ = false;     // drawn from the kept pixels
     bool underlaid_ = false;  // its opaque tiles went under the scene
