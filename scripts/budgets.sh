@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures the frame budget figures of a build and prints them as a table:
 #   idle CPU   CPU seconds per second of a 540x960 window left alone (seconds 5 to 25)
-#   window     peak resident memory (VmHWM) of that window, and what it holds at the end (VmRSS)
+#   window     peak resident memory (VmHWM) of that window, and what it holds at the end (VmRSS);
+#              also what it holds at 15 s and at 21 s: a new game's first payment (coins flying
+#              over the tutorial's panel) comes between the two and adds 4 to 5 MB
 #   empty GL   peak resident memory of an empty SDL window with a GL ES 3.0 context
 #   floor      the same window drawing one flat triangle, with an OpenAL context open: what
 #              any game that draws and plays sound pays on this driver before its own content
@@ -30,7 +32,11 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 pid=$!
 sleep 5
 t1="$(cpu_ticks "$pid")"
-sleep 20
+sleep 10
+at15_kb="$(rss_kb "$pid")"
+sleep 6
+at21_kb="$(rss_kb "$pid")"
+sleep 4
 t2="$(cpu_ticks "$pid")"
 window_kb="$(hwm_kb "$pid")"
 window_now_kb="$(rss_kb "$pid")"
@@ -58,6 +64,7 @@ printf '%-34s %10s %10s\n' "figure" "value" "budget"
 printf '%-34s %10s %10s\n' "idle window CPU (s per s)" "$idle_cpu" "-"
 printf '%-34s %10s %10s\n' "window peak RSS (MB)" "$(mb "$window_kb")" "empty+30"
 printf '%-34s %10s %10s\n' "window RSS after 25 s (MB)" "$(mb "$window_now_kb")" "-"
+printf '%-34s %10s %10s\n' "window RSS at 15 s / 21 s (MB)" "$(mb "$at15_kb") / $(mb "$at21_kb")" "-"
 printf '%-34s %10s %10s\n' "empty GL ES window peak RSS (MB)" "$(mb "$empty_kb")" "-"
 printf '%-34s %10s %10s\n' "window above empty (MB)" "$(mb $((window_kb - empty_kb)))" "30"
 printf '%-34s %10s %10s\n' "triangle + sound floor RSS (MB)" "$(mb "$floor_kb")" "-"
