@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "PhysicsFixture.h"
@@ -88,6 +89,25 @@ struct PhysicsTriggers : PhysicsFixture {
     }
     void FixedSteps(int n) {
         for (int i = 0; i < n; ++i) rt.Step(rt.time.fixedDeltaTime);
+    }
+    // One step: the enters and stays heard, and the pairs of `all` that `qualifies` says
+    // should be heard, each sorted.
+    template <class Qualifies>
+    std::pair<Lines, Lines> StepHeardAndExpected(const std::vector<Collider*>& all, Qualifies&& qualifies) {
+        g_heard.clear();
+        FixedSteps(1);
+        Lines heard, expected;
+        for (const Heard& h : g_heard) {
+            if (h.what != "exit") heard.push_back(h.who + " " + h.other);
+        }
+        for (Collider* a : all) {
+            for (Collider* b : all) {
+                if (a != b && qualifies(*a, *b)) expected.push_back(a->gameObject().name + " " + b->gameObject().name);
+            }
+        }
+        std::sort(heard.begin(), heard.end());
+        std::sort(expected.begin(), expected.end());
+        return {heard, expected};
     }
 };
 
@@ -400,19 +420,7 @@ TEST_F(PhysicsTriggers, ContactsAreEveryOverlappingPairThatQualifies) {
         // that the changes above are found without it.
         if (step % 10 == 2) post.SetCenter({next(-3, 3), 0, next(-3, 3)});
         if (step % 10 == 8) all[13]->transform().SetParent(step % 20 == 8 ? &group.transform : nullptr);
-        g_heard.clear();
-        FixedSteps(1);
-        Lines heard, expected;
-        for (const Heard& h : g_heard) {
-            if (h.what != "exit") heard.push_back(h.who + " " + h.other);
-        }
-        for (Collider* a : all) {
-            for (Collider* b : all) {
-                if (a != b && qualifies(*a, *b)) expected.push_back(a->gameObject().name + " " + b->gameObject().name);
-            }
-        }
-        std::sort(heard.begin(), heard.end());
-        std::sort(expected.begin(), expected.end());
+        const auto [heard, expected] = StepHeardAndExpected(all, qualifies);
         ASSERT_EQ(heard, expected) << "step " << step;
     }
 }
@@ -448,22 +456,9 @@ TEST_F(PhysicsTriggers, MovingCollidersOfManyKindsHearExactlyTheOverlapsTheyList
         if (step % 30 == 29) {
             for (Collider* c : all) c->attachedRigidbody()->velocity *= -1.0f;
         }
-        g_heard.clear();
-        FixedSteps(1);
-        Lines heard, expected;
-        for (const Heard& h : g_heard) {
-            if (h.what != "exit") heard.push_back(h.who + " " + h.other);
-        }
-        for (Collider* a : all) {
-            for (Collider* b : all) {
-                if (a != b && (a->isTrigger() || b->isTrigger()) && (a->listensTo() & b->layers()) &&
-                    Overlap(a->worldShape(), b->worldShape())) {
-                    expected.push_back(a->gameObject().name + " " + b->gameObject().name);
-                }
-            }
-        }
-        std::sort(heard.begin(), heard.end());
-        std::sort(expected.begin(), expected.end());
+        const auto [heard, expected] = StepHeardAndExpected(all, [](const Collider& a, const Collider& b) {
+            return (a.isTrigger() || b.isTrigger()) && (a.listensTo() & b.layers()) && Overlap(a.worldShape(), b.worldShape());
+        });
         ASSERT_EQ(heard, expected) << "step " << step;
         if (step == 0) ASSERT_GT(expected.size(), 20u);  // the layout is crowded enough to tell
     }
