@@ -208,16 +208,9 @@ void PhysicsWorld::Merge(bool keepSettled) {
                 continue;
             }
         }
-        Contact& c = nextContacts_.emplace_back(Contact{found});
-        if (old) {
-            c.loEntered = old->loEntered;
-            c.hiEntered = old->hiEntered;
-            c.loStayHeard = old->loStayHeard;
-            c.hiStayHeard = old->hiStayHeard;
-            c.heardAt = old->heardAt;
-            c.loStayOnly = old->loStayOnly;
-            c.hiStayOnly = old->hiStayOnly;
-        }
+        // A contact that stands keeps what it knew of its sides; the pair is this step's.
+        Contact& c = nextContacts_.emplace_back(old ? *old : Contact{});
+        static_cast<Found&>(c) = found;
         currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
         current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
     }
@@ -838,8 +831,10 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     // leaves mid-way still sends the other an exit.
     const bool enter = p.event == Event::Enter;
     if (enter) c->loEntered = (lo->listensTo_ & hi->layers_) != 0;
-    if (c->loEntered && !(stay && !c->loStayHeard && c->heardAt == ListenEpoch())) {
-        if (stay && c->loStayOnly && c->heardAt == ListenEpoch()) {
+    // A stay on a side whose listeners are as they were when the contact last looked.
+    const bool loKnown = stay && c->heardAt == ListenEpoch();
+    if (c->loEntered && !(loKnown && !c->loStayHeard)) {
+        if (loKnown && c->loStayOnly) {
             CallStay(*c->loStayOnly, *hi, touching);
         } else {
             Notify(*lo, BodyNow(*lo, c->loBody), *hi, p.event, touching);
@@ -847,8 +842,9 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     }
     if (!(c = find())) return;
     if (enter) c->hiEntered = (hi->listensTo_ & lo->layers_) != 0;
-    if (c->hiEntered && !(stay && !c->hiStayHeard && c->heardAt == ListenEpoch())) {
-        if (stay && c->hiStayOnly && c->heardAt == ListenEpoch()) {
+    const bool hiKnown = stay && c->heardAt == ListenEpoch();  // a call above may have changed them
+    if (c->hiEntered && !(hiKnown && !c->hiStayHeard)) {
+        if (hiKnown && c->hiStayOnly) {
             CallStay(*c->hiStayOnly, *lo, touching);
         } else {
             Notify(*hi, BodyNow(*hi, hiBody), *lo, p.event, touching);
@@ -859,10 +855,12 @@ void PhysicsWorld::Dispatch(const Pending& p) {
     if (!(c = find())) return;
     const uint32_t epoch = ListenEpoch();
     if (c->heardAt == epoch) return;
-    c->loStayHeard = c->loEntered && (Heard(*c->lo, BodyNow(*c->lo, c->loBody)) & Component::kTriggerStay);
-    c->hiStayHeard = c->hiEntered && (Heard(*c->hi, BodyNow(*c->hi, c->hiBody)) & Component::kTriggerStay);
-    c->loStayOnly = c->loStayHeard ? StayOnly(*c->lo, BodyNow(*c->lo, c->loBody)) : nullptr;
-    c->hiStayOnly = c->hiStayHeard ? StayOnly(*c->hi, BodyNow(*c->hi, c->hiBody)) : nullptr;
+    Rigidbody* const loNow = BodyNow(*c->lo, c->loBody);
+    Rigidbody* const hiNow = BodyNow(*c->hi, c->hiBody);
+    c->loStayHeard = c->loEntered && (Heard(*c->lo, loNow) & Component::kTriggerStay);
+    c->hiStayHeard = c->hiEntered && (Heard(*c->hi, hiNow) & Component::kTriggerStay);
+    c->loStayOnly = c->loStayHeard ? StayOnly(*c->lo, loNow) : nullptr;
+    c->hiStayOnly = c->hiStayHeard ? StayOnly(*c->hi, hiNow) : nullptr;
     c->heardAt = epoch;
 }
 
