@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/SameBits.h"
 #include "engine/physics/Rigidbody.h"
 #include "platform/Services.h"
 
@@ -39,6 +40,24 @@ engine::Rigidbody* PedestrianMovement::Body() {
     return ownBody_.Get(rb, [this](const engine::Rigidbody& body) { return &body.gameObject() == &gameObject(); });
 }
 
+const glm::vec3& PedestrianMovement::Heading() {
+    const glm::quat r = transform().rotation();
+    if (!engine::SameBits(r, headingOf_)) {
+        headingOf_ = r;
+        heading_ = r * glm::vec3(0, 0, 1);  // as transform().forward() makes it
+    }
+    return heading_;
+}
+
+const glm::vec3& PedestrianMovement::Aim(const engine::Transform& target) {
+    const uint64_t stamp = target.worldStamp();
+    if (stamp != aimStamp_) {
+        aimStamp_ = stamp;
+        aim_ = target.position();
+    }
+    return aim_;
+}
+
 void PedestrianMovement::Update() {
     engine::Rigidbody* body = Body();
     if (!body) return;
@@ -48,9 +67,9 @@ void PedestrianMovement::Update() {
         body->velocity = glm::vec3(0.0f);
         return;
     }
-    const glm::vec3 forward = transform().forward();
+    const glm::vec3 forward = Heading();
     body->velocity = forward * moveSpeed;
-    FaceFlat(transform(), forward, target->transform.position());
+    FaceFlat(transform(), forward, Aim(target->transform));
 }
 
 void PedestrianMovement::RemapRefs(const engine::RefMap& m) {
