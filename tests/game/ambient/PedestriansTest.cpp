@@ -72,6 +72,36 @@ TEST_F(WalkwayFixture, AWalkerDrivesWhicheverBodyItsHandleNames) {
     EXPECT_EQ(own->velocity, glm::vec3(0.0f));
 }
 
+// A walker aims at where its point is now and heads the way it faces now: a point moved, or
+// a walker turned by someone else, is followed from the next frame.
+TEST_F(WalkwayFixture, AWalkerFollowsAMovedPointAndATurnGivenFromOutside) {
+    engine::GameObject* point = nullptr;
+    engine::GameObject* templ = nullptr;
+    build = [&](WalkwayFixture& f) {
+        point = &f.scene->CreateObject("Target");  // a plain place: nothing re-aims the walker
+        point->transform.SetLocalPosition({0, 0, 40});
+        templ = &f.PedestrianTemplate();
+    };
+    Open();
+    engine::GameObject& p = rt->Instantiate(*templ, glm::vec3(0, 0, 0), glm::quat(1, 0, 0, 0));
+    auto* walker = p.GetComponent<PedestrianMovement>();
+    walker->nextPoint = point;
+    Run(1);
+    ASSERT_GT(walker->rb->velocity.z, 0.5f);
+
+    point->transform.SetLocalPosition({40, 0, p.transform.position().z});  // due east now
+    Run(0.5);
+    EXPECT_GT(walker->rb->velocity.x, 0.9f * walker->moveSpeed) << "heading for the point's new place";
+    EXPECT_NEAR(walker->rb->velocity.z, 0.0f, 0.05f);
+
+    // Turned to face west, away from the point: it walks west for a frame, then turns back.
+    p.transform.SetRotation(glm::angleAxis(-glm::half_pi<float>(), glm::vec3(0, 1, 0)));
+    Frame();
+    EXPECT_LT(walker->rb->velocity.x, -0.9f * walker->moveSpeed) << "the new facing drives the body";
+    Run(0.5);
+    EXPECT_GT(walker->rb->velocity.x, 0.9f * walker->moveSpeed) << "and it turns back to its point";
+}
+
 TEST_F(WalkwayFixture, AnEndPointPutsThePedestrianBackWithoutChangingWhereItHeads) {
     game::PedestriansNextPoint* end = nullptr;
     engine::GameObject* back = nullptr;
