@@ -105,6 +105,17 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+bool Collider::MovedFrame(MoveFrame& out) const {
+    const Transform& t = transform();
+    if (t.parent()) return false;
+    RefreshShape();
+    // As both shapes' moves make their centre: the same product, then the origin added.
+    out.offset = t.WorldAffine().linear * center_;
+    out.reach = shapeCache_.reach;
+    out.linear = shapeCache_.linearStamp;
+    return true;
+}
+
 void BoxCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
     ShapeCache& c = shapeCache_;

@@ -419,7 +419,8 @@ bool PhysicsWorld::ListAll() {
             Moving& m = movingState_.emplace_back();
             if (c->movingAt_ < movingStateBefore_.size() && movingStateBefore_[c->movingAt_].serial == c->serial_) {
                 m = movingStateBefore_[c->movingAt_];
-                m.dirty = true;
+                m.dirty = m.touched = true;
+                m.coast = false;
             }
             m.serial = c->serial_;
             c->movingAt_ = static_cast<uint32_t>(movingColliders_.size());
@@ -481,7 +482,9 @@ bool PhysicsWorld::UpdateStill() {
     for (Collider* c : touched_) {
         c->touched_ = false;
         if (c->movingAt_ != UINT32_MAX) {
-            movingState_[c->movingAt_].dirty = true;
+            Moving& m = movingState_[c->movingAt_];
+            m.dirty = m.touched = true;
+            m.coast = false;
             continue;
         }
         if (c->stillAt_ == UINT32_MAX) continue;
@@ -524,37 +527,101 @@ void PhysicsWorld::FindContacts() {
     const size_t movingCount = movingColliders_.size();
     moving_.resize(movingCount);
     movingSweep_.resize(movingCount);
+    loneSweep_.resize(movingCount);
     movingChanged_.resize(movingCount);
     movingGroupOf_.resize(movingCount);
+    movingRead_.resize(movingCount);
     // Kinds are only ever added while they are few; past that they are found again from none.
     constexpr size_t kMostGroups = 32;
     if (movingGroups_.size() > kMostGroups) {
         movingGroups_.clear();
-        for (Moving& m : movingState_) m.dirty = true;
+        for (Moving& m : movingState_) m.dirty = m.touched = true;
+        kindsChanged_ = true;
     }
-    uint32_t movingTriggers = 0;  // any moving trigger
+    bool kindsChanged = relist || kindsChanged_;
+    kindsChanged_ = false;
+    // One whose transform did not go stale and whose fields were not set has the same shape
+    // and flags as it had: neither it nor its transform is read. Its kind and proxy are read
+    // only when a field was set.
+    auto read = [&](size_t i) {
+        Moving& m = movingState_[i];
+        Collider* c = movingColliders_[i];
+        c->RefreshShape();
+        m.interval.box = c->shapeCache_.box;
+        m.shape = c->shapeCache_.version;
+        m.dirty = false;
+        if (!m.touched) return;
+        m.touched = false;
+        m.interval.proxy = static_cast<uint32_t>(i);
+        m.interval.flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
+        moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
+        const uint32_t group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
+        if (group != m.group) kindsChanged = true;
+        m.group = group;
+    };
     for (size_t i = 0; i < movingCount; ++i) {
         Moving& m = movingState_[i];
-        // One whose transform did not go stale and whose fields were not set has the same
-        // shape and flags as it had: neither it nor its transform is read.
-        if (m.dirty) {
-            Collider* c = movingColliders_[i];
-            c->RefreshShape();
-            m.interval = {c->shapeCache_.box, static_cast<uint32_t>(i), (c->isTrigger_ ? kTrigger : 0) | kBody};
-            m.shape = c->shapeCache_.version;
-            m.dirty = false;
-            moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
-            m.group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
+        movingRead_[i] = 1;
+        if (m.coast) {
+            // Still inside its fat box, which nothing it pairs with meets: it meets nothing.
+            // (A set field ends the coast as it is set; new still colliders end it here.)
+            const Transform& t = *m.coastTransform;
+            if (!stillChanged && !t.parent() && t.LinearStill(m.frame.linear)) {
+                const glm::vec3 center = m.frame.offset + t.localPosition();
+                const glm::vec3 lo = center - m.frame.reach, hi = center + m.frame.reach;
+                const Aabb& f = m.fat;
+                if (f.min.x <= lo.x && f.min.y <= lo.y && f.min.z <= lo.z && hi.x <= f.max.x && hi.y <= f.max.y &&
+                    hi.z <= f.max.z) {
+                    m.dirty = false;  // should anything else have read its transform, it is still as said
+                    movingRead_[i] = 0;
+                    continue;
+                }
+            }
+            m.coast = false;
+            m.dirty = true;
+        }
+        if (m.dirty) read(i);
+    }
+    // A kind is lone when no kind with moving colliders (itself with two or more) pairs with it:
+    // a trigger on some side, a side that listens to the other.
+    if (kindsChanged) {
+        for (MovingGroup& g : movingGroups_) g.members = 0;
+        for (const Moving& m : movingState_) ++movingGroups_[m.group].members;
+        for (MovingGroup& a : movingGroups_) {
+            a.lone = true;
+            for (const MovingGroup& b : movingGroups_) {
+                if (b.members > (&a == &b ? 1u : 0u) && (a.trigger || b.trigger) &&
+                    ((a.layers & b.listensTo) || (b.layers & a.listensTo))) {
+                    a.lone = false;
+                }
+            }
+        }
+    }
+    size_t swept = 0, lone = 0;
+    for (size_t i = 0; i < movingCount; ++i) {
+        Moving& m = movingState_[i];
+        const MovingGroup& group = movingGroups_[m.group];
+        if (!movingRead_[i]) {
+            if (group.lone) {
+                movingChanged_[i] = 1;  // it has no contact to keep
+                continue;
+            }
+            // A kind it pairs with has come: it is swept again.
+            m.coast = false;
+            read(i);
+            movingRead_[i] = 1;
         }
         movingGroupOf_[i] = m.group;
-        movingTriggers |= m.interval.flags & kTrigger;
         const Proxy& p = moving_[i];
         const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
                           m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
         movingChanged_[i] = !same;
-        movingSweep_[i] = m.interval;
-        if (!same) movingSweep_[i].flags |= kChanged;
+        Interval& e = group.lone ? loneSweep_[lone++] : movingSweep_[swept++];
+        e = m.interval;
+        if (!same) e.flags |= kChanged;
     }
+    movingSweep_.resize(swept);
+    loneSweep_.resize(lone);
     if (stillChanged) {
         still_.clear();
         stillSweep_.clear();
@@ -586,8 +653,8 @@ void PhysicsWorld::FindContacts() {
     // other, so the walkers and the staff, which pair with no moving collider in the game, cost
     // nothing here. Each pair is met once, from the one earlier in the sorted list; the pairs
     // found are the same whatever the grouping, as the merge puts them in key order.
-    // With no moving trigger, no two moving colliders can pair.
-    if (movingTriggers) {
+    // Kinds that pair with no moving kind there is are not in the sweep at all.
+    if (!movingSweep_.empty()) {
         for (MovingGroup& g : movingGroups_) g.spans.clear();
         for (uint32_t i = 0; i < movingSweep_.size(); ++i) {
             const Interval& e = movingSweep_[i];
@@ -632,7 +699,11 @@ void PhysicsWorld::FindContacts() {
     std::vector<uint32_t>& hits = stillHits_[stepCount_ & 1];
     const std::vector<uint32_t>& lastHits = stillHits_[(stepCount_ - 1) & 1];
     hits.clear();
-    for (const Interval& e : movingSweep_) {
+    auto inside = [](const Aabb& b, const Aabb& f) {
+        return f.min.x <= b.min.x && f.min.y <= b.min.y && f.min.z <= b.min.z && b.max.x <= f.max.x &&
+               b.max.y <= f.max.y && b.max.z <= f.max.z;
+    };
+    auto withStill = [&](const Interval& e) {
         const Proxy& p = moving_[e.proxy];
         Moving& kept = movingState_[e.proxy];
         const uint32_t at = static_cast<uint32_t>(hits.size());
@@ -653,10 +724,7 @@ void PhysicsWorld::FindContacts() {
             // takes out.
             const uint32_t kind = e.flags & kTrigger;
             const Aabb& b = e.box;
-            const Aabb& f = kept.fat;
-            if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !(f.min.x <= b.min.x && f.min.y <= b.min.y &&
-                                                                            f.min.z <= b.min.z && b.max.x <= f.max.x &&
-                                                                            b.max.y <= f.max.y && b.max.z <= f.max.z)) {
+            if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !inside(b, kept.fat)) {
                 // A walker crosses the margin in about twenty steps, a driving car in a few.
                 constexpr float kMargin = 0.5f;
                 kept.fat = {b.min - glm::vec3(kMargin), b.max + glm::vec3(kMargin)};
@@ -678,6 +746,31 @@ void PhysicsWorld::FindContacts() {
         kept.hitsFlags = flags;
         kept.hitsLayers = p.layers;
         kept.hitsListensTo = p.listensTo;
+    };
+    for (const Interval& e : movingSweep_) withStill(e);
+    // A lone one that meets nothing, with nothing it could pair with in its fat box, coasts
+    // from the next step on, if its box can be followed by its position alone.
+    for (const Interval& e : loneSweep_) {
+        const size_t at = hits.size();
+        withStill(e);
+        Moving& kept = movingState_[e.proxy];
+        if (hits.size() != at || kept.nearGrid != gridBuilds_ || kept.nearFlags != (e.flags & kTrigger) ||
+            !inside(e.box, kept.fat)) {
+            continue;
+        }
+        const Proxy& p = moving_[e.proxy];
+        const bool pairs = std::any_of(kept.near.begin(), kept.near.end(), [&](uint32_t i) {
+            const Proxy& q = still_[i];
+            return p.object != q.object && ((p.layers & q.listensTo) || (q.layers & p.listensTo));
+        });
+        Collider::MoveFrame frame;
+        if (pairs || !p.collider->MovedFrame(frame)) continue;
+        // The box the frame gives must be the one this step used.
+        const glm::vec3 center = frame.offset + p.collider->transform().localPosition();
+        if (!(center - frame.reach == e.box.min) || !(center + frame.reach == e.box.max)) continue;
+        kept.coast = true;
+        kept.coastTransform = &p.collider->transform();
+        kept.frame = frame;
     }
     Merge(keepSettled);
     droppedAtFind_ = dropped_;

@@ -226,7 +226,7 @@ private:
         // colliders changed (a queued car looks nothing up again).
         uint64_t hitsStep = 0, hitsShape = 0;
         uint32_t hitsFlags = 0;
-        bool dirty = true;  // read it again: a field was set, or it is newly listed
+        bool dirty = true;  // read it again: its transform went stale, a field was set, or it is newly listed
         uint32_t hitsLayers = 0, hitsListensTo = 0;
         uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
         uint32_t hitsAt = 0, hitsCount = 0;  // where in the list, how many
@@ -240,6 +240,16 @@ private:
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
+        // Its kind, flags and proxy are read again: a field was set, or it is newly listed.
+        bool touched = true;
+        // Coasting: of a kind that pairs with no moving kind there is, with no still collider
+        // it could pair with in `fat`, on a parentless object whose linear part stays. While
+        // its box, made from its position by `frame`, stays in `fat`, it meets nothing: it is
+        // neither read nor swept, and its transform is left stale, so that moving it costs
+        // little. Its shape is made only when something else asks for it.
+        bool coast = false;
+        const Transform* coastTransform = nullptr;
+        Collider::MoveFrame frame;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
     std::vector<Interval> movingSweep_;
@@ -293,9 +303,18 @@ private:
         uint32_t layers, listensTo;
         bool trigger;
         std::vector<MovingSpan> spans;
+        // How many moving colliders are of the kind, and whether it pairs with none of the
+        // kinds they are (then they are left out of the moving sweep and its sort), as of the
+        // last change of any moving collider's kind.
+        uint32_t members = 0;
+        bool lone = false;
     };
     std::vector<MovingGroup> movingGroups_;
     std::vector<uint32_t> movingGroupOf_;  // per moving collider (its place in moving_)
+    bool kindsChanged_ = true;  // the kinds' members are to be counted again
+    // The moving colliders read this step whose kind is lone: they are met only with the still.
+    std::vector<Interval> loneSweep_;
+    std::vector<uint8_t> movingRead_;  // per moving collider: 1 unless it coasts this step
     uint32_t GroupOf(uint32_t layers, uint32_t listensTo, bool trigger);
     // Per moving collider (its place in moving_), whether its shape, flags or layers differ
     // from the last step's: a pair of two that do not has the same answer as then.
