@@ -336,7 +336,7 @@ void PhysicsWorld::SortMoving(int axis) {
     // The moving colliders keep their places in the list from step to step and move little
     // in one, so last step's order is nearly this one's: an insertion sort from it costs
     // about one pass. Ties may come in any order, as the pairs found do not depend on it.
-    const size_t n = movingSweep_.size();
+    const size_t n = movingSwept_;
     auto less = [](const SortKey& a, const SortKey& b) { return a.min < b.min; };
     if (movingKeys_.size() == n) {
         for (SortKey& k : movingKeys_) k.min = movingSweep_[k.at].box.min[axis];
@@ -356,7 +356,7 @@ void PhysicsWorld::SortMoving(int axis) {
         for (size_t i = 0; i < n; ++i) movingKeys_[i] = {movingSweep_[i].box.min[axis], static_cast<uint32_t>(i)};
         std::sort(movingKeys_.begin(), movingKeys_.end(), less);
     }
-    movingSorted_.resize(n);
+    if (movingSorted_.size() < movingSweep_.size()) movingSorted_.resize(movingSweep_.size());
     for (size_t i = 0; i < n; ++i) movingSorted_[i] = movingSweep_[movingKeys_[i].at];
     std::swap(movingSweep_, movingSorted_);
 }
@@ -526,8 +526,9 @@ void PhysicsWorld::FindContacts() {
     // Written by index: the pushes' growth checks cost more than the rest of the loop.
     const size_t movingCount = movingColliders_.size();
     moving_.resize(movingCount);
-    movingSweep_.resize(movingCount);
-    loneSweep_.resize(movingCount);
+    // Kept at their largest: growing them again each step would clear each new entry.
+    if (movingSweep_.size() < movingCount) movingSweep_.resize(movingCount);
+    if (loneSweep_.size() < movingCount) loneSweep_.resize(movingCount);
     movingChanged_.resize(movingCount);
     movingGroupOf_.resize(movingCount);
     movingRead_.resize(movingCount);
@@ -559,6 +560,21 @@ void PhysicsWorld::FindContacts() {
         if (group != m.group) kindsChanged = true;
         m.group = group;
     };
+    // Each read one goes on the moving sweep's list, or the lone ones' when its kind is lone.
+    size_t swept = 0, lone = 0;
+    auto place = [&](size_t i) {
+        Moving& m = movingState_[i];
+        movingGroupOf_[i] = m.group;
+        const Proxy& p = moving_[i];
+        const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
+                          m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
+        movingChanged_[i] = !same;
+        Interval& e = movingGroups_[m.group].lone ? loneSweep_[lone++] : movingSweep_[swept++];
+        e = m.interval;
+        if (!same) e.flags |= kChanged;
+    };
+    // Placed as they are read while the kinds' members stand; else once they are counted.
+    const bool placeNow = !kindsChanged;
     for (size_t i = 0; i < movingCount; ++i) {
         Moving& m = movingState_[i];
         movingRead_[i] = 1;
@@ -574,6 +590,7 @@ void PhysicsWorld::FindContacts() {
                     hi.z <= f.max.z) {
                     m.dirty = false;  // should anything else have read its transform, it is still as said
                     movingRead_[i] = 0;
+                    movingChanged_[i] = 1;  // it has no contact to keep
                     continue;
                 }
             }
@@ -581,6 +598,7 @@ void PhysicsWorld::FindContacts() {
             m.dirty = true;
         }
         if (m.dirty) read(i);
+        if (placeNow) place(i);
     }
     // A kind is lone when no kind with moving colliders (itself with two or more) pairs with it:
     // a trigger on some side, a side that listens to the other.
@@ -596,32 +614,21 @@ void PhysicsWorld::FindContacts() {
                 }
             }
         }
-    }
-    size_t swept = 0, lone = 0;
-    for (size_t i = 0; i < movingCount; ++i) {
-        Moving& m = movingState_[i];
-        const MovingGroup& group = movingGroups_[m.group];
-        if (!movingRead_[i]) {
-            if (group.lone) {
-                movingChanged_[i] = 1;  // it has no contact to keep
-                continue;
+        swept = lone = 0;
+        for (size_t i = 0; i < movingCount; ++i) {
+            Moving& m = movingState_[i];
+            if (!movingRead_[i]) {
+                if (movingGroups_[m.group].lone) continue;
+                // A kind it pairs with has come: it is swept again.
+                m.coast = false;
+                read(i);
+                movingRead_[i] = 1;
             }
-            // A kind it pairs with has come: it is swept again.
-            m.coast = false;
-            read(i);
-            movingRead_[i] = 1;
+            place(i);
         }
-        movingGroupOf_[i] = m.group;
-        const Proxy& p = moving_[i];
-        const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
-                          m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
-        movingChanged_[i] = !same;
-        Interval& e = group.lone ? loneSweep_[lone++] : movingSweep_[swept++];
-        e = m.interval;
-        if (!same) e.flags |= kChanged;
     }
-    movingSweep_.resize(swept);
-    loneSweep_.resize(lone);
+    movingSwept_ = swept;
+    loneCount_ = lone;
     if (stillChanged) {
         still_.clear();
         stillSweep_.clear();
@@ -654,9 +661,9 @@ void PhysicsWorld::FindContacts() {
     // nothing here. Each pair is met once, from the one earlier in the sorted list; the pairs
     // found are the same whatever the grouping, as the merge puts them in key order.
     // Kinds that pair with no moving kind there is are not in the sweep at all.
-    if (!movingSweep_.empty()) {
+    if (movingSwept_ > 0) {
         for (MovingGroup& g : movingGroups_) g.spans.clear();
-        for (uint32_t i = 0; i < movingSweep_.size(); ++i) {
+        for (uint32_t i = 0; i < movingSwept_; ++i) {
             const Interval& e = movingSweep_[i];
             movingGroups_[movingGroupOf_[e.proxy]].spans.push_back({e.box.min[axis], e.box.max[axis], i});
         }
@@ -747,10 +754,11 @@ void PhysicsWorld::FindContacts() {
         kept.hitsLayers = p.layers;
         kept.hitsListensTo = p.listensTo;
     };
-    for (const Interval& e : movingSweep_) withStill(e);
+    for (size_t i = 0; i < movingSwept_; ++i) withStill(movingSweep_[i]);
     // A lone one that meets nothing, with nothing it could pair with in its fat box, coasts
     // from the next step on, if its box can be followed by its position alone.
-    for (const Interval& e : loneSweep_) {
+    for (size_t n = 0; n < loneCount_; ++n) {
+        const Interval& e = loneSweep_[n];
         const size_t at = hits.size();
         withStill(e);
         Moving& kept = movingState_[e.proxy];

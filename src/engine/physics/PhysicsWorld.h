@@ -227,6 +227,8 @@ private:
         uint64_t hitsStep = 0, hitsShape = 0;
         uint32_t hitsFlags = 0;
         bool dirty = true;  // read it again: its transform went stale, a field was set, or it is newly listed
+        bool touched = true;  // its kind, flags and proxy too: a field was set, or it is newly listed
+        bool coast = false;   // see below
         uint32_t hitsLayers = 0, hitsListensTo = 0;
         uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
         uint32_t hitsAt = 0, hitsCount = 0;  // where in the list, how many
@@ -240,14 +242,11 @@ private:
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
-        // Its kind, flags and proxy are read again: a field was set, or it is newly listed.
-        bool touched = true;
         // Coasting: of a kind that pairs with no moving kind there is, with no still collider
         // it could pair with in `fat`, on a parentless object whose linear part stays. While
         // its box, made from its position by `frame`, stays in `fat`, it meets nothing: it is
         // neither read nor swept, and its transform is left stale, so that moving it costs
         // little. Its shape is made only when something else asks for it.
-        bool coast = false;
         const Transform* coastTransform = nullptr;
         Collider::MoveFrame frame;
     };
@@ -314,6 +313,7 @@ private:
     bool kindsChanged_ = true;  // the kinds' members are to be counted again
     // The moving colliders read this step whose kind is lone: they are met only with the still.
     std::vector<Interval> loneSweep_;
+    size_t movingSwept_ = 0, loneCount_ = 0;  // the entries of movingSweep_ and loneSweep_ in use
     std::vector<uint8_t> movingRead_;  // per moving collider: 1 unless it coasts this step
     uint32_t GroupOf(uint32_t layers, uint32_t listensTo, bool trigger);
     // Per moving collider (its place in moving_), whether its shape, flags or layers differ
