@@ -579,15 +579,17 @@ void PhysicsWorld::FindContacts() {
         Moving& m = movingState_[i];
         movingRead_[i] = 1;
         if (m.coast) {
-            // Still inside its fat box, which nothing it pairs with meets: it meets nothing.
-            // (A set field ends the coast as it is set; new still colliders end it here.)
+            // Still inside its fat box, and clear of the few in it that it pairs with: it meets
+            // nothing. (A set field ends the coast as it is set; new still colliders end it here.)
             const Transform& t = *m.coastTransform;
             if (!stillChanged && !t.parent() && t.LinearStill(m.frame.linear)) {
                 const glm::vec3 center = m.frame.offset + t.localPosition();
                 const glm::vec3 lo = center - m.frame.reach, hi = center + m.frame.reach;
                 const Aabb& f = m.fat;
-                if (f.min.x <= lo.x && f.min.y <= lo.y && f.min.z <= lo.z && hi.x <= f.max.x && hi.y <= f.max.y &&
-                    hi.z <= f.max.z) {
+                bool clear = f.min.x <= lo.x && f.min.y <= lo.y && f.min.z <= lo.z && hi.x <= f.max.x && hi.y <= f.max.y &&
+                             hi.z <= f.max.z;
+                for (uint32_t k = 0; clear && k < m.coastNearCount; ++k) clear = !stillSweep_[m.coastNear[k]].box.Overlaps({lo, hi});
+                if (clear) {
                     m.dirty = false;  // should anything else have read its transform, it is still as said
                     movingRead_[i] = 0;
                     movingChanged_[i] = 1;  // it has no contact to keep
@@ -766,17 +768,25 @@ void PhysicsWorld::FindContacts() {
             !inside(e.box, kept.fat)) {
             continue;
         }
+        // Those in its fat box it could pair with, which its box must keep clear of.
         const Proxy& p = moving_[e.proxy];
-        const bool pairs = std::any_of(kept.near.begin(), kept.near.end(), [&](uint32_t i) {
+        uint32_t pairs = 0;
+        for (uint32_t i : kept.near) {
             const Proxy& q = still_[i];
-            return p.object != q.object && ((p.layers & q.listensTo) || (q.layers & p.listensTo));
-        });
+            if (p.object == q.object || (!(p.layers & q.listensTo) && !(q.layers & p.listensTo))) continue;
+            if (pairs == std::size(kept.coastNear) || stillSweep_[i].box.Overlaps(e.box)) {
+                pairs = UINT32_MAX;
+                break;
+            }
+            kept.coastNear[pairs++] = i;
+        }
         Collider::MoveFrame frame;
-        if (pairs || !p.collider->MovedFrame(frame)) continue;
+        if (pairs == UINT32_MAX || !p.collider->MovedFrame(frame)) continue;
         // The box the frame gives must be the one this step used.
         const glm::vec3 center = frame.offset + p.collider->transform().localPosition();
         if (!(center - frame.reach == e.box.min) || !(center + frame.reach == e.box.max)) continue;
         kept.coast = true;
+        kept.coastNearCount = static_cast<uint8_t>(pairs);
         kept.coastTransform = &p.collider->transform();
         kept.frame = frame;
     }

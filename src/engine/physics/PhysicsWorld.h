@@ -242,13 +242,16 @@ private:
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
-        // Coasting: of a kind that pairs with no moving kind there is, with no still collider
-        // it could pair with in `fat`, on a parentless object whose linear part stays. While
-        // its box, made from its position by `frame`, stays in `fat`, it meets nothing: it is
-        // neither read nor swept, and its transform is left stale, so that moving it costs
-        // little. Its shape is made only when something else asks for it.
+        // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
+        // colliders it could pair with in `fat` (`coastNear`, places in stillSweep_), on a
+        // parentless object whose linear part stays. While its box, made from its position by
+        // `frame`, stays in `fat` and clear of those boxes, it meets nothing: it is neither
+        // read nor swept, and its transform is left stale, so that moving it costs little. Its
+        // shape is made only when something else asks for it.
         const Transform* coastTransform = nullptr;
         Collider::MoveFrame frame;
+        uint32_t coastNear[3] = {0, 0, 0};
+        uint8_t coastNearCount = 0;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
     std::vector<Interval> movingSweep_;

@@ -889,32 +889,36 @@ TEST_F(PhysicsTriggers, MoversThatPairOnlyWithStillOnesHearEveryOverlapAtItsStep
     }
 }
 
-// A mover that meets nothing and has no trigger it pairs with near it is left alone until it
-// may come near one: whatever else brings the two together (a turn or a scale of its own, a
-// teleport, a still trigger moved, grown or set to listen, a field of its own, a moving kind
-// come to pair with it, a sudden speed) is heard at that very step.
+// A mover that meets nothing, with few triggers it pairs with near it, is left alone while it
+// only moves and stays clear of them: whatever else brings it to one (a turn or a scale of its
+// own, a teleport, a still trigger moved, grown or set to listen, a field of its own, a moving
+// kind come to pair with it, a sudden speed, a small step onto a near one) is heard at that
+// very step.
 TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
     constexpr uint32_t kWalk = 4;
     struct Scene {
         SphereCollider* walker;
-        BoxCollider *behind, *ahead, *deaf, *mover;
+        BoxCollider *behind, *ahead, *close, *deaf, *mover;
     };
-    const std::vector<std::tuple<const char*, std::function<void(Scene&)>, const char*>> cases = {
-        {"it turns round", [](Scene& s) { s.walker->transform().SetLocalEulerAngles({0, 180, 0}); }, "behind"},
-        {"it grows", [](Scene& s) { s.walker->transform().SetLocalScale(glm::vec3(2.0f)); }, "ahead"},
-        {"it is put elsewhere", [](Scene& s) { s.walker->transform().SetPosition({0, 0, -2}); }, "behind"},
-        {"a trigger is moved onto it", [](Scene& s) { s.behind->transform().SetLocalPosition({0, 0, 1}); }, "behind"},
-        {"a trigger grows", [](Scene& s) { s.behind->SetSize({0.5f, 0.5f, 4.5f}); }, "behind"},
-        {"its radius grows", [](Scene& s) { s.walker->SetRadius(1.5f); }, "ahead"},
-        {"its centre moves", [](Scene& s) { s.walker->SetCenter({0, 0, 2.5f}); }, "ahead"},
-        {"a still trigger comes to listen", [](Scene& s) { s.deaf->SetListensTo(kWalk); }, "deaf"},
-        {"a moving trigger comes to listen", [](Scene& s) { s.mover->SetListensTo(kWalk); }, "mover"},
-        {"it runs off", [](Scene& s) { s.walker->attachedRigidbody()->velocity = {0, 0, 66}; }, "ahead"},
+    const float step = rt.time.fixedDeltaTime;
+    const std::vector<std::tuple<const char*, std::function<void(Scene&)>, Lines>> cases = {
+        {"it turns round", [](Scene& s) { s.walker->transform().SetLocalEulerAngles({0, 180, 0}); }, {"behind"}},
+        {"it grows", [](Scene& s) { s.walker->transform().SetLocalScale(glm::vec3(2.0f)); }, {"ahead"}},
+        {"it is put elsewhere", [](Scene& s) { s.walker->transform().SetPosition({0, 0, -2}); }, {"behind"}},
+        {"a trigger is moved onto it", [](Scene& s) { s.behind->transform().SetLocalPosition({0, 0, 1}); }, {"behind"}},
+        {"a trigger grows", [](Scene& s) { s.behind->SetSize({0.5f, 0.5f, 4.5f}); }, {"behind"}},
+        {"its radius grows", [](Scene& s) { s.walker->SetRadius(1.5f); }, {"ahead", "close"}},
+        {"its centre moves", [](Scene& s) { s.walker->SetCenter({0, 0, 2.5f}); }, {"ahead"}},
+        {"a still trigger comes to listen", [](Scene& s) { s.deaf->SetListensTo(kWalk); }, {"deaf"}},
+        {"a moving trigger comes to listen", [](Scene& s) { s.mover->SetListensTo(kWalk); }, {"mover"}},
+        {"it runs off", [&](Scene& s) { s.walker->attachedRigidbody()->velocity = {0, 0, 1.1f / step}; }, {"ahead"}},
+        {"it steps aside", [&](Scene& s) { s.walker->attachedRigidbody()->velocity = {0.2f / step, 0, 0}; }, {"close"}},
     };
     for (const auto& [what, change, who] : cases) {
         SCOPED_TRACE(what);
         Scene s;
-        // Its foot stands a unit ahead of it, 2 short of one trigger and 1.3 past another.
+        // Its foot stands a unit ahead of it, 2 past one trigger, 1.3 short of another and
+        // 0.2 beside a third, which its fat box holds.
         s.walker = &Ball("walker", {0, 0, 0}, 0.2f);
         s.walker->SetCenter({0, 0, 1});
         s.walker->SetLayers(kWalk);
@@ -922,11 +926,12 @@ TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
         s.walker->gameObject().AddComponent<Rigidbody>();
         s.behind = &Box("behind", {0, 0, -1}, glm::vec3(0.5f), true);
         s.ahead = &Box("ahead", {0, 0, 2.5f}, glm::vec3(0.5f), true);
+        s.close = &Box("close", {0.65f, 0, 1}, glm::vec3(0.5f), true);
         // Two on its foot that do not listen to it yet, one still, one moving.
         s.deaf = &Box("deaf", {0, 0, 1}, glm::vec3(0.5f), true);
         s.mover = &Box("mover", {0, 0, 1}, glm::vec3(0.5f), true);
         s.mover->gameObject().AddComponent<Rigidbody>()->isKinematic = true;
-        for (BoxCollider* b : {s.behind, s.ahead, s.deaf, s.mover}) {
+        for (BoxCollider* b : {s.behind, s.ahead, s.close, s.deaf, s.mover}) {
             b->SetListensTo(b == s.deaf || b == s.mover ? 0 : kWalk);
             Listen(*b, b->gameObject().name);
         }
@@ -935,11 +940,12 @@ TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
         g_heard.clear();
         change(s);
         FixedSteps(1);
-        for (const char* id : {"behind", "ahead", "deaf", "mover"}) {
-            EXPECT_EQ(Said(id), std::string(id) == who ? Lines{"enter walker"} : Lines{}) << id;
+        for (const char* id : {"behind", "ahead", "close", "deaf", "mover"}) {
+            const bool hears = std::find(who.begin(), who.end(), id) != who.end();
+            EXPECT_EQ(Said(id), hears ? Lines{"enter walker"} : Lines{}) << id;
         }
         for (GameObject* go : {&s.walker->gameObject(), &s.behind->gameObject(), &s.ahead->gameObject(),
-                               &s.deaf->gameObject(), &s.mover->gameObject()}) {
+                               &s.close->gameObject(), &s.deaf->gameObject(), &s.mover->gameObject()}) {
             rt.Destroy(*go);
         }
         rt.Step(0.0f);
