@@ -81,11 +81,6 @@ public:
         (void)worldStamp();
         return cache_.linearStamp;
     }
-    // Whether the linear part is still the one a worldLinearStamp() read gave as `linear`:
-    // no local rotation or scale (nor the parent) has been written since. Reading it makes
-    // nothing fresh, so a watcher that stops reading a parentless transform that only moves
-    // can follow it by its position and this, while the writes it no longer lists cost little.
-    bool LinearStill(uint64_t linear) const { return !cache_.linearStale && cache_.linearStamp == linear; }
     // Transforms whose world values went stale since their watcher last looked, each listed
     // once: whoever keeps something made from a transform that seldom moves (the physics,
     // a still collider's shape) watches it instead of asking it every step. A listed

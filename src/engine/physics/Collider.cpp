@@ -110,9 +110,11 @@ bool Collider::MovedFrame(MoveFrame& out) const {
     if (t.parent()) return false;
     RefreshShape();
     // As both shapes' moves make their centre: the same product, then the origin added.
+    // With no parent, the linear part is made from the local rotation and scale alone.
     out.offset = t.WorldAffine().linear * center_;
     out.reach = shapeCache_.reach;
-    out.linear = shapeCache_.linearStamp;
+    out.rotation = t.localRotation();
+    out.scale = t.localScale();
     return true;
 }
 

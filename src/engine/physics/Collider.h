@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/Component.h"
 #include "engine/physics/Shapes.h"
@@ -86,10 +87,11 @@ private:
     };
     // What a move alone does to the box of a collider on a parentless object: it is
     // (position + offset) ± reach, bit for bit as the shape would be made, while the
-    // transform's linear part is the one stamped `linear` and no field is set.
+    // transform's local rotation and scale are these and no field is set.
     struct MoveFrame {
         glm::vec3 offset{0.0f}, reach{0.0f};
-        uint64_t linear = 0;
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
     };
     // False for a collider whose object has a parent.
     bool MovedFrame(MoveFrame& out) const;

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/PressSquash.h"
 #include "engine/Runtime.h"
+#include "engine/SameBits.h"
 
 namespace engine {
 
@@ -582,7 +583,8 @@ void PhysicsWorld::FindContacts() {
             // Still inside its fat box, and clear of the few in it that it pairs with: it meets
             // nothing. (A set field ends the coast as it is set; new still colliders end it here.)
             const Transform& t = *m.coastTransform;
-            if (!stillChanged && !t.parent() && t.LinearStill(m.frame.linear)) {
+            // (Its parent stays none: a new one lists every collider again.)
+            if (!stillChanged && SameBits(t.localRotation(), m.frame.rotation) && SameBits(t.localScale(), m.frame.scale)) {
                 const glm::vec3 center = m.frame.offset + t.localPosition();
                 const glm::vec3 lo = center - m.frame.reach, hi = center + m.frame.reach;
                 const Aabb& f = m.fat;

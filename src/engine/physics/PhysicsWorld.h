@@ -244,7 +244,7 @@ private:
         std::vector<uint32_t> near;  // places in still_
         // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
         // colliders it could pair with in `fat` (`coastNear`, places in stillSweep_), on a
-        // parentless object whose linear part stays. While its box, made from its position by
+        // parentless object that is not turned or scaled. While its box, made from its position by
         // `frame`, stays in `fat` and clear of those boxes, it meets nothing: it is neither
         // read nor swept, and its transform is left stale, so that moving it costs little. Its
         // shape is made only when something else asks for it.
