@@ -714,7 +714,7 @@ void PhysicsWorld::FindContacts() {
         return f.min.x <= b.min.x && f.min.y <= b.min.y && f.min.z <= b.min.z && b.max.x <= f.max.x &&
                b.max.y <= f.max.y && b.max.z <= f.max.z;
     };
-    auto withStill = [&](const Interval& e) {
+    auto withStill = [&](const Interval& e, float margin) {
         const Proxy& p = moving_[e.proxy];
         Moving& kept = movingState_[e.proxy];
         const uint32_t at = static_cast<uint32_t>(hits.size());
@@ -736,9 +736,7 @@ void PhysicsWorld::FindContacts() {
             const uint32_t kind = e.flags & kTrigger;
             const Aabb& b = e.box;
             if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !inside(b, kept.fat)) {
-                // A walker crosses the margin in about twenty steps, a driving car in a few.
-                constexpr float kMargin = 0.5f;
-                kept.fat = {b.min - glm::vec3(kMargin), b.max + glm::vec3(kMargin)};
+                kept.fat = {b.min - glm::vec3(margin), b.max + glm::vec3(margin)};
                 kept.near.clear();
                 Near(stillTriggers_, kept.fat, kept.near);
                 if (kind) Near(stillSolids_, kept.fat, kept.near);
@@ -758,13 +756,16 @@ void PhysicsWorld::FindContacts() {
         kept.hitsLayers = p.layers;
         kept.hitsListensTo = p.listensTo;
     };
-    for (size_t i = 0; i < movingSwept_; ++i) withStill(movingSweep_[i]);
+    // A driving car crosses the margin in a few steps. A lone one's is wider: it coasts for
+    // as long as it stays inside, checking only the few in it that it pairs with.
+    constexpr float kMargin = 0.5f, kLoneMargin = 1.0f;
+    for (size_t i = 0; i < movingSwept_; ++i) withStill(movingSweep_[i], kMargin);
     // A lone one that meets nothing, with nothing it could pair with in its fat box, coasts
     // from the next step on, if its box can be followed by its position alone.
     for (size_t n = 0; n < loneCount_; ++n) {
         const Interval& e = loneSweep_[n];
         const size_t at = hits.size();
-        withStill(e);
+        withStill(e, kLoneMargin);
         Moving& kept = movingState_[e.proxy];
         if (hits.size() != at || kept.nearGrid != gridBuilds_ || kept.nearFlags != (e.flags & kTrigger) ||
             !inside(e.box, kept.fat)) {
