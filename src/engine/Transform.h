@@ -81,6 +81,17 @@ public:
         (void)worldStamp();
         return cache_.linearStamp;
     }
+    // Whether this transform is fresh with the world stamp `stamp`: nothing above it or in
+    // it has been written since it had it. Reading it makes nothing fresh.
+    bool FreshWith(uint64_t stamp) const { return !stale_ && cache_.stamp == stamp; }
+    // The world origin the local position gives under the parent as it was last made fresh,
+    // as WorldAffine() makes it, without making this transform fresh: a watcher that stops
+    // reading one that only moves under a parent that stays (FreshWith) follows it by this.
+    glm::vec3 OriginUnderParent() const {
+        if (!parent_) return localPosition_;
+        const Affine& p = parent_->cache_.affine;
+        return p.linear * localPosition_ + p.origin;
+    }
     // Transforms whose world values went stale since their watcher last looked, each listed
     // once: whoever keeps something made from a transform that seldom moves (the physics,
     // a still collider's shape) watches it instead of asking it every step. A listed

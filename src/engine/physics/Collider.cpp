@@ -105,17 +105,20 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-bool Collider::MovedFrame(MoveFrame& out) const {
+void Collider::MovedFrame(MoveFrame& out) const {
     const Transform& t = transform();
-    if (t.parent()) return false;
-    RefreshShape();
-    // As both shapes' moves make their centre: the same product, then the origin added.
-    // With no parent, the linear part is made from the local rotation and scale alone.
+    RefreshShape();  // fresh, and so are its parents, their affines made
+    // As both shapes' moves make their centre: the same product, then the origin added. The
+    // linear part is made from the local rotation and scale and the parent's.
     out.offset = t.WorldAffine().linear * center_;
     out.reach = shapeCache_.reach;
     out.rotation = t.localRotation();
     out.scale = t.localScale();
-    return true;
+    out.parent = t.parent();
+    if (out.parent) {
+        (void)out.parent->WorldAffine();  // what OriginUnderParent reads
+        out.parentStamp = out.parent->worldStamp();
+    }
 }
 
 void BoxCollider::RefreshShape() const {

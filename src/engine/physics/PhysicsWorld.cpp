@@ -583,9 +583,10 @@ void PhysicsWorld::FindContacts() {
             // Still inside its fat box, and clear of the few in it that it pairs with: it meets
             // nothing. (A set field ends the coast as it is set; new still colliders end it here.)
             const Transform& t = *m.coastTransform;
-            // (Its parent stays none: a new one lists every collider again.)
-            if (!stillChanged && SameBits(t.localRotation(), m.frame.rotation) && SameBits(t.localScale(), m.frame.scale)) {
-                const glm::vec3 center = m.frame.offset + t.localPosition();
+            // (Its parent stays, or goes only as it is freed: a new one lists every collider again.)
+            if (!stillChanged && SameBits(t.localRotation(), m.frame.rotation) && SameBits(t.localScale(), m.frame.scale) &&
+                t.parent() == m.frame.parent && (!m.frame.parent || m.frame.parent->FreshWith(m.frame.parentStamp))) {
+                const glm::vec3 center = m.frame.offset + t.OriginUnderParent();
                 const glm::vec3 lo = center - m.frame.reach, hi = center + m.frame.reach;
                 const Aabb& f = m.fat;
                 bool clear = f.min.x <= lo.x && f.min.y <= lo.y && f.min.z <= lo.z && hi.x <= f.max.x && hi.y <= f.max.y &&
@@ -784,9 +785,10 @@ void PhysicsWorld::FindContacts() {
             kept.coastNear[pairs++] = i;
         }
         Collider::MoveFrame frame;
-        if (pairs == UINT32_MAX || !p.collider->MovedFrame(frame)) continue;
+        if (pairs == UINT32_MAX) continue;
+        p.collider->MovedFrame(frame);
         // The box the frame gives must be the one this step used.
-        const glm::vec3 center = frame.offset + p.collider->transform().localPosition();
+        const glm::vec3 center = frame.offset + p.collider->transform().OriginUnderParent();
         if (!(center - frame.reach == e.box.min) || !(center + frame.reach == e.box.max)) continue;
         kept.coast = true;
         kept.coastNearCount = static_cast<uint8_t>(pairs);

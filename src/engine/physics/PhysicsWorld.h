@@ -243,8 +243,8 @@ private:
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
         // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
-        // colliders it could pair with in `fat` (`coastNear`, places in stillSweep_), on a
-        // parentless object that is not turned or scaled. While its box, made from its position by
+        // colliders it could pair with in `fat` (`coastNear`, places in stillSweep_), on an
+        // object that is not turned or scaled, under parents that do not change. While its box, made from its position by
         // `frame`, stays in `fat` and clear of those boxes, it meets nothing: it is neither
         // read nor swept, and its transform is left stale, so that moving it costs little. Its
         // shape is made only when something else asks for it.

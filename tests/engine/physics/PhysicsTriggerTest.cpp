@@ -892,13 +892,14 @@ TEST_F(PhysicsTriggers, MoversThatPairOnlyWithStillOnesHearEveryOverlapAtItsStep
 // A mover that meets nothing, with few triggers it pairs with near it, is left alone while it
 // only moves and stays clear of them: whatever else brings it to one (a turn or a scale of its
 // own, a teleport, a still trigger moved, grown or set to listen, a field of its own, a moving
-// kind come to pair with it, a sudden speed, a small step onto a near one) is heard at that
-// very step.
+// kind come to pair with it, a sudden speed, a small step onto a near one, a move or turn of
+// the groups it stands in) is heard at that very step, whether it stands in a group or not.
 TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
     constexpr uint32_t kWalk = 4;
     struct Scene {
         SphereCollider* walker;
         BoxCollider *behind, *ahead, *close, *deaf, *mover;
+        GameObject *top, *group;
     };
     const float step = rt.time.fixedDeltaTime;
     const std::vector<std::tuple<const char*, std::function<void(Scene&)>, Lines>> cases = {
@@ -913,13 +914,23 @@ TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
         {"a moving trigger comes to listen", [](Scene& s) { s.mover->SetListensTo(kWalk); }, {"mover"}},
         {"it runs off", [&](Scene& s) { s.walker->attachedRigidbody()->velocity = {0, 0, 1.1f / step}; }, {"ahead"}},
         {"it steps aside", [&](Scene& s) { s.walker->attachedRigidbody()->velocity = {0.2f / step, 0, 0}; }, {"close"}},
+        // Only for one in a group.
+        {"its group moves", [](Scene& s) { s.group->transform.SetLocalPosition({0, 0, -2}); }, {"behind"}},
+        {"its group turns", [](Scene& s) { s.group->transform.SetLocalEulerAngles({0, 180, 0}); }, {"behind"}},
+        {"its group's group moves", [](Scene& s) { s.group->transform.parent()->SetLocalPosition({0, 0, 1.5f}); }, {"ahead"}},
     };
+    for (const bool grouped : {false, true})
     for (const auto& [what, change, who] : cases) {
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(std::string(what) + (grouped ? " (in a group)" : ""));
+        const bool groupCase = std::string(what).find("group") != std::string::npos;
+        if (groupCase && !grouped) continue;
         Scene s;
+        s.top = &Object("top");
+        s.group = &Object("group", {}, {}, &s.top->transform);
         // Its foot stands a unit ahead of it, 2 past one trigger, 1.3 short of another and
         // 0.2 beside a third, which its fat box holds.
         s.walker = &Ball("walker", {0, 0, 0}, 0.2f);
+        if (grouped) s.walker->transform().SetParent(&s.group->transform);
         s.walker->SetCenter({0, 0, 1});
         s.walker->SetLayers(kWalk);
         s.walker->SetListensTo(0);
@@ -945,7 +956,7 @@ TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
             EXPECT_EQ(Said(id), hears ? Lines{"enter walker"} : Lines{}) << id;
         }
         for (GameObject* go : {&s.walker->gameObject(), &s.behind->gameObject(), &s.ahead->gameObject(),
-                               &s.close->gameObject(), &s.deaf->gameObject(), &s.mover->gameObject()}) {
+                               &s.close->gameObject(), &s.deaf->gameObject(), &s.mover->gameObject(), s.top}) {
             rt.Destroy(*go);
         }
         rt.Step(0.0f);
