@@ -537,7 +537,10 @@ void PhysicsWorld::FindContacts() {
     constexpr size_t kMostGroups = 32;
     if (movingGroups_.size() > kMostGroups) {
         movingGroups_.clear();
-        for (Moving& m : movingState_) m.dirty = m.touched = true;
+        for (Moving& m : movingState_) {
+            m.dirty = m.touched = true;
+            m.coast = false;
+        }
         kindsChanged_ = true;
     }
     bool kindsChanged = relist || kindsChanged_;
@@ -761,8 +764,8 @@ void PhysicsWorld::FindContacts() {
     // as long as it stays inside, checking only the few in it that it pairs with.
     constexpr float kMargin = 0.5f, kLoneMargin = 1.0f;
     for (size_t i = 0; i < movingSwept_; ++i) withStill(movingSweep_[i], kMargin);
-    // A lone one that meets nothing, with nothing it could pair with in its fat box, coasts
-    // from the next step on, if its box can be followed by its position alone.
+    // A lone one that meets nothing, with at most a few it could pair with in its fat box and
+    // its box clear of theirs, coasts from the next step on.
     for (size_t n = 0; n < loneCount_; ++n) {
         const Interval& e = loneSweep_[n];
         const size_t at = hits.size();

@@ -962,3 +962,34 @@ TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
         rt.Step(0.0f);
     }
 }
+
+// Many kinds of moving colliders make the world sort them into kinds again from none: a mover
+// left alone meanwhile is sorted again with the rest, and meets the one come to pair with it.
+TEST_F(PhysicsTriggers, ALoneMoverIsSortedAgainWhenKindsAreManyAndMeetsItsNewPartner) {
+    constexpr uint32_t kWalk = 4;
+    SphereCollider& walker = Ball("walker", {0, 0, 0}, 0.2f);
+    walker.SetLayers(kWalk);
+    walker.SetListensTo(0);
+    walker.gameObject().AddComponent<Rigidbody>()->velocity = {0.1f, 0, 0};
+    // Forty of one kind, far off but the last, which stands on the walker.
+    std::vector<BoxCollider*> others;
+    for (int i = 0; i < 40; ++i) {
+        BoxCollider& b = Box("kind" + std::to_string(i), {i == 39 ? 0.0f : 100.0f + 3.0f * static_cast<float>(i), 0, 0},
+                             glm::vec3(1.0f), true);
+        b.SetLayers(8);
+        b.SetListensTo(1u << 8);
+        b.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+        Listen(b, b.gameObject().name);
+        others.push_back(&b);
+    }
+    FixedSteps(3);
+    // Each becomes a kind of its own, one a step, the last one listening to the walker.
+    for (int i = 0; i < 40; ++i) {
+        others[static_cast<size_t>(i)]->SetLayers(i < 20 ? 8 : 16);
+        others[static_cast<size_t>(i)]->SetListensTo(i == 39 ? kWalk : 1u << (9 + i % 20));
+        FixedSteps(1);
+    }
+    g_heard.clear();
+    FixedSteps(1);
+    EXPECT_EQ(Said("kind39"), (Lines{"stay walker"}));
+}
