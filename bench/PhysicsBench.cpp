@@ -38,7 +38,8 @@ struct Station {
             float z = length * static_cast<float>(i) / static_cast<float>(carCount);
             go.transform.SetLocalPosition({lanes[i % 3], 0.0f, z});
             go.transform.SetLocalEulerAngles({0.0f, static_cast<float>(i % 7) * 3.0f, 0.0f});
-            go.AddComponent<BoxCollider>()->SetSize({1.8f, 1.5f, 4.0f});
+            auto* shell = go.AddComponent<BoxCollider>();
+            shell->SetSize({1.8f, 1.5f, 4.0f});
             auto* body = go.AddComponent<Rigidbody>();
             body->velocity = {0.0f, 0.0f, 4.0f + static_cast<float>(i % 5)};
             cars.push_back(body);
@@ -65,13 +66,17 @@ BENCHMARK(BM_PhysicsStep)->Args({50, 150})->Args({200, 300})->Args({400, 600});
 // The make-up of a busy late game: walkers on a ring of waypoint triggers, each turning a
 // little every step, staff moved by hand, twenty cars with their nose sensors (half of
 // them queued and standing), and the site's still triggers and solids.
+// With `ownLayer`, the walkers are as the game has them: on a layer of their own that only
+// the waypoints listen to, listening to none, walking straight on; and the noses hear cars only.
 struct Crowd {
     Runtime rt;
     std::vector<Transform*> walkers, staff;
-    std::vector<Rigidbody*> cars;
+    std::vector<Rigidbody*> cars, walkerBodies;
     float yaw = 0.0f;
+    bool ownLayer = false;
+    static constexpr uint32_t kCarLayer = 2, kWalkerLayer = 4, kSensorLayer = 16;
 
-    Crowd() {
+    explicit Crowd(bool walkersApart = false) : ownLayer(walkersApart) {
         rt.RegisterScene(0, "bench", [](Scene&) {});
         rt.LoadScene(0);
         rt.Step(0.0f);
@@ -84,6 +89,7 @@ struct Crowd {
             auto* c = go.AddComponent<BoxCollider>();
             c->SetSize({1.0f, 1.0f, 1.0f});
             c->SetTrigger(true);
+            if (ownLayer) c->SetListensTo(kWalkerLayer);
         }
         for (int i = 0; i < 15; ++i) {
             GameObject& go = s.CreateObject("slot");
@@ -104,8 +110,14 @@ struct Crowd {
             auto* c = go.AddComponent<SphereCollider>();
             c->SetRadius(0.3f);
             c->SetCenter({0.0f, 0.35f, 0.0f});
-            go.AddComponent<Rigidbody>()->velocity = {std::sin(a) * 1.5f, 0.0f, -std::cos(a) * 1.5f};
+            if (ownLayer) {
+                c->SetLayers(kWalkerLayer);
+                c->SetListensTo(0);
+            }
+            auto* body = go.AddComponent<Rigidbody>();
+            body->velocity = {std::sin(a) * 1.5f, 0.0f, -std::cos(a) * 1.5f};
             walkers.push_back(&go.transform);
+            walkerBodies.push_back(body);
         }
         for (int i = 0; i < 5; ++i) {
             GameObject& go = s.CreateObject("staff");
@@ -117,7 +129,8 @@ struct Crowd {
         for (int i = 0; i < 20; ++i) {
             GameObject& go = s.CreateObject("car");
             go.transform.SetLocalPosition({-4.0f + 4.0f * static_cast<float>(i % 3), 0.0f, -30.0f + 5.0f * static_cast<float>(i)});
-            go.AddComponent<BoxCollider>()->SetSize({1.8f, 1.5f, 4.0f});
+            auto* shell = go.AddComponent<BoxCollider>();
+            shell->SetSize({1.8f, 1.5f, 4.0f});
             auto* body = go.AddComponent<Rigidbody>();
             body->velocity = {0.0f, 0.0f, i % 2 ? 3.0f : 0.0f};
             cars.push_back(body);
@@ -127,16 +140,27 @@ struct Crowd {
             c->SetSize({1.6f, 1.0f, 1.6f});
             c->SetTrigger(true);
             nose.AddComponent<Rigidbody>()->isKinematic = true;
+            if (ownLayer) {  // a nose that hears cars only, as the game's do
+                shell->SetLayers(kCarLayer);
+                c->SetLayers(kSensorLayer);
+                c->SetListensTo(kCarLayer);
+            }
         }
     }
     void Step(int n) {
         yaw += 0.3f;
         const glm::quat turn = glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f));
-        for (Transform* w : walkers) w->SetLocalRotation(turn);
+        if (!ownLayer) {
+            for (Transform* w : walkers) w->SetLocalRotation(turn);
+        }
         for (Transform* t : staff) t->SetLocalPosition({t->localPosition().x, t->localPosition().y, 3.0f + 0.5f * std::sin(0.05f * static_cast<float>(n))});
         rt.physics().Step(1.0f / 60.0f);
         if (n % 600 == 0) {
             for (Rigidbody* b : cars) b->velocity = -b->velocity;
+            // Those walking straight on turn back, to pass the same points again.
+            if (ownLayer) {
+                for (Rigidbody* b : walkerBodies) b->velocity = -b->velocity;
+            }
         }
     }
 };
@@ -150,6 +174,16 @@ void BM_PhysicsCrowdStep(benchmark::State& state) {
     state.counters["contacts"] = static_cast<double>(crowd.rt.physics().contactCount());
 }
 BENCHMARK(BM_PhysicsCrowdStep);
+
+void BM_PhysicsWalkwayStep(benchmark::State& state) {
+    Crowd crowd(true);
+    int n = 0;
+    for (int i = 0; i < 120; ++i) crowd.Step(++n);
+    for (auto _ : state) crowd.Step(++n);
+    state.counters["colliders"] = static_cast<double>(crowd.rt.physics().colliderCount());
+    state.counters["contacts"] = static_cast<double>(crowd.rt.physics().contactCount());
+}
+BENCHMARK(BM_PhysicsWalkwayStep);
 
 void BM_PhysicsRaycast(benchmark::State& state) {
     Station st(200, 300);

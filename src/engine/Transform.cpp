@@ -104,11 +104,11 @@ void Transform::SetLocalScale(const glm::vec3& value) {
 
 void Transform::MarkStale(bool linear) {
     if (linear) cache_.linearStale = true;
-    if (!cache_.stale) MarkSubtreeStale();
+    if (!stale_) MarkSubtreeStale();
 }
 
 void Transform::MarkSubtreeStale() {
-    cache_.stale = true;
+    stale_ = true;
     UnlinkFresh();
     if (watchedBy_ && listedAt_ == UINT32_MAX) {
         listedAt_ = static_cast<uint32_t>(watchedBy_->changed.size());
@@ -122,7 +122,7 @@ void Transform::Watch(ChangeList& list) {
     if (watchers_++ > 0) return;
     watchedBy_ = &list;
     // A stale one would not be listed by the next write: list it now.
-    if (cache_.stale) {
+    if (stale_) {
         listedAt_ = static_cast<uint32_t>(list.changed.size());
         list.changed.push_back(this);
     }
@@ -149,7 +149,7 @@ uint64_t Transform::FreshStamp() const {
         c.linearStale = false;
     }
     c.stamp = nextStamp_++;
-    c.stale = false;
+    stale_ = false;
     if (parent_) LinkFresh();
     return c.stamp;
 }

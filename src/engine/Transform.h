@@ -64,7 +64,7 @@ public:
     // Changes whenever the world matrix may have: equal stamps, same matrix. Reading the
     // stamp builds no matrix. Inline while fresh: the physics asks it of every moving
     // collider every step, and mostly finds it so.
-    uint64_t worldStamp() const { return cache_.stale ? FreshStamp() : cache_.stamp; }
+    uint64_t worldStamp() const { return stale_ ? FreshStamp() : cache_.stamp; }
     // The world transform as a 3x3 linear part (rotation and scale) and a translation, made
     // from the local values level by level (no 4x4 products), kept like the matrix.
     struct Affine {
@@ -80,6 +80,17 @@ public:
     uint64_t worldLinearStamp() const {
         (void)worldStamp();
         return cache_.linearStamp;
+    }
+    // Whether this transform is fresh with the world stamp `stamp`: nothing above it or in
+    // it has been written since it had it. Reading it makes nothing fresh.
+    bool FreshWith(uint64_t stamp) const { return !stale_ && cache_.stamp == stamp; }
+    // The world origin the local position gives under the parent as it was last made fresh,
+    // as WorldAffine() makes it, without making this transform fresh: a watcher that stops
+    // reading one that only moves under a parent that stays (FreshWith) follows it by this.
+    glm::vec3 OriginUnderParent() const {
+        if (!parent_) return localPosition_;
+        const Affine& p = parent_->cache_.affine;
+        return p.linear * localPosition_ + p.origin;
     }
     // Transforms whose world values went stale since their watcher last looked, each listed
     // once: whoever keeps something made from a transform that seldom moves (the physics,
@@ -122,7 +133,10 @@ private:
     glm::vec3 localScale_{1.0f};
     // Every write of a local value and every change of parent marks the transform stale,
     // and with it the part of its subtree that is not stale yet: a transform is made fresh
-    // only after its parents, so below a stale one all is stale already.
+    // only after its parents, so below a stale one all is stale already. The flag sits by
+    // the local values, so that a write to one that stays stale (a body moved step after
+    // step with nothing reading it) touches nothing else.
+    mutable bool stale_ = true;
     void MarkStale(bool linear);
     uint64_t FreshStamp() const;  // worldStamp() of a stale transform
     const Affine& MakeAffine(uint64_t stamp) const;  // WorldAffine() made again for `stamp`
@@ -142,7 +156,6 @@ private:
     // What a moved transform's next reading touches comes first (its stamps and the affine
     // the physics asks for), so that it spans few cache lines; the matrices follow.
     struct WorldCache {
-        bool stale = true;
         bool linearStale = true;  // the rotation or scale was written since the last freshening
         uint64_t stamp = 0;
         // Changes whenever the world linear part may have (rotation, scale, a parent's linear

@@ -105,6 +105,22 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+void Collider::MovedFrame(MoveFrame& out) const {
+    const Transform& t = transform();
+    RefreshShape();  // fresh, and so are its parents, their affines made
+    // As both shapes' moves make their centre: the same product, then the origin added. The
+    // linear part is made from the local rotation and scale and the parent's.
+    out.offset = t.WorldAffine().linear * center_;
+    out.reach = shapeCache_.reach;
+    out.rotation = t.localRotation();
+    out.scale = t.localScale();
+    out.parent = t.parent();
+    if (out.parent) {
+        (void)out.parent->WorldAffine();  // what OriginUnderParent reads
+        out.parentStamp = out.parent->worldStamp();
+    }
+}
+
 void BoxCollider::RefreshShape() const {
     const uint64_t stamp = transform().worldStamp();
     ShapeCache& c = shapeCache_;

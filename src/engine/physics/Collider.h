@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/Component.h"
 #include "engine/physics/Shapes.h"
@@ -84,6 +85,18 @@ private:
         // so that a call visits only those.
         uint64_t which[3] = {0, 0, 0};
     };
+    // What a move alone does to the box of a collider: it is (origin + offset) ± reach, the
+    // origin the transform's OriginUnderParent(), bit for bit as the shape would be made,
+    // while the transform's local rotation and scale are these, its parent is `parent` and
+    // fresh with `parentStamp`, and no field is set.
+    struct MoveFrame {
+        glm::vec3 offset{0.0f}, reach{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        const Transform* parent = nullptr;
+        uint64_t parentStamp = 0;
+    };
+    void MovedFrame(MoveFrame& out) const;
     // Kept in listeners_, which sits after the shape: a move reads the shape, not these.
     // The world's view of it: a still one is in its still list at `stillAt_`, a moving one in
     // its moving list at `movingAt_`, and each watches its transform; `touched_` while it

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/PressSquash.h"
 #include "engine/Runtime.h"
+#include "engine/SameBits.h"
 
 namespace engine {
 
@@ -336,7 +337,7 @@ void PhysicsWorld::SortMoving(int axis) {
     // The moving colliders keep their places in the list from step to step and move little
     // in one, so last step's order is nearly this one's: an insertion sort from it costs
     // about one pass. Ties may come in any order, as the pairs found do not depend on it.
-    const size_t n = movingSweep_.size();
+    const size_t n = movingSwept_;
     auto less = [](const SortKey& a, const SortKey& b) { return a.min < b.min; };
     if (movingKeys_.size() == n) {
         for (SortKey& k : movingKeys_) k.min = movingSweep_[k.at].box.min[axis];
@@ -356,7 +357,7 @@ void PhysicsWorld::SortMoving(int axis) {
         for (size_t i = 0; i < n; ++i) movingKeys_[i] = {movingSweep_[i].box.min[axis], static_cast<uint32_t>(i)};
         std::sort(movingKeys_.begin(), movingKeys_.end(), less);
     }
-    movingSorted_.resize(n);
+    if (movingSorted_.size() < movingSweep_.size()) movingSorted_.resize(movingSweep_.size());
     for (size_t i = 0; i < n; ++i) movingSorted_[i] = movingSweep_[movingKeys_[i].at];
     std::swap(movingSweep_, movingSorted_);
 }
@@ -419,7 +420,8 @@ bool PhysicsWorld::ListAll() {
             Moving& m = movingState_.emplace_back();
             if (c->movingAt_ < movingStateBefore_.size() && movingStateBefore_[c->movingAt_].serial == c->serial_) {
                 m = movingStateBefore_[c->movingAt_];
-                m.dirty = true;
+                m.dirty = m.touched = true;
+                m.coast = false;
             }
             m.serial = c->serial_;
             c->movingAt_ = static_cast<uint32_t>(movingColliders_.size());
@@ -481,7 +483,9 @@ bool PhysicsWorld::UpdateStill() {
     for (Collider* c : touched_) {
         c->touched_ = false;
         if (c->movingAt_ != UINT32_MAX) {
-            movingState_[c->movingAt_].dirty = true;
+            Moving& m = movingState_[c->movingAt_];
+            m.dirty = m.touched = true;
+            m.coast = false;
             continue;
         }
         if (c->stillAt_ == UINT32_MAX) continue;
@@ -523,38 +527,116 @@ void PhysicsWorld::FindContacts() {
     // Written by index: the pushes' growth checks cost more than the rest of the loop.
     const size_t movingCount = movingColliders_.size();
     moving_.resize(movingCount);
-    movingSweep_.resize(movingCount);
+    // Kept at their largest: growing them again each step would clear each new entry.
+    if (movingSweep_.size() < movingCount) movingSweep_.resize(movingCount);
+    if (loneSweep_.size() < movingCount) loneSweep_.resize(movingCount);
     movingChanged_.resize(movingCount);
     movingGroupOf_.resize(movingCount);
+    movingRead_.resize(movingCount);
     // Kinds are only ever added while they are few; past that they are found again from none.
     constexpr size_t kMostGroups = 32;
     if (movingGroups_.size() > kMostGroups) {
         movingGroups_.clear();
-        for (Moving& m : movingState_) m.dirty = true;
-    }
-    uint32_t movingTriggers = 0;  // any moving trigger
-    for (size_t i = 0; i < movingCount; ++i) {
-        Moving& m = movingState_[i];
-        // One whose transform did not go stale and whose fields were not set has the same
-        // shape and flags as it had: neither it nor its transform is read.
-        if (m.dirty) {
-            Collider* c = movingColliders_[i];
-            c->RefreshShape();
-            m.interval = {c->shapeCache_.box, static_cast<uint32_t>(i), (c->isTrigger_ ? kTrigger : 0) | kBody};
-            m.shape = c->shapeCache_.version;
-            m.dirty = false;
-            moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
-            m.group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
+        for (Moving& m : movingState_) {
+            m.dirty = m.touched = true;
+            m.coast = false;
         }
+        kindsChanged_ = true;
+    }
+    bool kindsChanged = relist || kindsChanged_;
+    kindsChanged_ = false;
+    // One whose transform did not go stale and whose fields were not set has the same shape
+    // and flags as it had: neither it nor its transform is read. Its kind and proxy are read
+    // only when a field was set.
+    auto read = [&](size_t i) {
+        Moving& m = movingState_[i];
+        Collider* c = movingColliders_[i];
+        c->RefreshShape();
+        m.interval.box = c->shapeCache_.box;
+        m.shape = c->shapeCache_.version;
+        m.dirty = false;
+        if (!m.touched) return;
+        m.touched = false;
+        m.interval.proxy = static_cast<uint32_t>(i);
+        m.interval.flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
+        moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
+        const uint32_t group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
+        if (group != m.group) kindsChanged = true;
+        m.group = group;
+    };
+    // Each read one goes on the moving sweep's list, or the lone ones' when its kind is lone.
+    size_t swept = 0, lone = 0;
+    auto place = [&](size_t i) {
+        Moving& m = movingState_[i];
         movingGroupOf_[i] = m.group;
-        movingTriggers |= m.interval.flags & kTrigger;
         const Proxy& p = moving_[i];
         const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
                           m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
         movingChanged_[i] = !same;
-        movingSweep_[i] = m.interval;
-        if (!same) movingSweep_[i].flags |= kChanged;
+        Interval& e = movingGroups_[m.group].lone ? loneSweep_[lone++] : movingSweep_[swept++];
+        e = m.interval;
+        if (!same) e.flags |= kChanged;
+    };
+    // Placed as they are read while the kinds' members stand; else once they are counted.
+    const bool placeNow = !kindsChanged;
+    for (size_t i = 0; i < movingCount; ++i) {
+        Moving& m = movingState_[i];
+        movingRead_[i] = 1;
+        if (m.coast) {
+            // Still inside its fat box, and clear of the few in it that it pairs with: it meets
+            // nothing. (A set field ends the coast as it is set; new still colliders end it here.)
+            const Transform& t = *m.coastTransform;
+            // (Its parent stays, or goes only as it is freed: a new one lists every collider again.)
+            if (!stillChanged && SameBits(t.localRotation(), m.frame.rotation) && SameBits(t.localScale(), m.frame.scale) &&
+                t.parent() == m.frame.parent && (!m.frame.parent || m.frame.parent->FreshWith(m.frame.parentStamp))) {
+                const glm::vec3 center = m.frame.offset + t.OriginUnderParent();
+                const glm::vec3 lo = center - m.frame.reach, hi = center + m.frame.reach;
+                const Aabb& f = m.fat;
+                bool clear = f.min.x <= lo.x && f.min.y <= lo.y && f.min.z <= lo.z && hi.x <= f.max.x && hi.y <= f.max.y &&
+                             hi.z <= f.max.z;
+                for (uint32_t k = 0; clear && k < m.coastNearCount; ++k) clear = !stillSweep_[m.coastNear[k]].box.Overlaps({lo, hi});
+                if (clear) {
+                    m.dirty = false;  // should anything else have read its transform, it is still as said
+                    movingRead_[i] = 0;
+                    movingChanged_[i] = 1;  // it has no contact to keep
+                    continue;
+                }
+            }
+            m.coast = false;
+            m.dirty = true;
+        }
+        if (m.dirty) read(i);
+        if (placeNow) place(i);
     }
+    // A kind is lone when no kind with moving colliders (itself with two or more) pairs with it:
+    // a trigger on some side, a side that listens to the other.
+    if (kindsChanged) {
+        for (MovingGroup& g : movingGroups_) g.members = 0;
+        for (const Moving& m : movingState_) ++movingGroups_[m.group].members;
+        for (MovingGroup& a : movingGroups_) {
+            a.lone = true;
+            for (const MovingGroup& b : movingGroups_) {
+                if (b.members > (&a == &b ? 1u : 0u) && (a.trigger || b.trigger) &&
+                    ((a.layers & b.listensTo) || (b.layers & a.listensTo))) {
+                    a.lone = false;
+                }
+            }
+        }
+        swept = lone = 0;
+        for (size_t i = 0; i < movingCount; ++i) {
+            Moving& m = movingState_[i];
+            if (!movingRead_[i]) {
+                if (movingGroups_[m.group].lone) continue;
+                // A kind it pairs with has come: it is swept again.
+                m.coast = false;
+                read(i);
+                movingRead_[i] = 1;
+            }
+            place(i);
+        }
+    }
+    movingSwept_ = swept;
+    loneCount_ = lone;
     if (stillChanged) {
         still_.clear();
         stillSweep_.clear();
@@ -586,10 +668,10 @@ void PhysicsWorld::FindContacts() {
     // other, so the walkers and the staff, which pair with no moving collider in the game, cost
     // nothing here. Each pair is met once, from the one earlier in the sorted list; the pairs
     // found are the same whatever the grouping, as the merge puts them in key order.
-    // With no moving trigger, no two moving colliders can pair.
-    if (movingTriggers) {
+    // Kinds that pair with no moving kind there is are not in the sweep at all.
+    if (movingSwept_ > 0) {
         for (MovingGroup& g : movingGroups_) g.spans.clear();
-        for (uint32_t i = 0; i < movingSweep_.size(); ++i) {
+        for (uint32_t i = 0; i < movingSwept_; ++i) {
             const Interval& e = movingSweep_[i];
             movingGroups_[movingGroupOf_[e.proxy]].spans.push_back({e.box.min[axis], e.box.max[axis], i});
         }
@@ -632,7 +714,11 @@ void PhysicsWorld::FindContacts() {
     std::vector<uint32_t>& hits = stillHits_[stepCount_ & 1];
     const std::vector<uint32_t>& lastHits = stillHits_[(stepCount_ - 1) & 1];
     hits.clear();
-    for (const Interval& e : movingSweep_) {
+    auto inside = [](const Aabb& b, const Aabb& f) {
+        return f.min.x <= b.min.x && f.min.y <= b.min.y && f.min.z <= b.min.z && b.max.x <= f.max.x &&
+               b.max.y <= f.max.y && b.max.z <= f.max.z;
+    };
+    auto withStill = [&](const Interval& e, float margin) {
         const Proxy& p = moving_[e.proxy];
         Moving& kept = movingState_[e.proxy];
         const uint32_t at = static_cast<uint32_t>(hits.size());
@@ -653,13 +739,8 @@ void PhysicsWorld::FindContacts() {
             // takes out.
             const uint32_t kind = e.flags & kTrigger;
             const Aabb& b = e.box;
-            const Aabb& f = kept.fat;
-            if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !(f.min.x <= b.min.x && f.min.y <= b.min.y &&
-                                                                            f.min.z <= b.min.z && b.max.x <= f.max.x &&
-                                                                            b.max.y <= f.max.y && b.max.z <= f.max.z)) {
-                // A walker crosses the margin in about twenty steps, a driving car in a few.
-                constexpr float kMargin = 0.5f;
-                kept.fat = {b.min - glm::vec3(kMargin), b.max + glm::vec3(kMargin)};
+            if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !inside(b, kept.fat)) {
+                kept.fat = {b.min - glm::vec3(margin), b.max + glm::vec3(margin)};
                 kept.near.clear();
                 Near(stillTriggers_, kept.fat, kept.near);
                 if (kind) Near(stillSolids_, kept.fat, kept.near);
@@ -678,6 +759,44 @@ void PhysicsWorld::FindContacts() {
         kept.hitsFlags = flags;
         kept.hitsLayers = p.layers;
         kept.hitsListensTo = p.listensTo;
+    };
+    // A driving car crosses the margin in a few steps. A lone one's is wider: it coasts for
+    // as long as it stays inside, checking only the few in it that it pairs with.
+    constexpr float kMargin = 0.5f, kLoneMargin = 1.0f;
+    for (size_t i = 0; i < movingSwept_; ++i) withStill(movingSweep_[i], kMargin);
+    // A lone one that meets nothing, with at most a few it could pair with in its fat box and
+    // its box clear of theirs, coasts from the next step on.
+    for (size_t n = 0; n < loneCount_; ++n) {
+        const Interval& e = loneSweep_[n];
+        const size_t at = hits.size();
+        withStill(e, kLoneMargin);
+        Moving& kept = movingState_[e.proxy];
+        if (hits.size() != at || kept.nearGrid != gridBuilds_ || kept.nearFlags != (e.flags & kTrigger) ||
+            !inside(e.box, kept.fat)) {
+            continue;
+        }
+        // Those in its fat box it could pair with, which its box must keep clear of.
+        const Proxy& p = moving_[e.proxy];
+        uint32_t pairs = 0;
+        for (uint32_t i : kept.near) {
+            const Proxy& q = still_[i];
+            if (p.object == q.object || (!(p.layers & q.listensTo) && !(q.layers & p.listensTo))) continue;
+            if (pairs == std::size(kept.coastNear) || stillSweep_[i].box.Overlaps(e.box)) {
+                pairs = UINT32_MAX;
+                break;
+            }
+            kept.coastNear[pairs++] = i;
+        }
+        Collider::MoveFrame frame;
+        if (pairs == UINT32_MAX) continue;
+        p.collider->MovedFrame(frame);
+        // The box the frame gives must be the one this step used.
+        const glm::vec3 center = frame.offset + p.collider->transform().OriginUnderParent();
+        if (!(center - frame.reach == e.box.min) || !(center + frame.reach == e.box.max)) continue;
+        kept.coast = true;
+        kept.coastNearCount = static_cast<uint8_t>(pairs);
+        kept.coastTransform = &p.collider->transform();
+        kept.frame = frame;
     }
     Merge(keepSettled);
     droppedAtFind_ = dropped_;

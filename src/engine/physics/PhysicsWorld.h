@@ -226,7 +226,9 @@ private:
         // colliders changed (a queued car looks nothing up again).
         uint64_t hitsStep = 0, hitsShape = 0;
         uint32_t hitsFlags = 0;
-        bool dirty = true;  // read it again: a field was set, or it is newly listed
+        bool dirty = true;  // read it again: its transform went stale, a field was set, or it is newly listed
+        bool touched = true;  // its kind, flags and proxy too: a field was set, or it is newly listed
+        bool coast = false;   // see below
         uint32_t hitsLayers = 0, hitsListensTo = 0;
         uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
         uint32_t hitsAt = 0, hitsCount = 0;  // where in the list, how many
@@ -240,6 +242,16 @@ private:
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
+        // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
+        // colliders it could pair with in `fat` (`coastNear`, places in stillSweep_), on an
+        // object that is not turned or scaled, under parents that do not change. While its box, made from its position by
+        // `frame`, stays in `fat` and clear of those boxes, it meets nothing: it is neither
+        // read nor swept, and its transform is left stale, so that moving it costs little. Its
+        // shape is made only when something else asks for it.
+        const Transform* coastTransform = nullptr;
+        Collider::MoveFrame frame;
+        uint32_t coastNear[3] = {0, 0, 0};
+        uint8_t coastNearCount = 0;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
     std::vector<Interval> movingSweep_;
@@ -293,9 +305,19 @@ private:
         uint32_t layers, listensTo;
         bool trigger;
         std::vector<MovingSpan> spans;
+        // How many moving colliders are of the kind, and whether it pairs with none of the
+        // kinds they are (then they are left out of the moving sweep and its sort), as of the
+        // last change of any moving collider's kind.
+        uint32_t members = 0;
+        bool lone = false;
     };
     std::vector<MovingGroup> movingGroups_;
     std::vector<uint32_t> movingGroupOf_;  // per moving collider (its place in moving_)
+    bool kindsChanged_ = true;  // the kinds' members are to be counted again
+    // The moving colliders read this step whose kind is lone: they are met only with the still.
+    std::vector<Interval> loneSweep_;
+    size_t movingSwept_ = 0, loneCount_ = 0;  // the entries of movingSweep_ and loneSweep_ in use
+    std::vector<uint8_t> movingRead_;  // per moving collider: 1 unless it coasts this step
     uint32_t GroupOf(uint32_t layers, uint32_t listensTo, bool trigger);
     // Per moving collider (its place in moving_), whether its shape, flags or layers differ
     // from the last step's: a pair of two that do not has the same answer as then.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -769,4 +770,226 @@ TEST_F(PhysicsTriggers, CollidersMovedAnyWayMeetExactlyTheSensorsTheirBoxesMeet)
         for (BoxCollider* s : sensors) meets += s->bounds().Overlaps(front->bounds()) + s->bounds().Overlaps(back->bounds());
         EXPECT_EQ(rt.physics().contactCount(), meets) << "step " << step;
     }
+}
+
+// Movers that can pair only with still triggers, as walkers with their waypoints: most steps
+// they are far from any they could meet, and are not looked at again until they may be near
+// one. Every enter, stay and exit must still come at the step the boxes meet and part,
+// whichever way they are moved: by their velocity as it starts, stops and turns, by a
+// teleport, a turn or a scale of their own, or as their layers, a still trigger or the
+// moving kinds about them change.
+TEST_F(PhysicsTriggers, MoversThatPairOnlyWithStillOnesHearEveryOverlapAtItsStep) {
+    uint32_t seed = 4242;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    constexpr uint32_t kWalk = 4, kCar = 2;
+    std::vector<Collider*> all;
+    std::vector<BoxCollider*> points;
+    for (int i = 0; i < 25; ++i) {
+        const std::string name = "point" + std::to_string(i);
+        BoxCollider& b = Box(name, {4.0f * static_cast<float>(i % 5) - 8, 0, 4.0f * static_cast<float>(i / 5) - 8}, glm::vec3(0.5f), true);
+        b.SetListensTo(kWalk);
+        Listen(b, name);
+        all.push_back(&b);
+        points.push_back(&b);
+    }
+    // Still ones the walkers pair with none of, some across their ways.
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "lane" + std::to_string(i);
+        BoxCollider& b = Box(name, {4.0f * static_cast<float>(i) - 6, 0, 2}, {1.5f, 1, 1.5f}, true);
+        b.SetListensTo(kCar);
+        Listen(b, name);
+        all.push_back(&b);
+    }
+    BoxCollider& solid = Box("solid", {0, 0, -4}, {3, 1, 1});
+    Listen(solid, "solid");
+    all.push_back(&solid);
+    std::vector<SphereCollider*> walkers;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "walker" + std::to_string(i);
+        SphereCollider& w = Ball(name, {next(-10, 10), 0, next(-10, 10)}, 0.15f + 0.05f * static_cast<float>(i % 3));
+        w.SetCenter({0, 0.2f, i % 2 ? 0.4f : 0.0f});  // off the axis: a turn moves its box
+        w.SetLayers(kWalk);
+        w.SetListensTo(0);
+        auto* body = w.gameObject().AddComponent<Rigidbody>();
+        body->velocity = {next(-3, 3), 0, next(-3, 3)};
+        body->isKinematic = i % 4 == 3;
+        Listen(w, name);
+        all.push_back(&w);
+        walkers.push_back(&w);
+    }
+    // Moving ones of other kinds: a car with its nose, and a trigger that now and then comes
+    // to listen to the walkers (then they are moving ones' partners too).
+    BoxCollider& car = Box("car", {0, 0, -12}, {1.8f, 1.5f, 4});
+    car.SetLayers(kCar);
+    car.SetListensTo(1);
+    car.gameObject().AddComponent<Rigidbody>()->velocity = {0, 0, 2.5f};
+    BoxCollider& nose = Box("nose", {0, 0.5f, 2.9f}, {1.6f, 1, 1.6f}, true);
+    nose.SetLayers(16);
+    nose.SetListensTo(kCar);
+    nose.transform().SetParent(&car.transform(), false);
+    nose.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    BoxCollider& sweeper = Box("sweeper", {-10, 0, 0}, {2, 2, 2}, true);
+    sweeper.SetLayers(8);
+    sweeper.SetListensTo(0);
+    sweeper.gameObject().AddComponent<Rigidbody>()->velocity = {1.5f, 0, 0.3f};
+    for (Collider* c : {static_cast<Collider*>(&car), static_cast<Collider*>(&nose), static_cast<Collider*>(&sweeper)}) {
+        Listen(*c, c->gameObject().name);
+        all.push_back(c);
+    }
+    auto hears = [](const Collider& a, const Collider& b) {
+        return (a.isTrigger() || b.isTrigger()) && (a.attachedRigidbody() || b.attachedRigidbody()) &&
+               (!a.attachedRigidbody() || a.attachedRigidbody() != b.attachedRigidbody()) &&
+               (a.listensTo() & b.layers()) && Overlap(a.worldShape(), b.worldShape());
+    };
+    Lines before;
+    for (int step = 0; step < 600; ++step) {
+        SphereCollider& w = *walkers[static_cast<size_t>(step % 12)];
+        Rigidbody& body = *w.attachedRigidbody();
+        Transform& t = w.transform();
+        if (step % 50 == 10) t.SetPosition(points[static_cast<size_t>(step % 25)]->transform().position());  // onto a point
+        if (step % 50 == 20) body.velocity = glm::vec3(0.0f);                                          // stops
+        if (step % 50 == 35) body.velocity = {next(-3, 3), 0, next(-3, 3)};                             // and starts
+        if (step % 60 == 30) t.SetLocalEulerAngles({0, next(0, 360), 0});                              // turns
+        if (step % 45 == 15) t.SetLocalScale(glm::vec3(step % 90 == 15 ? 2.0f : 1.0f));                 // grows, shrinks
+        if (step % 90 == 45) w.SetLayers(1);                                                           // no walker
+        if (step % 90 == 60) w.SetLayers(kWalk);                                                       // one again
+        if (step % 70 == 5) points[static_cast<size_t>(step % 25)]->transform().SetLocalPosition({next(-9, 9), 0, next(-9, 9)});
+        if (step % 80 == 40) w.SetRadius(w.radius() == 0.15f ? 0.6f : 0.15f);
+        if (step == 150 || step == 400) sweeper.SetListensTo(kWalk);
+        if (step == 250 || step == 500) sweeper.SetListensTo(0);
+        if (step % 200 == 199) car.attachedRigidbody()->velocity *= -1.0f;
+        // Kept on the ground: each turns back at its edge.
+        for (SphereCollider* k : walkers) {
+            glm::vec3& v = k->attachedRigidbody()->velocity;
+            const glm::vec3 at = k->transform().position();
+            if ((at.x > 11 && v.x > 0) || (at.x < -11 && v.x < 0)) v.x = -v.x;
+            if ((at.z > 11 && v.z > 0) || (at.z < -11 && v.z < 0)) v.z = -v.z;
+            if (k->attachedRigidbody()->isKinematic) k->transform().SetPosition(at + v * rt.time.fixedDeltaTime);
+        }
+        if (step % 150 == 149) sweeper.transform().SetPosition({-10, 0, next(-8, 8)});
+        const auto [heard, expected] = StepHeardAndExpected(all, hears);
+        ASSERT_EQ(heard, expected) << "step " << step;
+        // Each exit at the step its pair stops being heard.
+        Lines exits, parted;
+        for (const Heard& h : g_heard) {
+            if (h.what == "exit") exits.push_back(h.who + " " + h.other);
+        }
+        std::set_difference(before.begin(), before.end(), expected.begin(), expected.end(), std::back_inserter(parted));
+        std::sort(exits.begin(), exits.end());
+        ASSERT_EQ(exits, parted) << "step " << step;
+        before = expected;
+        // Whoever else asks for a walker's box gets where it is now.
+        const glm::vec3 foot = walkers[0]->transform().TransformPoint(walkers[0]->center());
+        ASSERT_LT(glm::length(0.5f * (walkers[0]->bounds().min + walkers[0]->bounds().max) - foot), 1e-4f) << "step " << step;
+        const std::vector<Collider*> found = rt.physics().OverlapSphere(walkers[5]->transform().TransformPoint(walkers[5]->center()), 0.01f);
+        ASSERT_NE(std::find(found.begin(), found.end(), walkers[5]), found.end()) << "step " << step;
+    }
+}
+
+// A mover that meets nothing, with few triggers it pairs with near it, is left alone while it
+// only moves and stays clear of them: whatever else brings it to one (a turn or a scale of its
+// own, a teleport, a still trigger moved, grown or set to listen, a field of its own, a moving
+// kind come to pair with it, a sudden speed, a small step onto a near one, a move or turn of
+// the groups it stands in) is heard at that very step, whether it stands in a group or not.
+TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
+    constexpr uint32_t kWalk = 4;
+    struct Scene {
+        SphereCollider* walker;
+        BoxCollider *behind, *ahead, *close, *deaf, *mover;
+        GameObject *top, *group;
+    };
+    const float step = rt.time.fixedDeltaTime;
+    const std::vector<std::tuple<const char*, std::function<void(Scene&)>, Lines>> cases = {
+        {"it turns round", [](Scene& s) { s.walker->transform().SetLocalEulerAngles({0, 180, 0}); }, {"behind"}},
+        {"it grows", [](Scene& s) { s.walker->transform().SetLocalScale(glm::vec3(2.0f)); }, {"ahead"}},
+        {"it is put elsewhere", [](Scene& s) { s.walker->transform().SetPosition({0, 0, -2}); }, {"behind"}},
+        {"a trigger is moved onto it", [](Scene& s) { s.behind->transform().SetLocalPosition({0, 0, 1}); }, {"behind"}},
+        {"a trigger grows", [](Scene& s) { s.behind->SetSize({0.5f, 0.5f, 4.5f}); }, {"behind"}},
+        {"its radius grows", [](Scene& s) { s.walker->SetRadius(1.5f); }, {"ahead", "close"}},
+        {"its centre moves", [](Scene& s) { s.walker->SetCenter({0, 0, 2.5f}); }, {"ahead"}},
+        {"a still trigger comes to listen", [](Scene& s) { s.deaf->SetListensTo(kWalk); }, {"deaf"}},
+        {"a moving trigger comes to listen", [](Scene& s) { s.mover->SetListensTo(kWalk); }, {"mover"}},
+        {"it runs off", [&](Scene& s) { s.walker->attachedRigidbody()->velocity = {0, 0, 1.1f / step}; }, {"ahead"}},
+        {"it steps aside", [&](Scene& s) { s.walker->attachedRigidbody()->velocity = {0.2f / step, 0, 0}; }, {"close"}},
+        // Only for one in a group.
+        {"its group moves", [](Scene& s) { s.group->transform.SetLocalPosition({0, 0, -2}); }, {"behind"}},
+        {"its group turns", [](Scene& s) { s.group->transform.SetLocalEulerAngles({0, 180, 0}); }, {"behind"}},
+        {"its group's group moves", [](Scene& s) { s.group->transform.parent()->SetLocalPosition({0, 0, 1.5f}); }, {"ahead"}},
+    };
+    for (const bool grouped : {false, true})
+    for (const auto& [what, change, who] : cases) {
+        SCOPED_TRACE(std::string(what) + (grouped ? " (in a group)" : ""));
+        const bool groupCase = std::string(what).find("group") != std::string::npos;
+        if (groupCase && !grouped) continue;
+        Scene s;
+        s.top = &Object("top");
+        s.group = &Object("group", {}, {}, &s.top->transform);
+        // Its foot stands a unit ahead of it, 2 past one trigger, 1.3 short of another and
+        // 0.2 beside a third, which its fat box holds.
+        s.walker = &Ball("walker", {0, 0, 0}, 0.2f);
+        if (grouped) s.walker->transform().SetParent(&s.group->transform);
+        s.walker->SetCenter({0, 0, 1});
+        s.walker->SetLayers(kWalk);
+        s.walker->SetListensTo(0);
+        s.walker->gameObject().AddComponent<Rigidbody>();
+        s.behind = &Box("behind", {0, 0, -1}, glm::vec3(0.5f), true);
+        s.ahead = &Box("ahead", {0, 0, 2.5f}, glm::vec3(0.5f), true);
+        s.close = &Box("close", {0.65f, 0, 1}, glm::vec3(0.5f), true);
+        // Two on its foot that do not listen to it yet, one still, one moving.
+        s.deaf = &Box("deaf", {0, 0, 1}, glm::vec3(0.5f), true);
+        s.mover = &Box("mover", {0, 0, 1}, glm::vec3(0.5f), true);
+        s.mover->gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+        for (BoxCollider* b : {s.behind, s.ahead, s.close, s.deaf, s.mover}) {
+            b->SetListensTo(b == s.deaf || b == s.mover ? 0 : kWalk);
+            Listen(*b, b->gameObject().name);
+        }
+        FixedSteps(5);
+        EXPECT_EQ(rt.physics().contactCount(), 0u);
+        g_heard.clear();
+        change(s);
+        FixedSteps(1);
+        for (const char* id : {"behind", "ahead", "close", "deaf", "mover"}) {
+            const bool hears = std::find(who.begin(), who.end(), id) != who.end();
+            EXPECT_EQ(Said(id), hears ? Lines{"enter walker"} : Lines{}) << id;
+        }
+        for (GameObject* go : {&s.walker->gameObject(), &s.behind->gameObject(), &s.ahead->gameObject(),
+                               &s.close->gameObject(), &s.deaf->gameObject(), &s.mover->gameObject(), s.top}) {
+            rt.Destroy(*go);
+        }
+        rt.Step(0.0f);
+    }
+}
+
+// Many kinds of moving colliders make the world sort them into kinds again from none: a mover
+// left alone meanwhile is sorted again with the rest, and meets the one come to pair with it.
+TEST_F(PhysicsTriggers, ALoneMoverIsSortedAgainWhenKindsAreManyAndMeetsItsNewPartner) {
+    constexpr uint32_t kWalk = 4;
+    SphereCollider& walker = Ball("walker", {0, 0, 0}, 0.2f);
+    walker.SetLayers(kWalk);
+    walker.SetListensTo(0);
+    walker.gameObject().AddComponent<Rigidbody>()->velocity = {0.1f, 0, 0};
+    // Forty of one kind, far off but the last, which stands on the walker.
+    std::vector<BoxCollider*> others;
+    for (int i = 0; i < 40; ++i) {
+        BoxCollider& b = Box("kind" + std::to_string(i), {i == 39 ? 0.0f : 100.0f + 3.0f * static_cast<float>(i), 0, 0},
+                             glm::vec3(1.0f), true);
+        b.SetLayers(8);
+        b.SetListensTo(1u << 8);
+        b.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+        Listen(b, b.gameObject().name);
+        others.push_back(&b);
+    }
+    FixedSteps(3);
+    // Each becomes a kind of its own, one a step, the last one listening to the walker.
+    for (int i = 0; i < 40; ++i) {
+        others[static_cast<size_t>(i)]->SetLayers(i < 20 ? 8 : 16);
+        others[static_cast<size_t>(i)]->SetListensTo(i == 39 ? kWalk : 1u << (9 + i % 20));
+        FixedSteps(1);
+    }
+    g_heard.clear();
+    FixedSteps(1);
+    EXPECT_EQ(Said("kind39"), (Lines{"stay walker"}));
 }
