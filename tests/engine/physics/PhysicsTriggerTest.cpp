@@ -461,7 +461,9 @@ TEST_F(PhysicsTriggers, MovingCollidersOfManyKindsHearExactlyTheOverlapsTheyList
             return (a.isTrigger() || b.isTrigger()) && (a.listensTo() & b.layers()) && Overlap(a.worldShape(), b.worldShape());
         });
         ASSERT_EQ(heard, expected) << "step " << step;
-        if (step == 0) ASSERT_GT(expected.size(), 20u);  // the layout is crowded enough to tell
+        if (step == 0) {
+            ASSERT_GT(expected.size(), 20u);  // the layout is crowded enough to tell
+        }
     }
 }
 
