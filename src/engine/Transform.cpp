@@ -191,10 +191,7 @@ const Transform::Affine& Transform::MakeAffine(uint64_t stamp) const {
     return c.affine;
 }
 
-glm::vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
-}
+glm::vec3 Transform::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
 
 void Transform::SetPosition(const glm::vec3& world) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
@@ -216,8 +213,7 @@ void Transform::MoveBy(const glm::vec3& worldDelta) {
     SetLocalPosition(MapPoint(c.inverse, world));
 }
 
-glm::quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
+glm::quat Transform::ParentedRotation() const {
     // Kept while the linear part is: the same product of the same kept factors.
     const uint64_t linear = worldLinearStamp();
     WorldCache& c = cache_;

@@ -31,12 +31,13 @@ public:
     void SetLocalRotation(const glm::quat& value);
     void SetLocalScale(const glm::vec3& value);
 
-    glm::vec3 position() const;
+    // Inline for a transform with no parent (walkers, cars), which the frame asks most.
+    glm::vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
     void SetPosition(const glm::vec3& world);
     // SetPosition(position() + worldDelta), bit for bit, with the parent's matrix looked up
     // once instead of twice.
     void MoveBy(const glm::vec3& worldDelta);
-    glm::quat rotation() const;
+    glm::quat rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
     void SetRotation(const glm::quat& world);
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
@@ -139,6 +140,8 @@ private:
     mutable bool stale_ = true;
     void MarkStale(bool linear);
     uint64_t FreshStamp() const;  // worldStamp() of a stale transform
+    glm::vec3 ParentedPosition() const;  // position() and rotation() under a parent
+    glm::quat ParentedRotation() const;
     const Affine& MakeAffine(uint64_t stamp) const;  // WorldAffine() made again for `stamp`
     void MarkSubtreeStale();
     // The children that are fresh, linked through them: a write marks only those (a stale
