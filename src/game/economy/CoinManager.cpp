@@ -155,7 +155,10 @@ void CoinManager::Update() {
             card->UpdateTimer();
         }
     }
-    const int64_t now = NowTicks();
+    // A boost bought for no time is over whatever the clock says: with neither running the
+    // clock (a local-time conversion on the desktop) is not read.
+    const SaveState& s = State();
+    const int64_t now = s.timer <= 0 && s.time2xTimer <= 0 ? 0 : NowTicks();
     DoubleCoinsStep(now);
     TimeSpeedStep(now);
     if (coinMultiplier == 2) doubleCoinsGameSeconds += engine::Runtime::Current().time.deltaTime;
