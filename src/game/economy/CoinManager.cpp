@@ -204,8 +204,13 @@ void CoinManager::DoubleCoinsStep(int64_t now) {
     doubleCoinsElapsed_ = 0;
     // Parked once: moving it every idle frame would dirty its hierarchy for nothing.
     if (x2 && doubleBtn) {
-        const glm::vec3 park = doubleBtn->transform().position();
-        if (x2->transform().position() != park) x2->transform().SetPosition(park);
+        engine::Transform &badge = x2->transform(), &button = doubleBtn->transform();
+        if (badge.worldStamp() != parkedX2At_ || button.worldStamp() != parkedButtonAt_) {
+            const glm::vec3 park = button.position();
+            if (badge.position() != park) badge.SetPosition(park);
+            parkedX2At_ = badge.worldStamp();
+            parkedButtonAt_ = button.worldStamp();
+        }
     }
 }
 
