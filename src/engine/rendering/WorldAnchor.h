@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Camera;
 class Canvas;
 
 // Keeps an interface element over a point of the world (a station's panel, a coin
@@ -40,6 +41,28 @@ private:
     };
     CanvasCache canvas_;
     Canvas* CanvasAbove();
+    // What the last placement was made from. The panels sit over stations that stay put
+    // under a camera that seldom moves, so most frames would put each panel where it is:
+    // when every input is as it was and the panel's transform is as it was left, the frame
+    // is skipped. `settled` says the placement was seen to hold: the panel's depth read
+    // back is the one it was given, so placing it again would write the same local values.
+    struct Placed {
+        const GameObject* target = nullptr;
+        const Camera* camera = nullptr;
+        uint64_t targetStamp = 0, cameraStamp = 0, ownStamp = 0;
+        float fieldOfView = 0, nearClip = 0, scale = 0, z = 0;
+        int width = 0, height = 0;
+        glm::vec3 worldOffset{0.0f};
+        glm::vec2 screenOffset{0.0f};
+        bool valid = false, settled = false;
+        Placed() = default;
+        Placed(const Placed&) {}
+        Placed& operator=(const Placed&) {
+            valid = false;
+            return *this;
+        }
+    };
+    Placed placed_;
 };
 
 }  // namespace engine

@@ -155,7 +155,10 @@ void CoinManager::Update() {
             card->UpdateTimer();
         }
     }
-    const int64_t now = NowTicks();
+    // A boost bought for no time is over whatever the clock says: with neither running the
+    // clock (a local-time conversion on the desktop) is not read.
+    const SaveState& s = State();
+    const int64_t now = s.timer <= 0 && s.time2xTimer <= 0 ? 0 : NowTicks();
     DoubleCoinsStep(now);
     TimeSpeedStep(now);
     if (coinMultiplier == 2) doubleCoinsGameSeconds += engine::Runtime::Current().time.deltaTime;
@@ -201,8 +204,13 @@ void CoinManager::DoubleCoinsStep(int64_t now) {
     doubleCoinsElapsed_ = 0;
     // Parked once: moving it every idle frame would dirty its hierarchy for nothing.
     if (x2 && doubleBtn) {
-        const glm::vec3 park = doubleBtn->transform().position();
-        if (x2->transform().position() != park) x2->transform().SetPosition(park);
+        engine::Transform &badge = x2->transform(), &button = doubleBtn->transform();
+        if (badge.worldStamp() != parkedX2At_ || button.worldStamp() != parkedButtonAt_) {
+            const glm::vec3 park = button.position();
+            if (badge.position() != park) badge.SetPosition(park);
+            parkedX2At_ = badge.worldStamp();
+            parkedButtonAt_ = button.worldStamp();
+        }
     }
 }
 

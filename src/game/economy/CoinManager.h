@@ -127,6 +127,9 @@ private:
     int64_t time2xElapsed_ = 0;
     bool timeSpeedOn_ = false;  // this run's time scale follows the time-speed boost
     glm::vec3 bannerRest_{0.0f};
+    // The world stamps of the x2 badge and the double-coins button when the badge was last
+    // seen parked on the button: while both stand, it still is.
+    uint64_t parkedX2At_ = 0, parkedButtonAt_ = 0;
 };
 
 }  // namespace game

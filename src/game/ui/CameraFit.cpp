@@ -15,10 +15,23 @@ float CameraFit::FovFor(float designFov, float designAspect, float aspect) {
     return glm::degrees(2.0f * std::atan(halfWidth / aspect));
 }
 
+engine::Camera* CameraFit::OwnCamera() {
+    CameraCache& c = camera_;
+    const uint64_t components = engine::GameObject::componentsAdded();
+    engine::Camera* cam = c.camera.get();
+    if (!c.looked || c.componentsAt != components || !cam) {
+        cam = gameObject().GetComponent<engine::Camera>();
+        c.camera = engine::Ref<engine::Camera>(cam);
+        c.componentsAt = components;
+        c.looked = true;
+    }
+    return cam;
+}
+
 void CameraFit::Update() {
     const engine::Screen& s = engine::Runtime::Current().screen;
     if (s.width <= 0 || s.height <= 0) return;
-    if (auto* cam = gameObject().GetComponent<engine::Camera>()) {
+    if (auto* cam = OwnCamera()) {
         cam->fieldOfView = FovFor(designFov, designAspect, static_cast<float>(s.width) / static_cast<float>(s.height));
     }
 }

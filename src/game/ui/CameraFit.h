@@ -1,5 +1,12 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace game {
 
@@ -15,6 +22,24 @@ public:
     static float FovFor(float designFov, float designAspect, float aspect);
 
     void Update() override;
+
+private:
+    // This object's camera, looked up again only when some object gained a component or
+    // the camera went: the search of the object's components, every frame, was the cost.
+    // A copy looks for its own.
+    struct CameraCache {
+        engine::Ref<engine::Camera> camera;
+        uint64_t componentsAt = 0;
+        bool looked = false;
+        CameraCache() = default;
+        CameraCache(const CameraCache&) {}
+        CameraCache& operator=(const CameraCache&) {
+            looked = false;
+            return *this;
+        }
+    };
+    CameraCache camera_;
+    engine::Camera* OwnCamera();
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
+#include <functional>
+#include <utility>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -182,6 +184,63 @@ TEST(RenderWorldAnchor, PanelStaysOverItsWorldPointAsTheCameraMoves) {
         glm::vec3 at = panel->transform.position();
         EXPECT_NEAR(at.x, want.x, 1e-3);
         EXPECT_NEAR(at.y, want.y + 20.0f, 1e-3);
+    }
+}
+
+// A panel at rest is left alone, and follows at once whatever it is placed from: the
+// target, the camera's place, turn and lens, the screen, the offsets, the canvas's scale, or
+// someone else moving the panel.
+TEST(RenderWorldAnchor, RestingPanelIsLeftAloneAndFollowsEachOfItsInputs) {
+    Runtime rt;
+    rt.screen = {540, 960};
+    GameObject *cam = nullptr, *target = nullptr, *canvas = nullptr, *panel = nullptr;
+    WorldAnchor* a = nullptr;
+    rt.RegisterScene(0, "s", [&](Scene& s) {
+        cam = &s.CreateObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform.SetLocalPosition({0, 20, -15});
+        cam->transform.SetLocalEulerAngles({50, 0, 0});
+        cam->AddComponent<Camera>();
+        target = &s.CreateObject("Station");
+        target->transform.SetLocalPosition({4, 0, 3});
+        canvas = &CreateCanvas(s, "World");
+        panel = &s.CreateObject("Panel", &canvas->transform);
+        panel->AddComponent<RectTransform>();
+        a = panel->AddComponent<WorldAnchor>();
+        a->target = Ref<GameObject>(target);
+        a->worldOffset = {0, 3, 0};
+        a->screenOffset = {0, 40};
+    });
+    rt.LoadScene(0);
+    for (int i = 0; i < 3; ++i) rt.Step(1.0f / 60);
+    const uint64_t rest = panel->transform.worldStamp();
+    rt.Step(1.0f / 60);
+    EXPECT_EQ(panel->transform.worldStamp(), rest) << "nothing moved: the panel is not written";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"target moves", [&] { target->transform.SetLocalPosition({-2, 0, 6}); }},
+        {"camera moves", [&] { cam->transform.SetLocalPosition({3, 18, -12}); }},
+        {"camera turns", [&] { cam->transform.SetLocalEulerAngles({40, 10, 0}); }},
+        {"field of view", [&] { cam->GetComponent<Camera>()->fieldOfView = 45; }},
+        {"near clip past the target", [&] { cam->GetComponent<Camera>()->nearClip = 200; }},
+        {"near clip back", [&] { cam->GetComponent<Camera>()->nearClip = 0.3f; }},
+        {"screen height", [&] { rt.screen = {540, 1280}; }},
+        {"world offset", [&] { a->worldOffset = {1, 2, 0}; }},
+        {"screen offset", [&] { a->screenOffset = {-30, 10}; }},
+        {"canvas scale", [&] { canvas->GetComponent<Canvas>()->scaleFactor = 3; }},
+        {"panel moved by hand", [&] { panel->transform.SetLocalPosition({7, 7, 5}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        for (int i = 0; i < 2; ++i) rt.Step(1.0f / 60);
+        Camera& c = *Camera::main();
+        const glm::vec3 s = c.WorldToScreenPoint(target->transform.position() + a->worldOffset);
+        glm::vec2 want = glm::vec2(s) + a->screenOffset * canvas->GetComponent<Canvas>()->scaleFactor;
+        if (s.z <= c.nearClip) want = glm::vec2(-1e5f);
+        const glm::vec3 at = panel->transform.position();
+        EXPECT_NEAR(at.x, want.x, 1e-3);
+        EXPECT_NEAR(at.y, want.y, 1e-3);
     }
 }
 

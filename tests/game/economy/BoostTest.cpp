@@ -81,6 +81,28 @@ TEST_F(BoostTest, EachPurchaseAddsThreeMinutesToTheBoostAsItBegan) {
     EXPECT_EQ(state().timer, 0);
 }
 
+// Between boosts the x2 badge waits on the double-coins button, wherever either of them
+// has been moved since.
+TEST_F(BoostTest, BetweenBoostsTheBadgeWaitsOnTheButton) {
+    OpenWith(20);
+    Buy("DoubleCoinsButton");
+    Run(2.0);  // the badge has flown to the counter
+    engine::Transform& badge = coins().x2->transform();
+    engine::Transform& button = coins().doubleBtn->transform();
+    EXPECT_NE(badge.position(), button.position());
+    clock.SetTicks(state().doubleCoinsEndTicks);
+    Frame();
+    EXPECT_EQ(badge.position(), button.position()) << "back when the boost ends";
+    Frame();
+    const glm::vec3 rest = button.position();
+    button.SetPosition(rest + glm::vec3(40, -25, 0));
+    Frame();
+    EXPECT_EQ(badge.position(), button.position()) << "the button moved";
+    badge.SetPosition(rest);
+    Frame();
+    EXPECT_EQ(badge.position(), button.position()) << "the badge was moved";
+}
+
 TEST_F(BoostTest, BelowTenDiamondsBothButtonsAreDimmedAndTheTenthEnablesThem) {
     OpenWith(9);
     for (const char* name : {"DoubleCoinsButton", "TimeSpeedButton"}) EXPECT_FALSE(Interactable(name)) << name;
