@@ -40,8 +40,11 @@ engine::Rigidbody* PedestrianMovement::Body() {
     return ownBody_.Get(rb, [this](const engine::Rigidbody& body) { return &body.gameObject() == &gameObject(); });
 }
 
-const glm::vec3& PedestrianMovement::Heading() {
-    const glm::quat r = transform().rotation();
+glm::vec3 PedestrianMovement::Heading() {
+    const engine::Transform& t = transform();
+    if (t.parent()) return t.forward();  // not as the game makes walkers: not kept
+    // Compared where it lies, without a copy: this runs for every walker every frame.
+    const glm::quat& r = t.localRotation();
     if (!engine::SameBits(r, headingOf_)) {
         headingOf_ = r;
         heading_ = r * glm::vec3(0, 0, 1);  // as transform().forward() makes it

@@ -36,13 +36,14 @@ private:
     engine::OwnPart<engine::Rigidbody> ownBody_;
     engine::Rigidbody* Body();
     // Kept from frame to frame, as a walker turns only at its points and they stand still:
-    // the heading made from the rotation it was made from, and the place of the point last
-    // aimed at for the world stamp it had then (stamps are never reused).
+    // the heading made from the rotation it was made from (for a walker with no parent), and
+    // the place of the point last aimed at for the world stamp it had then (stamps are never
+    // reused).
     glm::quat headingOf_{0, 0, 0, 0};
     glm::vec3 heading_{0.0f};
     uint64_t aimStamp_ = 0;
     glm::vec3 aim_{0.0f};
-    const glm::vec3& Heading();
+    glm::vec3 Heading();
     const glm::vec3& Aim(const engine::Transform& target);
 };
 
