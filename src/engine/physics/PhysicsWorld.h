@@ -325,7 +325,7 @@ private:
     int axis_ = 0;
     // Scratch of one step, kept for its capacity.
     std::vector<Pending> current_;
-    std::vector<uint32_t> currentAt_;  // current_'s entries in nextContacts_
+    std::vector<Event> events_;  // per entry of nextContacts_ as the merge makes it
     std::vector<Parted> exits_;
     uint64_t nextSerial_ = 1;
     uint64_t stepCount_ = 0;
