@@ -841,18 +841,24 @@ uint8_t PhysicsWorld::Heard(Collider& self, Rigidbody* body) {
     return events;
 }
 
-uint32_t PhysicsWorld::ListenEpoch() {
-    const uint64_t components = GameObject::componentsAdded(), hierarchy = Transform::hierarchyChanges();
-    if (components != epochComponents_ || bodyChanges_ != epochBodies_ || hierarchy != epochHierarchy_) {
-        epochComponents_ = components;
-        epochBodies_ = bodyChanges_;
-        epochHierarchy_ = hierarchy;
-        if (++listenEpoch_ == UINT32_MAX) {  // never in a real run; the kept answers go
-            for (Contact& k : contacts_) k.heardAt = 0;
-            listenEpoch_ = 1;
-        }
+uint32_t PhysicsWorld::NextListenEpoch() {
+    epochComponents_ = GameObject::componentsAdded();
+    epochBodies_ = bodyChanges_;
+    epochHierarchy_ = Transform::hierarchyChanges();
+    if (++listenEpoch_ == UINT32_MAX) {  // never in a real run; the kept answers go
+        for (Contact& k : contacts_) k.heardAt = 0;
+        listenEpoch_ = 1;
     }
     return listenEpoch_;
+}
+
+// Asked several times by each stay, and mostly nothing changed: that look is inline.
+[[gnu::always_inline]] inline uint32_t PhysicsWorld::ListenEpoch() {
+    if (GameObject::componentsAdded() == epochComponents_ && bodyChanges_ == epochBodies_ &&
+        Transform::hierarchyChanges() == epochHierarchy_) {
+        return listenEpoch_;
+    }
+    return NextListenEpoch();
 }
 
 template <class StillOn>

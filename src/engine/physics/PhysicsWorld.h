@@ -173,6 +173,7 @@ private:
     // Changes whenever a component, a body or a parent comes or goes anywhere: what a side
     // has code for holds while it is the same.
     uint32_t ListenEpoch();
+    uint32_t NextListenEpoch();  // the epoch after a change
     uint32_t listenEpoch_ = 1;
     uint64_t epochComponents_ = 0, epochBodies_ = 0, epochHierarchy_ = 0;
 
