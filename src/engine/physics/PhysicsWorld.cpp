@@ -178,7 +178,8 @@ void PhysicsWorld::Merge(bool keepSettled) {
         });
     }
     nextContacts_.clear();
-    currentAt_.clear();
+    // Every contact of this step is one of last step's or a candidate.
+    if (events_.size() < contacts_.size() + candidates_.size()) events_.resize(contacts_.size() + candidates_.size());
     auto part = [&](const Contact& old) {
         // Re-read: a body may have gone since the pair last overlapped.
         Parted p{old};
@@ -193,9 +194,8 @@ void PhysicsWorld::Merge(bool keepSettled) {
     // A contact between two unchanged colliders has no candidate: it stays as it was.
     auto pass = [&](const Contact& old) {
         if (!settled(old)) return part(old);
+        events_[nextContacts_.size()] = Event::Stay;
         nextContacts_.push_back(old);
-        currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
-        current_.push_back({old.key, nullptr, Event::Stay});
     };
     size_t i = 0;
     for (const Candidate& k : candidateOrder_) {
@@ -210,14 +210,21 @@ void PhysicsWorld::Merge(bool keepSettled) {
             }
         }
         // A contact that stands keeps what it knew of its sides; the pair is this step's.
+        events_[nextContacts_.size()] = old ? Event::Stay : Event::Enter;
         Contact& c = nextContacts_.emplace_back(old ? *old : Contact{});
         static_cast<Found&>(c) = found;
-        currentAt_.push_back(static_cast<uint32_t>(nextContacts_.size() - 1));
-        current_.push_back({c.key, nullptr, old ? Event::Stay : Event::Enter});
     }
     while (i < contacts_.size()) pass(contacts_[i++]);
     std::swap(contacts_, nextContacts_);
-    for (size_t n = 0; n < current_.size(); ++n) current_[n].live = &contacts_[currentAt_[n]];
+    // One event per contact, in the contacts' order. Written field by field: a pushed copy
+    // of an entry made on the stack stalled on reading back its narrower stores.
+    current_.resize(contacts_.size());
+    for (size_t n = 0; n < contacts_.size(); ++n) {
+        Pending& p = current_[n];
+        p.key = contacts_[n].key;
+        p.live = &contacts_[n];
+        p.event = events_[n];
+    }
 }
 
 int PhysicsWorld::CellX(float x) const {
@@ -512,7 +519,6 @@ uint32_t PhysicsWorld::GroupOf(uint32_t layers, uint32_t listensTo, bool trigger
 void PhysicsWorld::FindContacts() {
     ++stepCount_;
     exits_.clear();
-    current_.clear();
     candidates_.clear();
     // The lists of moving and still colliders hold while no collider, body or parent came
     // or went.
@@ -835,18 +841,24 @@ uint8_t PhysicsWorld::Heard(Collider& self, Rigidbody* body) {
     return events;
 }
 
-uint32_t PhysicsWorld::ListenEpoch() {
-    const uint64_t components = GameObject::componentsAdded(), hierarchy = Transform::hierarchyChanges();
-    if (components != epochComponents_ || bodyChanges_ != epochBodies_ || hierarchy != epochHierarchy_) {
-        epochComponents_ = components;
-        epochBodies_ = bodyChanges_;
-        epochHierarchy_ = hierarchy;
-        if (++listenEpoch_ == UINT32_MAX) {  // never in a real run; the kept answers go
-            for (Contact& k : contacts_) k.heardAt = 0;
-            listenEpoch_ = 1;
-        }
+uint32_t PhysicsWorld::NextListenEpoch() {
+    epochComponents_ = GameObject::componentsAdded();
+    epochBodies_ = bodyChanges_;
+    epochHierarchy_ = Transform::hierarchyChanges();
+    if (++listenEpoch_ == UINT32_MAX) {  // never in a real run; the kept answers go
+        for (Contact& k : contacts_) k.heardAt = 0;
+        listenEpoch_ = 1;
     }
     return listenEpoch_;
+}
+
+// Asked several times by each stay, and mostly nothing changed: that look is inline.
+[[gnu::always_inline]] inline uint32_t PhysicsWorld::ListenEpoch() {
+    if (GameObject::componentsAdded() == epochComponents_ && bodyChanges_ == epochBodies_ &&
+        Transform::hierarchyChanges() == epochHierarchy_) {
+        return listenEpoch_;
+    }
+    return NextListenEpoch();
 }
 
 template <class StillOn>

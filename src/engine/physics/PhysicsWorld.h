@@ -173,6 +173,7 @@ private:
     // Changes whenever a component, a body or a parent comes or goes anywhere: what a side
     // has code for holds while it is the same.
     uint32_t ListenEpoch();
+    uint32_t NextListenEpoch();  // the epoch after a change
     uint32_t listenEpoch_ = 1;
     uint64_t epochComponents_ = 0, epochBodies_ = 0, epochHierarchy_ = 0;
 
@@ -325,7 +326,7 @@ private:
     int axis_ = 0;
     // Scratch of one step, kept for its capacity.
     std::vector<Pending> current_;
-    std::vector<uint32_t> currentAt_;  // current_'s entries in nextContacts_
+    std::vector<Event> events_;  // per entry of nextContacts_ as the merge makes it
     std::vector<Parted> exits_;
     uint64_t nextSerial_ = 1;
     uint64_t stepCount_ = 0;

@@ -38,6 +38,17 @@ Aabb Shape::bounds() const {
 namespace {
 
 bool BoxBox(const Shape& a, const Shape& b) {
+    glm::vec3 d = b.center - a.center;
+    glm::vec3 t(glm::dot(d, a.axes[0]), glm::dot(d, a.axes[1]), glm::dot(d, a.axes[2]));
+    const glm::vec3& ea = a.halfExtents;
+    const glm::vec3& eb = b.halfExtents;
+    // b's centre well inside a (a car in its slot): then no axis below can separate them, as
+    // each projection of t is bounded by a's own reach along it, with a margin far wider than
+    // the rounding of either side. The same answer, without R.
+    if (std::abs(t[0]) <= 0.99f * ea[0] && std::abs(t[1]) <= 0.99f * ea[1] && std::abs(t[2]) <= 0.99f * ea[2] &&
+        eb[0] >= 0.0f && eb[1] >= 0.0f && eb[2] >= 0.0f) {
+        return true;
+    }
     // Separating axes: the three face normals of each box and the nine edge-pair crosses.
     // R expresses b's axes in a's frame.
     glm::mat3 R, absR;
@@ -49,10 +60,6 @@ bool BoxBox(const Shape& a, const Shape& b) {
             absR[i][j] = std::abs(R[i][j]) + 1e-6f;
         }
     }
-    glm::vec3 d = b.center - a.center;
-    glm::vec3 t(glm::dot(d, a.axes[0]), glm::dot(d, a.axes[1]), glm::dot(d, a.axes[2]));
-    const glm::vec3& ea = a.halfExtents;
-    const glm::vec3& eb = b.halfExtents;
 
     for (int i = 0; i < 3; ++i) {
         float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];

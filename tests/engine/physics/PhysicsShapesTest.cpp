@@ -45,6 +45,11 @@ const OverlapCase kCases[] = {
     {"crossed ridges overlapping", B({0, 0, 0}, {0, 0, 45}), B({0, 1.3f, 0}, {45, 0, 0}), true},
     {"long turned box", B({0, 0, 0}, {0, 90, 0}, {4, 1, 1}), B({0, 0, 1.9f}), true},
     {"long box turned away", B({0, 0, 0}, {0, 90, 0}, {4, 1, 1}), B({1.9f, 0, 0}), false},
+    // A small box's centre against the face of a turned long box (local x is world -z there):
+    // taken as inside only when it is.
+    {"small box just inside a turned face", B({0, 0, 0}, {0, 90, 0}, {4, 1, 1}), B({0, 0, -1.99f}, {}, glm::vec3(0.01f)), true},
+    {"small box just past a turned face", B({0, 0, 0}, {0, 90, 0}, {4, 1, 1}), B({0, 0, -2.02f}, {}, glm::vec3(0.01f)), false},
+    {"small box past the turned box's side", B({0, 0, 0}, {0, 90, 0}, {4, 1, 1}), B({1.9f, 0, 0}, {}, glm::vec3(0.01f)), false},
     {"sphere touching box face", B({0, 0, 0}), S({1, 0, 0}, 0.5f), true},
     {"sphere inside box", B({0, 0, 0}, {}, {4, 4, 4}), S({0.5f, 0, 0}, 0.2f), true},
     {"sphere off a box corner", B({0, 0, 0}), S({0.9f, 0, 0.9f}, 0.5f), false},
