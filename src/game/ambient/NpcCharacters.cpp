@@ -37,7 +37,7 @@ void NpcCharacters::Update() {
     if (!target) return;
     engine::Transform& t = transform();
     const glm::vec3 at = t.position();
-    const glm::vec3 to = target->transform.position();
+    const glm::vec3 to = to_.Of(target->transform);
     const glm::vec3 d = to - at;
     const float left = glm::length(d);
     const float step = npcSpeed * engine::Runtime::Current().time.deltaTime;

@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/KeptPlace.h"
 
 namespace game {
 
@@ -30,6 +31,9 @@ public:
     void RemapRefs(const engine::RefMap& m) override;
 
     NpcWaypoints* Loop() const;
+
+private:
+    engine::KeptPlace to_;  // the place of nextWayPoint, which stands still
 };
 
 // Staff waypoints are on a collision layer of their own, and a staff figure's foot listens

@@ -52,15 +52,6 @@ glm::vec3 PedestrianMovement::Heading() {
     return heading_;
 }
 
-const glm::vec3& PedestrianMovement::Aim(const engine::Transform& target) {
-    const uint64_t stamp = target.worldStamp();
-    if (stamp != aimStamp_) {
-        aimStamp_ = stamp;
-        aim_ = target.position();
-    }
-    return aim_;
-}
-
 void PedestrianMovement::Update() {
     engine::Rigidbody* body = Body();
     if (!body) return;
@@ -72,7 +63,7 @@ void PedestrianMovement::Update() {
     }
     const glm::vec3 forward = Heading();
     body->velocity = forward * moveSpeed;
-    FaceFlat(transform(), forward, Aim(target->transform));
+    FaceFlat(transform(), forward, aim_.Of(target->transform));
 }
 
 void PedestrianMovement::RemapRefs(const engine::RefMap& m) {

@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/KeptPlace.h"
 #include "engine/OwnPart.h"
 
 namespace engine {
@@ -41,10 +42,8 @@ private:
     // reused).
     glm::quat headingOf_{0, 0, 0, 0};
     glm::vec3 heading_{0.0f};
-    uint64_t aimStamp_ = 0;
-    glm::vec3 aim_{0.0f};
+    engine::KeptPlace aim_;
     glm::vec3 Heading();
-    const glm::vec3& Aim(const engine::Transform& target);
 };
 
 // Walkers' feet are on a collision layer of their own and listen to none (a walker has no
