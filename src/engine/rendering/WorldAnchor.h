@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/Component.h"
+#include "engine/FreshInCopy.h"
 #include "engine/GameObject.h"
 
 namespace engine {
@@ -32,14 +33,8 @@ private:
         Ref<Canvas> canvas;
         uint64_t hierarchyAt = 0, componentsAt = 0;
         bool looked = false, hadCanvas = false;
-        CanvasCache() = default;
-        CanvasCache(const CanvasCache&) {}
-        CanvasCache& operator=(const CanvasCache&) {
-            looked = false;
-            return *this;
-        }
     };
-    CanvasCache canvas_;
+    FreshInCopy<CanvasCache> canvas_;
     Canvas* CanvasAbove();
     // What the last placement was made from. The panels sit over stations that stay put
     // under a camera that seldom moves, so most frames would put each panel where it is:
@@ -55,14 +50,8 @@ private:
         glm::vec3 worldOffset{0.0f};
         glm::vec2 screenOffset{0.0f};
         bool valid = false, settled = false;
-        Placed() = default;
-        Placed(const Placed&) {}
-        Placed& operator=(const Placed&) {
-            valid = false;
-            return *this;
-        }
     };
-    Placed placed_;
+    FreshInCopy<Placed> placed_;
 };
 
 }  // namespace engine

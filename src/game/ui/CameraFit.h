@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/Component.h"
+#include "engine/FreshInCopy.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -31,14 +32,8 @@ private:
         engine::Ref<engine::Camera> camera;
         uint64_t componentsAt = 0;
         bool looked = false;
-        CameraCache() = default;
-        CameraCache(const CameraCache&) {}
-        CameraCache& operator=(const CameraCache&) {
-            looked = false;
-            return *this;
-        }
     };
-    CameraCache camera_;
+    engine::FreshInCopy<CameraCache> camera_;
     engine::Camera* OwnCamera();
 };
 
