@@ -105,7 +105,9 @@ TEST_F(UiFixture, ACopiedPanelKeepsItsGroupListAndButton) {
         EXPECT_EQ(dynamic_cast<Component*>(group), go->components()[3].get());
         EXPECT_EQ(dynamic_cast<Component*>(button), go->components()[2].get());
         EXPECT_EQ(dynamic_cast<Component*>(list), go->components()[4].get());
+        EXPECT_EQ(dynamic_cast<Component*>(go->GetComponent<Image>()), go->components()[1].get());
         EXPECT_FALSE(go->GetComponent<Image>()->hasKind(CanvasGroup::kKind | ScrollRect::kKind | Button::kKind));
+        EXPECT_EQ(go->GetComponent<Text>(), nullptr);
     }
     // Neither the panel nor its copy over it takes the tap while its group lets it through.
     glm::vec2 inside{500, 900};
