@@ -20,7 +20,7 @@ class Component : public Object {
 public:
     Component() = default;
     // A copy (Instantiate) takes the fields, not the attachment or running sequences.
-    Component(const Component& other) : Object(other), graphic_(other.graphic_), enabled_(other.enabled_) {}
+    Component(const Component& other) : Object(other), graphic_(other.graphic_), kinds_(other.kinds_), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -78,9 +78,15 @@ public:
     // A Graphic: the interface's hit test walks every component of its canvases each time,
     // and a flag is far cheaper than a dynamic_cast.
     bool isGraphic() const { return graphic_; }
+    // Classes the interface and the bot look for on every object up a branch, many times a
+    // frame: each sets its bit in its constructor (so a subclass has it too) and names it as
+    // kKind, and GetComponent<T> then reads the bit instead of a dynamic_cast per component.
+    enum Kind : uint8_t { kCanvasGroupKind = 1, kScrollRectKind = 2, kButtonKind = 4, kImageKind = 8, kTextKind = 16, kCanvasKind = 32 };
+    bool hasKind(uint8_t kind) const { return (kinds_ & kind) != 0; }
 
 protected:
     bool graphic_ = false;
+    uint8_t kinds_ = 0;
     // Takes the component off the frame's list for `step`, or puts it back in its place: for a
     // class whose step has nothing to do for long stretches (a press squash at rest), as the
     // pass reads every listed component. An idle step is not called. Starts not idle, also in

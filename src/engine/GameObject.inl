@@ -19,6 +19,11 @@ template <class T>
 T* GameObject::GetComponent() const {
     if constexpr (std::is_same_v<T, RectTransform>) {
         return rect_;
+    } else if constexpr (requires { T::kKind; }) {
+        for (const auto& c : components_) {
+            if (c->hasKind(T::kKind)) return static_cast<T*>(c.get());
+        }
+        return nullptr;
     } else {
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) return t;

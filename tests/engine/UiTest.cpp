@@ -90,6 +90,32 @@ TEST_F(UiFixture, HitTestAndClicksObeyInteractableAndGroups) {
     EXPECT_FALSE(rt.ui().IsPointerOver(inside));
 }
 
+// The interface finds groups, lists and buttons by a bit their constructors set: a copy must
+// keep it, and a component of another class next to them must not be taken for one.
+TEST_F(UiFixture, ACopiedPanelKeepsItsGroupListAndButton) {
+    panel->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    panel->AddComponent<ScrollRect>();
+    GameObject& copy = rt.Instantiate(*panel, panel->transform.parent());
+    rt.Step(0.016f);
+    for (GameObject* go : {panel, &copy}) {
+        auto* group = go->GetComponent<CanvasGroup>();
+        auto* button = go->GetComponent<Button>();
+        auto* list = go->GetComponent<ScrollRect>();
+        ASSERT_TRUE(group && button && list);
+        EXPECT_EQ(dynamic_cast<Component*>(group), go->components()[3].get());
+        EXPECT_EQ(dynamic_cast<Component*>(button), go->components()[2].get());
+        EXPECT_EQ(dynamic_cast<Component*>(list), go->components()[4].get());
+        EXPECT_EQ(dynamic_cast<Component*>(go->GetComponent<Image>()), go->components()[1].get());
+        EXPECT_FALSE(go->GetComponent<Image>()->hasKind(CanvasGroup::kKind | ScrollRect::kKind | Button::kKind));
+        EXPECT_EQ(go->GetComponent<Text>(), nullptr);
+    }
+    // Neither the panel nor its copy over it takes the tap while its group lets it through.
+    glm::vec2 inside{500, 900};
+    EXPECT_FALSE(rt.ui().IsPointerOver(inside));
+    copy.GetComponent<CanvasGroup>()->blocksRaycasts = true;
+    EXPECT_TRUE(rt.ui().IsPointerOver(inside));
+}
+
 // An entry of a list scrolled out of the list's view is not drawn there, and a tap there
 // must reach what is drawn instead, not the hidden entry.
 TEST_F(UiFixture, AListEntryOutsideItsViewTakesNoTaps) {

@@ -10,6 +10,8 @@ namespace engine {
 // Clicked by a press and release over it while it and its groups are interactable.
 class Button : public Behaviour<Button> {
 public:
+    static constexpr uint8_t kKind = kButtonKind;
+    Button() { kinds_ |= kKind; }
     bool interactable = true;
     std::vector<std::function<void()>> onClick;
     glm::vec4 normalColor{1.0f};

@@ -10,6 +10,8 @@ namespace engine {
 // screen and keeping its anchors. Canvases draw and take hits by sortingOrder.
 class Canvas : public Behaviour<Canvas> {
 public:
+    static constexpr uint8_t kKind = kCanvasKind;
+    Canvas() { kinds_ |= kKind; }
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.5f;
     // Scale so the whole reference rectangle fits the screen (the smaller of the two

@@ -10,8 +10,9 @@ template <class F>
 void ForGroups(const GameObject& go, F&& f) {
     for (const Transform* t = &go.transform; t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
-            if (!g || !g->enabled()) continue;
+            if (!c->hasKind(CanvasGroup::kKind)) continue;
+            auto* g = static_cast<const CanvasGroup*>(c.get());
+            if (!g->enabled()) continue;
             if (!f(*g)) return;
             if (g->ignoreParentGroups) return;
         }

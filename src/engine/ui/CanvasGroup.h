@@ -6,6 +6,8 @@ namespace engine {
 // Fades and locks a whole branch of the interface.
 class CanvasGroup : public Behaviour<CanvasGroup> {
 public:
+    static constexpr uint8_t kKind = kCanvasGroupKind;
+    CanvasGroup() { kinds_ |= kKind; }
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;

@@ -24,6 +24,8 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Behaviour<Image, Graphic> {
 public:
+    static constexpr uint8_t kKind = kImageKind;
+    Image() { kinds_ |= kKind; }
     std::string sprite;  // picture name; empty draws a flat colour
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1.0f;
@@ -35,7 +37,11 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 
 class Text : public Behaviour<Text, Graphic> {
 public:
-    Text() { raycastTarget = false; }
+    static constexpr uint8_t kKind = kTextKind;
+    Text() {
+        kinds_ |= kKind;
+        raycastTarget = false;
+    }
     std::string text;
     float fontSize = 48.0f;
     TextAnchor alignment = TextAnchor::MiddleCenter;

@@ -7,6 +7,8 @@ namespace engine {
 // A vertical scroll view: its content moves inside the object's own rectangle.
 class ScrollRect : public Behaviour<ScrollRect> {
 public:
+    static constexpr uint8_t kKind = kScrollRectKind;
+    ScrollRect() { kinds_ |= kKind; }
     Ref<RectTransform> content;
     bool vertical = true;
 
