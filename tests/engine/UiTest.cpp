@@ -99,11 +99,11 @@ TEST_F(UiFixture, ACopiedPanelKeepsItsGroupListAndButton) {
     rt.Step(0.016f);
     for (GameObject* go : {panel, &copy}) {
         auto* group = go->GetComponent<CanvasGroup>();
-        auto* button = go->GetComponent<Button>();
+        auto* found = go->GetComponent<Button>();
         auto* list = go->GetComponent<ScrollRect>();
-        ASSERT_TRUE(group && button && list);
+        ASSERT_TRUE(group && found && list);
         EXPECT_EQ(dynamic_cast<Component*>(group), go->components()[3].get());
-        EXPECT_EQ(dynamic_cast<Component*>(button), go->components()[2].get());
+        EXPECT_EQ(dynamic_cast<Component*>(found), go->components()[2].get());
         EXPECT_EQ(dynamic_cast<Component*>(list), go->components()[4].get());
         EXPECT_EQ(dynamic_cast<Component*>(go->GetComponent<Image>()), go->components()[1].get());
         EXPECT_FALSE(go->GetComponent<Image>()->hasKind(CanvasGroup::kKind | ScrollRect::kKind | Button::kKind));
