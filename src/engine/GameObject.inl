@@ -19,7 +19,9 @@ template <class T>
 T* GameObject::GetComponent() const {
     if constexpr (std::is_same_v<T, RectTransform>) {
         return rect_;
-    } else if constexpr (requires { T::kKind; }) {
+    } else if constexpr (requires { T::kKind; } && std::is_final_v<T>) {
+        // A class with a kind bit is final, so the bit names exactly it: a subclass, which
+        // would share its base's bit, cannot exist to be mistaken for it.
         for (const auto& c : components_) {
             if (c->hasKind(T::kKind)) return static_cast<T*>(c.get());
         }

@@ -8,7 +8,7 @@
 namespace engine {
 
 // Clicked by a press and release over it while it and its groups are interactable.
-class Button : public Behaviour<Button> {
+class Button final : public Behaviour<Button> {
 public:
     static constexpr uint8_t kKind = kButtonKind;
     Button() { kinds_ |= kKind; }

@@ -8,7 +8,7 @@ namespace engine {
 
 // The root of a screen-space interface, scaled from its reference resolution to the
 // screen and keeping its anchors. Canvases draw and take hits by sortingOrder.
-class Canvas : public Behaviour<Canvas> {
+class Canvas final : public Behaviour<Canvas> {
 public:
     static constexpr uint8_t kKind = kCanvasKind;
     Canvas() { kinds_ |= kKind; }

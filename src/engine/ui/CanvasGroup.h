@@ -4,7 +4,7 @@
 namespace engine {
 
 // Fades and locks a whole branch of the interface.
-class CanvasGroup : public Behaviour<CanvasGroup> {
+class CanvasGroup final : public Behaviour<CanvasGroup> {
 public:
     static constexpr uint8_t kKind = kCanvasGroupKind;
     CanvasGroup() { kinds_ |= kKind; }

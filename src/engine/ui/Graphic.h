@@ -22,7 +22,7 @@ public:
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
-class Image : public Behaviour<Image, Graphic> {
+class Image final : public Behaviour<Image, Graphic> {
 public:
     static constexpr uint8_t kKind = kImageKind;
     Image() { kinds_ |= kKind; }
@@ -35,7 +35,7 @@ public:
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
-class Text : public Behaviour<Text, Graphic> {
+class Text final : public Behaviour<Text, Graphic> {
 public:
     static constexpr uint8_t kKind = kTextKind;
     Text() {

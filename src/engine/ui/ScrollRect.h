@@ -5,7 +5,7 @@
 namespace engine {
 
 // A vertical scroll view: its content moves inside the object's own rectangle.
-class ScrollRect : public Behaviour<ScrollRect> {
+class ScrollRect final : public Behaviour<ScrollRect> {
 public:
     static constexpr uint8_t kKind = kScrollRectKind;
     ScrollRect() { kinds_ |= kKind; }
