@@ -1,7 +1,6 @@
 #include "engine/Camera.h"
 
 #include <algorithm>
-#include <string_view>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/GameObject.h"
@@ -19,11 +18,8 @@ void Camera::OnDisable() { std::erase(g_cameras, this); }
 const std::vector<Camera*>& Camera::allCameras() { return g_cameras; }
 
 Camera* Camera::main() {
-    // Asked by every anchor and every car each frame: the tag is compared with no string
-    // made for the literal.
-    static constexpr std::string_view kTag = "MainCamera";
     for (Camera* c : g_cameras) {
-        if (c->gameObject().tag == kTag) return c;
+        if (c->gameObject().CompareTag("MainCamera")) return c;
     }
     return nullptr;
 }

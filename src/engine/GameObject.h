@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -42,7 +43,8 @@ public:
     Scene* scene() const { return scene_; }
     bool isTemplate() const { return template_; }
     bool destroyPending() const { return destroyPending_; }
-    bool CompareTag(const std::string& t) const { return tag == t; }
+    // A view: a literal makes no string (the main camera is looked for by tag every frame).
+    bool CompareTag(std::string_view t) const { return tag == t; }
     // Bumped whenever any object gains a component: what was found by a search up or down
     // the hierarchy is still right while this and Transform::hierarchyChanges() stay.
     static uint64_t componentsAdded() { return componentsAdded_; }
