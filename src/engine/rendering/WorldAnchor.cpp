@@ -31,13 +31,19 @@ void WorldAnchor::LateUpdate() {
     const Screen& screen = Runtime::Current().screen;
     Transform& tr = transform();
     Placed& k = placed_;
-    const uint64_t targetStamp = t->transform.worldStamp(), cameraStamp = cam->transform().worldStamp();
-    const bool same = k.valid && k.target == t && k.camera == cam && k.targetStamp == targetStamp &&
-                      k.cameraStamp == cameraStamp && SameBits(k.fieldOfView, cam->fieldOfView) &&
-                      SameBits(k.nearClip, cam->nearClip) && SameBits(k.scale, scale) && k.width == screen.width &&
-                      k.height == screen.height && SameBits(k.worldOffset, worldOffset) &&
-                      SameBits(k.screenOffset, screenOffset) && k.ownStamp == tr.worldStamp();
-    if (same) {
+    const Inputs now{t,
+                     cam,
+                     t->transform.worldStamp(),
+                     cam->transform().worldStamp(),
+                     tr.worldStamp(),
+                     cam->fieldOfView,
+                     cam->nearClip,
+                     scale,
+                     screen.width,
+                     screen.height,
+                     worldOffset,
+                     screenOffset};
+    if (k.valid && k.from.Same(now)) {
         if (k.settled) return;
         // Placing it again would take this depth: the same as last time, the same write.
         if (SameBits(tr.position().z, k.z)) {
@@ -50,21 +56,18 @@ void WorldAnchor::LateUpdate() {
     if (s.z <= cam->nearClip) p = glm::vec2(-1e5f);
     glm::vec3 world = tr.position();
     tr.SetPosition(glm::vec3(p, world.z));
-    k.target = t;
-    k.camera = cam;
-    k.targetStamp = targetStamp;
-    k.cameraStamp = cameraStamp;
-    k.fieldOfView = cam->fieldOfView;
-    k.nearClip = cam->nearClip;
-    k.scale = scale;
-    k.width = screen.width;
-    k.height = screen.height;
-    k.worldOffset = worldOffset;
-    k.screenOffset = screenOffset;
+    k.from = now;
+    k.from.ownStamp = tr.worldStamp();  // as the write left it
     k.z = world.z;
-    k.ownStamp = tr.worldStamp();
     k.valid = true;
     k.settled = false;
+}
+
+bool WorldAnchor::Inputs::Same(const Inputs& o) const {
+    return target == o.target && camera == o.camera && targetStamp == o.targetStamp && cameraStamp == o.cameraStamp &&
+           ownStamp == o.ownStamp && SameBits(fieldOfView, o.fieldOfView) && SameBits(nearClip, o.nearClip) &&
+           SameBits(scale, o.scale) && width == o.width && height == o.height && SameBits(worldOffset, o.worldOffset) &&
+           SameBits(screenOffset, o.screenOffset);
 }
 
 }  // namespace engine

@@ -41,14 +41,19 @@ private:
     // when every input is as it was and the panel's transform is as it was left, the frame
     // is skipped. `settled` says the placement was seen to hold: the panel's depth read
     // back is the one it was given, so placing it again would write the same local values.
-    struct Placed {
+    struct Inputs {
         const GameObject* target = nullptr;
         const Camera* camera = nullptr;
         uint64_t targetStamp = 0, cameraStamp = 0, ownStamp = 0;
-        float fieldOfView = 0, nearClip = 0, scale = 0, z = 0;
+        float fieldOfView = 0, nearClip = 0, scale = 0;
         int width = 0, height = 0;
         glm::vec3 worldOffset{0.0f};
         glm::vec2 screenOffset{0.0f};
+        bool Same(const Inputs& o) const;  // floats to the bit
+    };
+    struct Placed {
+        Inputs from;
+        float z = 0;
         bool valid = false, settled = false;
     };
     FreshInCopy<Placed> placed_;
