@@ -40,8 +40,8 @@ engine::Rigidbody* PedestrianMovement::Body() {
     return ownBody_.Get(rb, [this](const engine::Rigidbody& body) { return &body.gameObject() == &gameObject(); });
 }
 
-glm::vec3 PedestrianMovement::Heading() {
-    const engine::Transform& t = transform();
+// Inline: it runs for every walker every frame.
+[[gnu::always_inline]] inline glm::vec3 PedestrianMovement::Heading(const engine::Transform& t) {
     if (t.parent()) return t.forward();  // not as the game makes walkers: not kept
     // Compared where it lies, without a copy: this runs for every walker every frame.
     const glm::quat& r = t.localRotation();
@@ -61,9 +61,10 @@ void PedestrianMovement::Update() {
         body->velocity = glm::vec3(0.0f);
         return;
     }
-    const glm::vec3 forward = Heading();
+    engine::Transform& t = transform();
+    const glm::vec3 forward = Heading(t);
     body->velocity = forward * moveSpeed;
-    FaceFlat(transform(), forward, aim_.Of(target->transform));
+    FaceFlat(t, forward, aim_.Of(target->transform));
 }
 
 void PedestrianMovement::RemapRefs(const engine::RefMap& m) {

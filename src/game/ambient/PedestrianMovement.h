@@ -43,7 +43,7 @@ private:
     glm::quat headingOf_{0, 0, 0, 0};
     glm::vec3 heading_{0.0f};
     engine::KeptPlace aim_;
-    glm::vec3 Heading();
+    glm::vec3 Heading(const engine::Transform& t);  // t: its own transform
 };
 
 // Walkers' feet are on a collision layer of their own and listen to none (a walker has no
