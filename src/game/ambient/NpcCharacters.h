@@ -34,6 +34,12 @@ public:
 
 private:
     engine::KeptPlace to_;  // the place of nextWayPoint, which stands still
+    // Its forward(), kept for the local turn and the parent's linear stamp it was made from.
+    glm::quat headingOf_{0, 0, 0, 0};
+    const engine::Transform* headingParent_ = nullptr;
+    uint64_t headingParentLinear_ = 0;
+    glm::vec3 heading_{0.0f};
+    glm::vec3 Heading(const engine::Transform& t);
 };
 
 // Staff waypoints are on a collision layer of their own, and a staff figure's foot listens

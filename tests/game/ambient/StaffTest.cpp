@@ -139,3 +139,28 @@ TEST_F(WalkwayFixture, AStaffFigureKeepsItsPaceAtAnySpeed) {
         ExpectSteadyLoop(w, speed, 18.0f, 4);
     }
 }
+
+// A figure whose parent turns about it keeps its place, and its world heading turns with
+// the parent: on the next frame it faces its waypoint again.
+TEST_F(WalkwayFixture, AStaffFigureFacesItsWaypointAgainAfterItsParentTurns) {
+    NpcCharacters* npc = nullptr;
+    engine::GameObject* holder = nullptr;
+    build = [&](WalkwayFixture& f) {
+        NpcWaypoints& loop = f.Loop({{0, 0, 0}, {20, 0, 0}});
+        npc = &f.Staff(loop, {0, 0, 0}, 1, 1.0f);
+        holder = &f.scene->CreateObject("Holder");
+        npc->transform().SetParent(&holder->transform);
+    };
+    Open();
+    Run(2);
+    engine::Transform& t = npc->transform();
+    ASSERT_GT(t.forward().x, 0.9999f) << "heading for the waypoint at x 20";
+    const glm::vec3 at = t.position();
+    holder->transform.SetPosition(at);
+    t.SetPosition(at);
+    holder->transform.SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    ASSERT_LT(t.forward().x, 0.1f) << "turned with its parent";
+    Frame();
+    EXPECT_GT(t.forward().x, 0.9999f);
+    EXPECT_LT(std::abs(t.forward().z), 1e-3f);
+}
