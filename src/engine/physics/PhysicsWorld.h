@@ -229,7 +229,6 @@ private:
         uint32_t hitsFlags = 0;
         bool dirty = true;  // read it again: its transform went stale, a field was set, or it is newly listed
         bool touched = true;  // its kind, flags and proxy too: a field was set, or it is newly listed
-        bool coast = false;   // see below
         uint32_t hitsLayers = 0, hitsListensTo = 0;
         uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
         uint32_t hitsAt = 0, hitsCount = 0;  // where in the list, how many
@@ -243,18 +242,28 @@ private:
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
-        // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
-        // colliders it could pair with in `fat` (`coastNear`, places in stillSweep_), on an
-        // object that is not turned or scaled, under parents that do not change. While its box, made from its position by
-        // `frame`, stays in `fat` and clear of those boxes, it meets nothing: it is neither
-        // read nor swept, and its transform is left stale, so that moving it costs little. Its
-        // shape is made only when something else asks for it.
-        const Transform* coastTransform = nullptr;
-        Collider::MoveFrame frame;
-        uint32_t coastNear[3] = {0, 0, 0};
-        uint8_t coastNearCount = 0;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
+    // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
+    // colliders it could pair with in its fat box, its box clear of theirs, on an object that
+    // is not turned or scaled since, under a parent that does not change. While its origin
+    // stays in `range`, its box stays in its fat box and clear of those boxes: it meets nothing,
+    // is neither read nor swept, and its transform is left stale, so that moving it costs
+    // little. Its shape is made only when something else asks for it. The coasting ones are
+    // checked from this list alone, in one pass, before the others.
+    struct Coast {
+        const Transform* transform;
+        Aabb range;  // of OriginUnderParent()
+        glm::quat rotation;
+        glm::vec3 scale;
+        uint32_t at;  // in the moving list; UINT32_MAX once it ended elsewhere
+        const Transform* parent;
+        uint64_t parentStamp;
+    };
+    std::vector<Coast> coasts_;
+    std::vector<uint32_t> coastAt_;  // per moving collider, its place in coasts_, or UINT32_MAX
+    void EndCoast(uint32_t i);
+    void EndCoasts();
     std::vector<Interval> movingSweep_;
     // Last step's sorted order of the moving list, where this step's sort starts.
     struct SortKey {
