@@ -707,10 +707,16 @@ void PhysicsWorld::FindContacts() {
     // found are the same whatever the grouping, as the merge puts them in key order.
     // Kinds that pair with no moving kind there is are not in the sweep at all.
     if (movingSwept_ > 0) {
-        for (MovingGroup& g : movingGroups_) g.spans.clear();
+        for (MovingGroup& g : movingGroups_) {
+            g.spans.clear();
+            g.changedSpans = 0;
+        }
         for (uint32_t i = 0; i < movingSwept_; ++i) {
             const Interval& e = movingSweep_[i];
-            movingGroups_[movingGroupOf_[e.proxy]].spans.push_back({e.box.min[axis], e.box.max[axis], i});
+            MovingGroup& g = movingGroups_[movingGroupOf_[e.proxy]];
+            const uint32_t changed = e.flags & kChanged;
+            g.spans.push_back({e.box.min[axis], e.box.max[axis], i, changed});
+            g.changedSpans += changed != 0;
         }
         auto pair = [&](uint32_t a, uint32_t b) {
             const Interval& e = movingSweep_[a];
@@ -721,23 +727,29 @@ void PhysicsWorld::FindContacts() {
             for (size_t gb = ga; gb < movingGroups_.size(); ++gb) {
                 const MovingGroup& a = movingGroups_[ga];
                 const MovingGroup& b = movingGroups_[gb];
-                if (a.spans.empty() || b.spans.empty()) continue;
+                if (a.spans.empty() || b.spans.empty() || a.changedSpans + b.changedSpans == 0) continue;
                 if (!(a.trigger || b.trigger) || (!(a.layers & b.listensTo) && !(b.layers & a.listensTo))) continue;
                 const std::vector<MovingSpan>& x = a.spans;
                 const std::vector<MovingSpan>& y = b.spans;
                 if (ga == gb) {
                     for (size_t i = 0; i < x.size(); ++i) {
-                        for (size_t j = i + 1; j < x.size() && x[j].min <= x[i].max; ++j) pair(x[i].at, x[j].at);
+                        for (size_t j = i + 1; j < x.size() && x[j].min <= x[i].max; ++j) {
+                            if (x[i].changed | x[j].changed) pair(x[i].at, x[j].at);
+                        }
                     }
                     continue;
                 }
                 // Two sorted lists: whichever comes first looks ahead in the other.
                 for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
                     if (x[i].at < y[j].at) {
-                        for (size_t k = j; k < y.size() && y[k].min <= x[i].max; ++k) pair(x[i].at, y[k].at);
+                        for (size_t k = j; k < y.size() && y[k].min <= x[i].max; ++k) {
+                            if (x[i].changed | y[k].changed) pair(x[i].at, y[k].at);
+                        }
                         ++i;
                     } else {
-                        for (size_t k = i; k < x.size() && x[k].min <= y[j].max; ++k) pair(y[j].at, x[k].at);
+                        for (size_t k = i; k < x.size() && x[k].min <= y[j].max; ++k) {
+                            if (y[j].changed | x[k].changed) pair(y[j].at, x[k].at);
+                        }
                         ++j;
                     }
                 }

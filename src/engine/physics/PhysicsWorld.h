@@ -307,14 +307,18 @@ private:
 
     // The moving colliders of one kind (layers, listened layers, trigger or not), in sorted
     // order: each one's extent along the sweep's axis and its place in movingSweep_.
+    // A pair of two that did not change is kept from the last step, not looked at: `changed`
+    // lets the sweep pass it over without reading either one's interval.
     struct MovingSpan {
         float min, max;
         uint32_t at;
+        uint32_t changed;  // kChanged or 0
     };
     struct MovingGroup {
         uint32_t layers, listensTo;
         bool trigger;
         std::vector<MovingSpan> spans;
+        uint32_t changedSpans = 0;
         // How many moving colliders are of the kind, and whether it pairs with none of the
         // kinds they are (then they are left out of the moving sweep and its sort), as of the
         // last change of any moving collider's kind.
