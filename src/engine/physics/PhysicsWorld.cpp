@@ -760,9 +760,6 @@ void PhysicsWorld::FindContacts() {
     // only looks among the triggers.
     // One that has not changed since the last step, while the still ones have not either,
     // pairs with the same ones as then.
-    std::vector<uint32_t>& hits = stillHits_[stepCount_ & 1];
-    const std::vector<uint32_t>& lastHits = stillHits_[(stepCount_ - 1) & 1];
-    hits.clear();
     auto inside = [](const Aabb& b, const Aabb& f) {
         return f.min.x <= b.min.x && f.min.y <= b.min.y && f.min.z <= b.min.z && b.max.x <= f.max.x &&
                b.max.y <= f.max.y && b.max.z <= f.max.z;
@@ -770,18 +767,16 @@ void PhysicsWorld::FindContacts() {
     auto withStill = [&](const Interval& e, float margin) {
         const Proxy& p = moving_[e.proxy];
         Moving& kept = movingState_[e.proxy];
-        const uint32_t at = static_cast<uint32_t>(hits.size());
-        const uint32_t flags = e.flags & ~kChanged;
         if (!(e.flags & kChanged)) {
-            // Its contacts with them are kept as they are; only the list is carried on.
-            hits.insert(hits.end(), lastHits.begin() + kept.hitsAt, lastHits.begin() + kept.hitsAt + kept.hitsCount);
-        } else if (kept.hitsStep + 1 == stepCount_ && kept.hitsShape == kept.shape && kept.hitsGrid == gridBuilds_ &&
-                   kept.hitsFlags == flags && kept.hitsLayers == p.layers && kept.hitsListensTo == p.listensTo) {
-            for (uint32_t k = kept.hitsAt, end = kept.hitsAt + kept.hitsCount; k < end; ++k) {
-                const uint32_t i = lastHits[k];
-                Pair(e, p, stillSweep_[i], still_[i]);
-                hits.push_back(i);
-            }
+            // Its contacts with them are kept as they are, and so is the list: it is as it was
+            // at the last step, with the same shape, flags and layers, and the grid is too.
+            kept.hitsStep = stepCount_;
+            return;
+        }
+        const uint32_t flags = e.flags & ~kChanged;
+        if (kept.hitsStep + 1 == stepCount_ && kept.hitsShape == kept.shape && kept.hitsGrid == gridBuilds_ &&
+            kept.hitsFlags == flags && kept.hitsLayers == p.layers && kept.hitsListensTo == p.listensTo) {
+            for (uint32_t i : kept.hits) Pair(e, p, stillSweep_[i], still_[i]);
         } else {
             // Its near ones hold every still collider its box meets while it stays in their
             // box: the pairs found are the grid's, in another order, which the merge's sort
@@ -796,15 +791,14 @@ void PhysicsWorld::FindContacts() {
                 kept.nearGrid = gridBuilds_;
                 kept.nearFlags = kind;
             }
+            kept.hits.clear();
             for (uint32_t i : kept.near) {
-                if (Pair(e, p, stillSweep_[i], still_[i])) hits.push_back(i);
+                if (Pair(e, p, stillSweep_[i], still_[i])) kept.hits.push_back(i);
             }
         }
         kept.hitsStep = stepCount_;
         kept.hitsShape = kept.shape;
         kept.hitsGrid = gridBuilds_;
-        kept.hitsAt = at;
-        kept.hitsCount = static_cast<uint32_t>(hits.size()) - at;
         kept.hitsFlags = flags;
         kept.hitsLayers = p.layers;
         kept.hitsListensTo = p.listensTo;
@@ -817,10 +811,9 @@ void PhysicsWorld::FindContacts() {
     // its box clear of theirs, coasts from the next step on.
     for (size_t n = 0; n < loneCount_; ++n) {
         const Interval& e = loneSweep_[n];
-        const size_t at = hits.size();
         withStill(e, kLoneMargin);
         Moving& kept = movingState_[e.proxy];
-        if (hits.size() != at || kept.nearGrid != gridBuilds_ || kept.nearFlags != (e.flags & kTrigger) ||
+        if (!kept.hits.empty() || kept.nearGrid != gridBuilds_ || kept.nearFlags != (e.flags & kTrigger) ||
             !inside(e.box, kept.fat)) {
             continue;
         }

@@ -231,7 +231,6 @@ private:
         bool touched = true;  // its kind, flags and proxy too: a field was set, or it is newly listed
         uint32_t hitsLayers = 0, hitsListensTo = 0;
         uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
-        uint32_t hitsAt = 0, hitsCount = 0;  // where in the list, how many
         uint64_t hitsGrid = UINT64_MAX;
         uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
         uint32_t nearFlags = 0;
@@ -242,6 +241,9 @@ private:
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
+        // The partners themselves (places in still_), its own, so that one unchanged since
+        // the last step keeps them without a copy.
+        std::vector<uint32_t> hits;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
     // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
@@ -302,7 +304,6 @@ private:
     // Notes in `out` every still collider of the grid whose box meets `box`.
     void Near(const Grid& g, const Aabb& box, std::vector<uint32_t>& out) const;
     uint64_t gridBuilds_ = 0;
-    std::vector<uint32_t> stillHits_[2];  // this step's and last step's, by step parity
     std::vector<Still> stillKept_;
 
     // The moving colliders of one kind (layers, listened layers, trigger or not), in sorted
