@@ -714,6 +714,36 @@ TEST_F(PhysicsTriggers, StandingBodiesPairAgainWhenEitherSideChanges) {
     }
 }
 
+// A car that drives a while inside a long sensor and stops there keeps one contact with it:
+// whatever comes, goes or moves elsewhere (which has every pair looked at again), it hears one
+// stay a step until it drives out.
+TEST_F(PhysicsTriggers, ACarStoppedInASensorHearsOneStayAStepWhateverChangesElsewhere) {
+    BoxCollider& sensor = Box("sensor", {0, 0, 0}, {6, 1, 1}, true);
+    Listen(sensor, "sensor");
+    BoxCollider& far = Box("far", {40, 0, 0}, glm::vec3(1.0f), true);
+    BoxCollider& car = Car(-3.2f, {5, 0, 0});  // 0.1 a fixed step
+    const Lines stay{"stay car"};
+    const std::vector<std::tuple<const char*, std::function<void()>, int, Lines>> steps = {
+        {"it drives in", [] {}, 1, {"enter car"}},
+        {"and on inside", [] {}, 8, stay},
+        {"it stops", [&] { car.attachedRigidbody()->velocity = glm::vec3(0.0f); }, 3, stay},
+        {"a body comes elsewhere", [&] { Box("body", {-30, 0, 0}).gameObject().AddComponent<Rigidbody>(); }, 2, stay},
+        {"a parent changes elsewhere", [&] { Object("child").transform.SetParent(&far.transform()); }, 2, stay},
+        {"a collider comes elsewhere", [&] { Box("new", {-40, 0, 0}, glm::vec3(1.0f), true); }, 2, stay},
+        {"a still one moves elsewhere", [&] { far.transform().SetLocalPosition({50, 0, 0}); }, 2, stay},
+        {"one goes elsewhere", [&] { rt.Destroy(far.gameObject()); }, 2, stay},
+        {"it drives on", [&] { car.attachedRigidbody()->velocity = {5, 0, 0}; }, 3, stay},
+    };
+    for (const auto& [what, change, count, lines] : steps) {
+        change();
+        for (int n = 0; n < count; ++n) {
+            g_heard.clear();
+            FixedSteps(1);
+            EXPECT_EQ(Said("sensor"), n == 0 ? lines : stay) << what << ", step " << n;
+        }
+    }
+}
+
 // A moving collider looks its still neighbours up once for a box a little larger than its
 // own and pairs with those until it leaves that box: stepping by small and large moves,
 // turning into a trigger (when solids count too) and back, it must be in contact with just
