@@ -613,7 +613,7 @@ void PhysicsWorld::FindContacts() {
         if (k.at != UINT32_MAX) {
             const Transform& t = *k.transform;
             // (Its parent stays, or goes only as it is freed: a new one lists every collider again.)
-            if (SameBits(t.localRotation(), k.rotation) && SameBits(t.localScale(), k.scale) && t.parent() == k.parent &&
+            if (t.linearWrites() == k.linearWrites && t.parent() == k.parent &&
                 (!k.parent || k.parent->FreshWith(k.parentStamp))) {
                 // Compared so that a NaN ends it.
                 const glm::vec3 o = t.OriginUnderParent();
@@ -880,8 +880,7 @@ void PhysicsWorld::FindContacts() {
         range.max = glm::max(origin, range.max - margin);
         EndCoast(static_cast<uint32_t>(e.proxy));  // never coasting here, as it was read
         coastAt_[e.proxy] = static_cast<uint32_t>(coasts_.size());
-        coasts_.push_back({&p.collider->transform(), range, frame.rotation, frame.scale, e.proxy, frame.parent,
-                           frame.parentStamp});
+        coasts_.push_back({&p.collider->transform(), range, frame.linearWrites, e.proxy, frame.parent, frame.parentStamp});
     }
     Merge(keepSettled);
     droppedAtFind_ = dropped_;

@@ -256,8 +256,7 @@ private:
     struct Coast {
         const Transform* transform;
         Aabb range;  // of OriginUnderParent()
-        glm::quat rotation;
-        glm::vec3 scale;
+        uint32_t linearWrites;  // its transform's, as its rotation and scale were
         uint32_t at;  // in the moving list; UINT32_MAX once it ended elsewhere
         const Transform* parent;
         uint64_t parentStamp;
