@@ -577,12 +577,14 @@ void PhysicsWorld::FindContacts() {
         Collider* c = movingColliders_[i];
         c->RefreshShape();
         m.interval.box = c->shapeCache_.box;
+        if (m.hitsShape != c->shapeCache_.version) m.hitsStep = 0;
         m.shape = c->shapeCache_.version;
         m.dirty = false;
         if (!m.touched) return;
         m.touched = false;
         m.interval.proxy = static_cast<uint32_t>(i);
         m.interval.flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
+        if (m.hitsFlags != m.interval.flags || m.hitsLayers != c->layers_ || m.hitsListensTo != c->listensTo_) m.hitsStep = 0;
         moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
         const uint32_t group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
         if (group != m.group) kindsChanged = true;
@@ -593,9 +595,9 @@ void PhysicsWorld::FindContacts() {
     auto place = [&](size_t i) {
         Moving& m = movingState_[i];
         movingGroupOf_[i] = m.group;
-        const Proxy& p = moving_[i];
-        const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
-                          m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
+        // (Its shape, flags and layers are as its partners were found for, or a reading made
+        // hitsStep 0.)
+        const bool same = keepSettled && m.hitsStep + 1 == stepCount_;
         movingChanged_[i] = !same;
         Interval& e = movingGroups_[m.group].lone ? loneSweep_[lone++] : movingSweep_[swept++];
         e = m.interval;

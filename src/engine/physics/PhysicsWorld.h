@@ -224,13 +224,16 @@ private:
         Interval interval;
         uint64_t shape = 0;  // its version
         // Its still partners of the last step, kept while neither its shape nor the still
-        // colliders changed (a queued car looks nothing up again).
-        uint64_t hitsStep = 0, hitsShape = 0;
-        uint32_t hitsFlags = 0;
+        // colliders changed (a queued car looks nothing up again): the step they were found
+        // at, made 0 by a reading that finds its shape, flags or layers other than they were
+        // for, so that this alone tells whether they hold.
+        uint64_t hitsStep = 0;
+        uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
         bool dirty = true;  // read it again: its transform went stale, a field was set, or it is newly listed
         bool touched = true;  // its kind, flags and proxy too: a field was set, or it is newly listed
+        uint64_t hitsShape = 0;
+        uint32_t hitsFlags = 0;
         uint32_t hitsLayers = 0, hitsListensTo = 0;
-        uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
         uint64_t hitsGrid = UINT64_MAX;
         uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
         uint32_t nearFlags = 0;
