@@ -93,12 +93,14 @@ void Transform::SetLocalPosition(const glm::vec3& value) {
 void Transform::SetLocalRotation(const glm::quat& value) {
     if (SameBits(value, localRotation_)) return;
     localRotation_ = value;
+    ++linearWrites_;
     MarkStale(true);
 }
 
 void Transform::SetLocalScale(const glm::vec3& value) {
     if (SameBits(value, localScale_)) return;
     localScale_ = value;
+    ++linearWrites_;
     MarkStale(true);
 }
 

@@ -30,6 +30,9 @@ public:
     void SetLocalPosition(const glm::vec3& value);
     void SetLocalRotation(const glm::quat& value);
     void SetLocalScale(const glm::vec3& value);
+    // Bumped by every write that changes the local rotation or scale: while it is the same,
+    // they are (a watcher of moves alone compares it instead of both).
+    uint32_t linearWrites() const { return linearWrites_; }
 
     // Inline for a transform with no parent (walkers, cars), which the frame asks most.
     glm::vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
@@ -126,18 +129,21 @@ public:
 
 private:
     friend class GameObject;
+    // What a move and a watcher of moves read come first, together: the parent, the
+    // position, the count of linear writes and the stale flag, then the other local values.
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     glm::vec3 localPosition_{0.0f};
-    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale_{1.0f};
+    uint32_t linearWrites_ = 0;
     // Every write of a local value and every change of parent marks the transform stale,
     // and with it the part of its subtree that is not stale yet: a transform is made fresh
     // only after its parents, so below a stale one all is stale already. The flag sits by
     // the local values, so that a write to one that stays stale (a body moved step after
     // step with nothing reading it) touches nothing else.
     mutable bool stale_ = true;
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    std::vector<Transform*> children_;
     void MarkStale(bool linear);
     uint64_t FreshStamp() const;  // worldStamp() of a stale transform
     glm::vec3 ParentedPosition() const;  // position() and rotation() under a parent

@@ -112,8 +112,7 @@ void Collider::MovedFrame(MoveFrame& out) const {
     // linear part is made from the local rotation and scale and the parent's.
     out.offset = t.WorldAffine().linear * center_;
     out.reach = shapeCache_.reach;
-    out.rotation = t.localRotation();
-    out.scale = t.localScale();
+    out.linearWrites = t.linearWrites();
     out.parent = t.parent();
     if (out.parent) {
         (void)out.parent->WorldAffine();  // what OriginUnderParent reads

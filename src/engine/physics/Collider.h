@@ -87,12 +87,11 @@ private:
     };
     // What a move alone does to the box of a collider: it is (origin + offset) ± reach, the
     // origin the transform's OriginUnderParent(), bit for bit as the shape would be made,
-    // while the transform's local rotation and scale are these, its parent is `parent` and
-    // fresh with `parentStamp`, and no field is set.
+    // while the transform's local rotation and scale are as they were (its linearWrites() is
+    // this count), its parent is `parent` and fresh with `parentStamp`, and no field is set.
     struct MoveFrame {
         glm::vec3 offset{0.0f}, reach{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
+        uint32_t linearWrites = 0;
         const Transform* parent = nullptr;
         uint64_t parentStamp = 0;
     };

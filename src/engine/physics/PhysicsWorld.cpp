@@ -428,7 +428,6 @@ bool PhysicsWorld::ListAll() {
             if (c->movingAt_ < movingStateBefore_.size() && movingStateBefore_[c->movingAt_].serial == c->serial_) {
                 m = movingStateBefore_[c->movingAt_];
                 m.dirty = m.touched = true;
-                m.coast = false;
             }
             m.serial = c->serial_;
             c->movingAt_ = static_cast<uint32_t>(movingColliders_.size());
@@ -455,6 +454,9 @@ bool PhysicsWorld::ListAll() {
         stillKept_.resize(stillAt);
         stillChanged = true;
     }
+    // Places in the list change: every coast ends (the state above is read again in full).
+    coasts_.clear();
+    coastAt_.assign(movingColliders_.size(), UINT32_MAX);
     // Each moving transform's tag is the last of its colliders in the list, the others
     // chained from it: the tags are cleared, then each collider goes on its chain's head.
     for (Collider* c : movingColliders_) c->transform().SetWatchTag(UINT32_MAX);
@@ -492,7 +494,7 @@ bool PhysicsWorld::UpdateStill() {
         if (c->movingAt_ != UINT32_MAX) {
             Moving& m = movingState_[c->movingAt_];
             m.dirty = m.touched = true;
-            m.coast = false;
+            EndCoast(c->movingAt_);
             continue;
         }
         if (c->stillAt_ == UINT32_MAX) continue;
@@ -514,6 +516,24 @@ uint32_t PhysicsWorld::GroupOf(uint32_t layers, uint32_t listensTo, bool trigger
     }
     movingGroups_.push_back({layers, listensTo, trigger, {}});
     return static_cast<uint32_t>(movingGroups_.size() - 1);
+}
+
+// One that ends a coast is read again.
+void PhysicsWorld::EndCoast(uint32_t i) {
+    uint32_t& at = coastAt_[i];
+    if (at == UINT32_MAX) return;
+    coasts_[at].at = UINT32_MAX;  // dropped at the next pass
+    at = UINT32_MAX;
+    movingState_[i].dirty = true;
+}
+
+void PhysicsWorld::EndCoasts() {
+    for (const Coast& k : coasts_) {
+        if (k.at == UINT32_MAX) continue;
+        coastAt_[k.at] = UINT32_MAX;
+        movingState_[k.at].dirty = true;
+    }
+    coasts_.clear();
 }
 
 void PhysicsWorld::FindContacts() {
@@ -543,10 +563,8 @@ void PhysicsWorld::FindContacts() {
     constexpr size_t kMostGroups = 32;
     if (movingGroups_.size() > kMostGroups) {
         movingGroups_.clear();
-        for (Moving& m : movingState_) {
-            m.dirty = m.touched = true;
-            m.coast = false;
-        }
+        for (Moving& m : movingState_) m.dirty = m.touched = true;
+        EndCoasts();
         kindsChanged_ = true;
     }
     bool kindsChanged = relist || kindsChanged_;
@@ -559,12 +577,14 @@ void PhysicsWorld::FindContacts() {
         Collider* c = movingColliders_[i];
         c->RefreshShape();
         m.interval.box = c->shapeCache_.box;
+        if (m.hitsShape != c->shapeCache_.version) m.hitsStep = 0;
         m.shape = c->shapeCache_.version;
         m.dirty = false;
         if (!m.touched) return;
         m.touched = false;
         m.interval.proxy = static_cast<uint32_t>(i);
         m.interval.flags = (c->isTrigger_ ? kTrigger : 0) | kBody;
+        if (m.hitsFlags != m.interval.flags || m.hitsLayers != c->layers_ || m.hitsListensTo != c->listensTo_) m.hitsStep = 0;
         moving_[i] = {c, &c->gameObject(), c->body_, c->layers_, c->listensTo_};
         const uint32_t group = GroupOf(c->layers_, c->listensTo_, c->isTrigger_);
         if (group != m.group) kindsChanged = true;
@@ -575,9 +595,9 @@ void PhysicsWorld::FindContacts() {
     auto place = [&](size_t i) {
         Moving& m = movingState_[i];
         movingGroupOf_[i] = m.group;
-        const Proxy& p = moving_[i];
-        const bool same = keepSettled && m.hitsStep + 1 == stepCount_ && m.hitsShape == m.shape &&
-                          m.hitsFlags == m.interval.flags && m.hitsLayers == p.layers && m.hitsListensTo == p.listensTo;
+        // (Its shape, flags and layers are as its partners were found for, or a reading made
+        // hitsStep 0.)
+        const bool same = keepSettled && m.hitsStep + 1 == stepCount_;
         movingChanged_[i] = !same;
         Interval& e = movingGroups_[m.group].lone ? loneSweep_[lone++] : movingSweep_[swept++];
         e = m.interval;
@@ -585,32 +605,45 @@ void PhysicsWorld::FindContacts() {
     };
     // Placed as they are read while the kinds' members stand; else once they are counted.
     const bool placeNow = !kindsChanged;
-    for (size_t i = 0; i < movingCount; ++i) {
-        Moving& m = movingState_[i];
-        movingRead_[i] = 1;
-        if (m.coast) {
-            // Still inside its fat box, and clear of the few in it that it pairs with: it meets
-            // nothing. (A set field ends the coast as it is set; new still colliders end it here.)
-            const Transform& t = *m.coastTransform;
+    // The coasting ones first, from their own list: those that may have come near anything
+    // are read below with the rest. (A set field ends a coast as it is set; new still
+    // colliders end them all here.)
+    if (stillChanged) EndCoasts();
+    // One that ends gives its place to the last.
+    for (size_t n = 0; n < coasts_.size();) {
+        const Coast& k = coasts_[n];
+        if (k.at != UINT32_MAX) {
+            const Transform& t = *k.transform;
             // (Its parent stays, or goes only as it is freed: a new one lists every collider again.)
-            if (!stillChanged && SameBits(t.localRotation(), m.frame.rotation) && SameBits(t.localScale(), m.frame.scale) &&
-                t.parent() == m.frame.parent && (!m.frame.parent || m.frame.parent->FreshWith(m.frame.parentStamp))) {
-                const glm::vec3 center = m.frame.offset + t.OriginUnderParent();
-                const glm::vec3 lo = center - m.frame.reach, hi = center + m.frame.reach;
-                const Aabb& f = m.fat;
-                bool clear = f.min.x <= lo.x && f.min.y <= lo.y && f.min.z <= lo.z && hi.x <= f.max.x && hi.y <= f.max.y &&
-                             hi.z <= f.max.z;
-                for (uint32_t k = 0; clear && k < m.coastNearCount; ++k) clear = !stillSweep_[m.coastNear[k]].box.Overlaps({lo, hi});
-                if (clear) {
-                    m.dirty = false;  // should anything else have read its transform, it is still as said
-                    movingRead_[i] = 0;
-                    movingChanged_[i] = 1;  // it has no contact to keep
+            if (t.linearWrites() == k.linearWrites && t.parent() == k.parent &&
+                (!k.parent || k.parent->FreshWith(k.parentStamp))) {
+                // Compared so that a NaN ends it.
+                const glm::vec3 o = t.OriginUnderParent();
+                const Aabb& r = k.range;
+                if (r.min.x <= o.x && r.min.y <= o.y && r.min.z <= o.z && o.x <= r.max.x && o.y <= r.max.y &&
+                    o.z <= r.max.z) {
+                    ++n;
                     continue;
                 }
             }
-            m.coast = false;
-            m.dirty = true;
+            coastAt_[k.at] = UINT32_MAX;
+            movingState_[k.at].dirty = true;
         }
+        if (n + 1 != coasts_.size()) {
+            coasts_[n] = coasts_.back();
+            if (coasts_[n].at != UINT32_MAX) coastAt_[coasts_[n].at] = static_cast<uint32_t>(n);
+        }
+        coasts_.pop_back();
+    }
+    for (size_t i = 0; i < movingCount; ++i) {
+        if (coastAt_[i] != UINT32_MAX) {
+            // It meets nothing.
+            movingRead_[i] = 0;
+            movingChanged_[i] = 1;  // it has no contact to keep
+            continue;
+        }
+        Moving& m = movingState_[i];
+        movingRead_[i] = 1;
         if (m.dirty) read(i);
         if (placeNow) place(i);
     }
@@ -634,7 +667,7 @@ void PhysicsWorld::FindContacts() {
             if (!movingRead_[i]) {
                 if (movingGroups_[m.group].lone) continue;
                 // A kind it pairs with has come: it is swept again.
-                m.coast = false;
+                EndCoast(static_cast<uint32_t>(i));
                 read(i);
                 movingRead_[i] = 1;
             }
@@ -676,10 +709,16 @@ void PhysicsWorld::FindContacts() {
     // found are the same whatever the grouping, as the merge puts them in key order.
     // Kinds that pair with no moving kind there is are not in the sweep at all.
     if (movingSwept_ > 0) {
-        for (MovingGroup& g : movingGroups_) g.spans.clear();
+        for (MovingGroup& g : movingGroups_) {
+            g.spans.clear();
+            g.changedSpans = 0;
+        }
         for (uint32_t i = 0; i < movingSwept_; ++i) {
             const Interval& e = movingSweep_[i];
-            movingGroups_[movingGroupOf_[e.proxy]].spans.push_back({e.box.min[axis], e.box.max[axis], i});
+            MovingGroup& g = movingGroups_[movingGroupOf_[e.proxy]];
+            const uint32_t changed = e.flags & kChanged;
+            g.spans.push_back({e.box.min[axis], e.box.max[axis], i, changed});
+            g.changedSpans += changed != 0;
         }
         auto pair = [&](uint32_t a, uint32_t b) {
             const Interval& e = movingSweep_[a];
@@ -690,23 +729,29 @@ void PhysicsWorld::FindContacts() {
             for (size_t gb = ga; gb < movingGroups_.size(); ++gb) {
                 const MovingGroup& a = movingGroups_[ga];
                 const MovingGroup& b = movingGroups_[gb];
-                if (a.spans.empty() || b.spans.empty()) continue;
+                if (a.spans.empty() || b.spans.empty() || a.changedSpans + b.changedSpans == 0) continue;
                 if (!(a.trigger || b.trigger) || (!(a.layers & b.listensTo) && !(b.layers & a.listensTo))) continue;
                 const std::vector<MovingSpan>& x = a.spans;
                 const std::vector<MovingSpan>& y = b.spans;
                 if (ga == gb) {
                     for (size_t i = 0; i < x.size(); ++i) {
-                        for (size_t j = i + 1; j < x.size() && x[j].min <= x[i].max; ++j) pair(x[i].at, x[j].at);
+                        for (size_t j = i + 1; j < x.size() && x[j].min <= x[i].max; ++j) {
+                            if (x[i].changed | x[j].changed) pair(x[i].at, x[j].at);
+                        }
                     }
                     continue;
                 }
                 // Two sorted lists: whichever comes first looks ahead in the other.
                 for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
                     if (x[i].at < y[j].at) {
-                        for (size_t k = j; k < y.size() && y[k].min <= x[i].max; ++k) pair(x[i].at, y[k].at);
+                        for (size_t k = j; k < y.size() && y[k].min <= x[i].max; ++k) {
+                            if (x[i].changed | y[k].changed) pair(x[i].at, y[k].at);
+                        }
                         ++i;
                     } else {
-                        for (size_t k = i; k < x.size() && x[k].min <= y[j].max; ++k) pair(y[j].at, x[k].at);
+                        for (size_t k = i; k < x.size() && x[k].min <= y[j].max; ++k) {
+                            if (y[j].changed | x[k].changed) pair(y[j].at, x[k].at);
+                        }
                         ++j;
                     }
                 }
@@ -717,9 +762,6 @@ void PhysicsWorld::FindContacts() {
     // only looks among the triggers.
     // One that has not changed since the last step, while the still ones have not either,
     // pairs with the same ones as then.
-    std::vector<uint32_t>& hits = stillHits_[stepCount_ & 1];
-    const std::vector<uint32_t>& lastHits = stillHits_[(stepCount_ - 1) & 1];
-    hits.clear();
     auto inside = [](const Aabb& b, const Aabb& f) {
         return f.min.x <= b.min.x && f.min.y <= b.min.y && f.min.z <= b.min.z && b.max.x <= f.max.x &&
                b.max.y <= f.max.y && b.max.z <= f.max.z;
@@ -727,18 +769,16 @@ void PhysicsWorld::FindContacts() {
     auto withStill = [&](const Interval& e, float margin) {
         const Proxy& p = moving_[e.proxy];
         Moving& kept = movingState_[e.proxy];
-        const uint32_t at = static_cast<uint32_t>(hits.size());
-        const uint32_t flags = e.flags & ~kChanged;
         if (!(e.flags & kChanged)) {
-            // Its contacts with them are kept as they are; only the list is carried on.
-            hits.insert(hits.end(), lastHits.begin() + kept.hitsAt, lastHits.begin() + kept.hitsAt + kept.hitsCount);
-        } else if (kept.hitsStep + 1 == stepCount_ && kept.hitsShape == kept.shape && kept.hitsGrid == gridBuilds_ &&
-                   kept.hitsFlags == flags && kept.hitsLayers == p.layers && kept.hitsListensTo == p.listensTo) {
-            for (uint32_t k = kept.hitsAt, end = kept.hitsAt + kept.hitsCount; k < end; ++k) {
-                const uint32_t i = lastHits[k];
-                Pair(e, p, stillSweep_[i], still_[i]);
-                hits.push_back(i);
-            }
+            // Its contacts with them are kept as they are, and so is the list: it is as it was
+            // at the last step, with the same shape, flags and layers, and the grid is too.
+            kept.hitsStep = stepCount_;
+            return;
+        }
+        const uint32_t flags = e.flags & ~kChanged;
+        if (kept.hitsStep + 1 == stepCount_ && kept.hitsShape == kept.shape && kept.hitsGrid == gridBuilds_ &&
+            kept.hitsFlags == flags && kept.hitsLayers == p.layers && kept.hitsListensTo == p.listensTo) {
+            for (uint32_t i : kept.hits) Pair(e, p, stillSweep_[i], still_[i]);
         } else {
             // Its near ones hold every still collider its box meets while it stays in their
             // box: the pairs found are the grid's, in another order, which the merge's sort
@@ -753,15 +793,14 @@ void PhysicsWorld::FindContacts() {
                 kept.nearGrid = gridBuilds_;
                 kept.nearFlags = kind;
             }
+            kept.hits.clear();
             for (uint32_t i : kept.near) {
-                if (Pair(e, p, stillSweep_[i], still_[i])) hits.push_back(i);
+                if (Pair(e, p, stillSweep_[i], still_[i])) kept.hits.push_back(i);
             }
         }
         kept.hitsStep = stepCount_;
         kept.hitsShape = kept.shape;
         kept.hitsGrid = gridBuilds_;
-        kept.hitsAt = at;
-        kept.hitsCount = static_cast<uint32_t>(hits.size()) - at;
         kept.hitsFlags = flags;
         kept.hitsLayers = p.layers;
         kept.hitsListensTo = p.listensTo;
@@ -774,35 +813,76 @@ void PhysicsWorld::FindContacts() {
     // its box clear of theirs, coasts from the next step on.
     for (size_t n = 0; n < loneCount_; ++n) {
         const Interval& e = loneSweep_[n];
-        const size_t at = hits.size();
         withStill(e, kLoneMargin);
         Moving& kept = movingState_[e.proxy];
-        if (hits.size() != at || kept.nearGrid != gridBuilds_ || kept.nearFlags != (e.flags & kTrigger) ||
+        if (!kept.hits.empty() || kept.nearGrid != gridBuilds_ || kept.nearFlags != (e.flags & kTrigger) ||
             !inside(e.box, kept.fat)) {
             continue;
         }
         // Those in its fat box it could pair with, which its box must keep clear of.
         const Proxy& p = moving_[e.proxy];
-        uint32_t pairs = 0;
+        uint32_t pairs = 0, nearOnes[3];
         for (uint32_t i : kept.near) {
             const Proxy& q = still_[i];
             if (p.object == q.object || (!(p.layers & q.listensTo) && !(q.layers & p.listensTo))) continue;
-            if (pairs == std::size(kept.coastNear) || stillSweep_[i].box.Overlaps(e.box)) {
+            if (pairs == std::size(nearOnes) || stillSweep_[i].box.Overlaps(e.box)) {
                 pairs = UINT32_MAX;
                 break;
             }
-            kept.coastNear[pairs++] = i;
+            nearOnes[pairs++] = i;
         }
-        Collider::MoveFrame frame;
         if (pairs == UINT32_MAX) continue;
+        Collider::MoveFrame frame;
         p.collider->MovedFrame(frame);
         // The box the frame gives must be the one this step used.
-        const glm::vec3 center = frame.offset + p.collider->transform().OriginUnderParent();
+        const glm::vec3 origin = p.collider->transform().OriginUnderParent();
+        const glm::vec3 center = frame.offset + origin;
         if (!(center - frame.reach == e.box.min) || !(center + frame.reach == e.box.max)) continue;
-        kept.coast = true;
-        kept.coastNearCount = static_cast<uint8_t>(pairs);
-        kept.coastTransform = &p.collider->transform();
-        kept.frame = frame;
+        // Where its origin may go with its box still inside its fat box and, for each of those,
+        // apart from it on one side: the fat box less the box about the origin, cut on the side
+        // of each that leaves the most room.
+        const Aabb& b = e.box;
+        const Aabb& f = kept.fat;
+        Aabb range{origin - (b.min - f.min), origin + (f.max - b.max)};
+        float most = 0.0f;  // the largest magnitude in play, for the rounding below
+        for (const glm::vec3& v : {origin, frame.offset, frame.reach, f.min, f.max}) {
+            most = std::max({most, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+        }
+        for (uint32_t k = 0; k < pairs; ++k) {
+            const Aabb& o = stillSweep_[nearOnes[k]].box;
+            for (const glm::vec3& v : {o.min, o.max}) most = std::max({most, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+            float best = -1.0f;
+            Aabb cut = range;
+            for (int a = 0; a < 3; ++a) {
+                for (const bool up : {true, false}) {
+                    // Its box's side must keep short of the other's: a gap it has now, as it is clear.
+                    const float gap = up ? o.min[a] - b.max[a] : b.min[a] - o.max[a];
+                    if (!(gap > 0.0f)) continue;
+                    Aabb r = range;
+                    if (up) {
+                        r.max[a] = std::min(r.max[a], origin[a] + gap);
+                    } else {
+                        r.min[a] = std::max(r.min[a], origin[a] - gap);
+                    }
+                    const glm::vec3 size = r.max - r.min;
+                    const float room = size.x * size.y * size.z;
+                    if (room > best) {
+                        best = room;
+                        cut = r;
+                    }
+                }
+            }
+            range = cut;
+        }
+        // The box is made from the origin in floats: a margin far beyond their rounding comes
+        // off each side, but never past where it is now, which gives the same box again.
+        if (!std::isfinite(most)) continue;
+        const float margin = 1e-5f * (most + 1.0f);
+        range.min = glm::min(origin, range.min + margin);
+        range.max = glm::max(origin, range.max - margin);
+        EndCoast(static_cast<uint32_t>(e.proxy));  // never coasting here, as it was read
+        coastAt_[e.proxy] = static_cast<uint32_t>(coasts_.size());
+        coasts_.push_back({&p.collider->transform(), range, frame.linearWrites, e.proxy, frame.parent, frame.parentStamp});
     }
     Merge(keepSettled);
     droppedAtFind_ = dropped_;

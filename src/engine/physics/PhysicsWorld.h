@@ -224,15 +224,16 @@ private:
         Interval interval;
         uint64_t shape = 0;  // its version
         // Its still partners of the last step, kept while neither its shape nor the still
-        // colliders changed (a queued car looks nothing up again).
-        uint64_t hitsStep = 0, hitsShape = 0;
-        uint32_t hitsFlags = 0;
+        // colliders changed (a queued car looks nothing up again): the step they were found
+        // at, made 0 by a reading that finds its shape, flags or layers other than they were
+        // for, so that this alone tells whether they hold.
+        uint64_t hitsStep = 0;
+        uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
         bool dirty = true;  // read it again: its transform went stale, a field was set, or it is newly listed
         bool touched = true;  // its kind, flags and proxy too: a field was set, or it is newly listed
-        bool coast = false;   // see below
+        uint64_t hitsShape = 0;
+        uint32_t hitsFlags = 0;
         uint32_t hitsLayers = 0, hitsListensTo = 0;
-        uint32_t group = 0;  // its kind's place in movingGroups_, as of its last reading
-        uint32_t hitsAt = 0, hitsCount = 0;  // where in the list, how many
         uint64_t hitsGrid = UINT64_MAX;
         uint32_t nextSame = UINT32_MAX;  // the next one on the same transform
         uint32_t nearFlags = 0;
@@ -243,18 +244,30 @@ private:
         // is not walked again.
         Aabb fat;
         std::vector<uint32_t> near;  // places in still_
-        // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
-        // colliders it could pair with in `fat` (`coastNear`, places in stillSweep_), on an
-        // object that is not turned or scaled, under parents that do not change. While its box, made from its position by
-        // `frame`, stays in `fat` and clear of those boxes, it meets nothing: it is neither
-        // read nor swept, and its transform is left stale, so that moving it costs little. Its
-        // shape is made only when something else asks for it.
-        const Transform* coastTransform = nullptr;
-        Collider::MoveFrame frame;
-        uint32_t coastNear[3] = {0, 0, 0};
-        uint8_t coastNearCount = 0;
+        // The partners themselves (places in still_), its own, so that one unchanged since
+        // the last step keeps them without a copy.
+        std::vector<uint32_t> hits;
     };
     std::vector<Moving> movingState_, movingStateBefore_;
+    // Coasting: of a kind that pairs with no moving kind there is, with at most a few still
+    // colliders it could pair with in its fat box, its box clear of theirs, on an object that
+    // is not turned or scaled since, under a parent that does not change. While its origin
+    // stays in `range`, its box stays in its fat box and clear of those boxes: it meets nothing,
+    // is neither read nor swept, and its transform is left stale, so that moving it costs
+    // little. Its shape is made only when something else asks for it. The coasting ones are
+    // checked from this list alone, in one pass, before the others.
+    struct Coast {
+        const Transform* transform;
+        Aabb range;  // of OriginUnderParent()
+        uint32_t linearWrites;  // its transform's, as its rotation and scale were
+        uint32_t at;  // in the moving list; UINT32_MAX once it ended elsewhere
+        const Transform* parent;
+        uint64_t parentStamp;
+    };
+    std::vector<Coast> coasts_;
+    std::vector<uint32_t> coastAt_;  // per moving collider, its place in coasts_, or UINT32_MAX
+    void EndCoast(uint32_t i);
+    void EndCoasts();
     std::vector<Interval> movingSweep_;
     // Last step's sorted order of the moving list, where this step's sort starts.
     struct SortKey {
@@ -293,19 +306,22 @@ private:
     // Notes in `out` every still collider of the grid whose box meets `box`.
     void Near(const Grid& g, const Aabb& box, std::vector<uint32_t>& out) const;
     uint64_t gridBuilds_ = 0;
-    std::vector<uint32_t> stillHits_[2];  // this step's and last step's, by step parity
     std::vector<Still> stillKept_;
 
     // The moving colliders of one kind (layers, listened layers, trigger or not), in sorted
     // order: each one's extent along the sweep's axis and its place in movingSweep_.
+    // A pair of two that did not change is kept from the last step, not looked at: `changed`
+    // lets the sweep pass it over without reading either one's interval.
     struct MovingSpan {
         float min, max;
         uint32_t at;
+        uint32_t changed;  // kChanged or 0
     };
     struct MovingGroup {
         uint32_t layers, listensTo;
         bool trigger;
         std::vector<MovingSpan> spans;
+        uint32_t changedSpans = 0;
         // How many moving colliders are of the kind, and whether it pairs with none of the
         // kinds they are (then they are left out of the moving sweep and its sort), as of the
         // last change of any moving collider's kind.

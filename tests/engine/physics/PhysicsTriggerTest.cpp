@@ -714,6 +714,36 @@ TEST_F(PhysicsTriggers, StandingBodiesPairAgainWhenEitherSideChanges) {
     }
 }
 
+// A car that drives a while inside a long sensor and stops there keeps one contact with it:
+// whatever comes, goes or moves elsewhere (which has every pair looked at again), it hears one
+// stay a step until it drives out.
+TEST_F(PhysicsTriggers, ACarStoppedInASensorHearsOneStayAStepWhateverChangesElsewhere) {
+    BoxCollider& sensor = Box("sensor", {0, 0, 0}, {6, 1, 1}, true);
+    Listen(sensor, "sensor");
+    BoxCollider& far = Box("far", {40, 0, 0}, glm::vec3(1.0f), true);
+    BoxCollider& car = Car(-3.2f, {5, 0, 0});  // 0.1 a fixed step
+    const Lines stay{"stay car"};
+    const std::vector<std::tuple<const char*, std::function<void()>, int, Lines>> steps = {
+        {"it drives in", [] {}, 1, {"enter car"}},
+        {"and on inside", [] {}, 8, stay},
+        {"it stops", [&] { car.attachedRigidbody()->velocity = glm::vec3(0.0f); }, 3, stay},
+        {"a body comes elsewhere", [&] { Box("body", {-30, 0, 0}).gameObject().AddComponent<Rigidbody>(); }, 2, stay},
+        {"a parent changes elsewhere", [&] { Object("child").transform.SetParent(&far.transform()); }, 2, stay},
+        {"a collider comes elsewhere", [&] { Box("new", {-40, 0, 0}, glm::vec3(1.0f), true); }, 2, stay},
+        {"a still one moves elsewhere", [&] { far.transform().SetLocalPosition({50, 0, 0}); }, 2, stay},
+        {"one goes elsewhere", [&] { rt.Destroy(far.gameObject()); }, 2, stay},
+        {"it drives on", [&] { car.attachedRigidbody()->velocity = {5, 0, 0}; }, 3, stay},
+    };
+    for (const auto& [what, change, count, lines] : steps) {
+        change();
+        for (int n = 0; n < count; ++n) {
+            g_heard.clear();
+            FixedSteps(1);
+            EXPECT_EQ(Said("sensor"), n == 0 ? lines : stay) << what << ", step " << n;
+        }
+    }
+}
+
 // A moving collider looks its still neighbours up once for a box a little larger than its
 // own and pairs with those until it leaves that box: stepping by small and large moves,
 // turning into a trigger (when solids count too) and back, it must be in contact with just
@@ -893,9 +923,10 @@ TEST_F(PhysicsTriggers, MoversThatPairOnlyWithStillOnesHearEveryOverlapAtItsStep
 
 // A mover that meets nothing, with few triggers it pairs with near it, is left alone while it
 // only moves and stays clear of them: whatever else brings it to one (a turn or a scale of its
-// own, a teleport, a still trigger moved, grown or set to listen, a field of its own, a moving
-// kind come to pair with it, a sudden speed, a small step onto a near one, a move or turn of
-// the groups it stands in) is heard at that very step, whether it stands in a group or not.
+// own, a teleport, a new parent, a still trigger moved, grown, set to listen or added, a field of
+// its own, a moving kind come to pair with it, a sudden speed, a small step onto a near one, a
+// move or turn of the groups it stands in) is heard at that very step, whether it stands in a
+// group or not.
 TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
     constexpr uint32_t kWalk = 4;
     struct Scene {
@@ -916,6 +947,15 @@ TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
         {"a moving trigger comes to listen", [](Scene& s) { s.mover->SetListensTo(kWalk); }, {"mover"}},
         {"it runs off", [&](Scene& s) { s.walker->attachedRigidbody()->velocity = {0, 0, 1.1f / step}; }, {"ahead"}},
         {"it steps aside", [&](Scene& s) { s.walker->attachedRigidbody()->velocity = {0.2f / step, 0, 0}; }, {"close"}},
+        {"it is put under another", [&](Scene& s) {
+             s.walker->transform().SetParent(&Object("other", {0, 0, -2}, {}, &s.top->transform).transform, false);
+         }, {"behind"}},
+        {"a trigger is added on it", [&](Scene& s) {
+             BoxCollider& added = Box("added", {0, 0, 1}, glm::vec3(0.5f), true);
+             added.SetListensTo(kWalk);
+             Listen(added, "added");
+             added.transform().SetParent(&s.top->transform);
+         }, {"added"}},
         // Only for one in a group.
         {"its group moves", [](Scene& s) { s.group->transform.SetLocalPosition({0, 0, -2}); }, {"behind"}},
         {"its group turns", [](Scene& s) { s.group->transform.SetLocalEulerAngles({0, 180, 0}); }, {"behind"}},
@@ -953,7 +993,7 @@ TEST_F(PhysicsTriggers, ALoneMoverMeetsATriggerBroughtToItAnyWay) {
         g_heard.clear();
         change(s);
         FixedSteps(1);
-        for (const char* id : {"behind", "ahead", "close", "deaf", "mover"}) {
+        for (const char* id : {"behind", "ahead", "close", "deaf", "mover", "added"}) {
             const bool hears = std::find(who.begin(), who.end(), id) != who.end();
             EXPECT_EQ(Said(id), hears ? Lines{"enter walker"} : Lines{}) << id;
         }
@@ -994,4 +1034,54 @@ TEST_F(PhysicsTriggers, ALoneMoverIsSortedAgainWhenKindsAreManyAndMeetsItsNewPar
     g_heard.clear();
     FixedSteps(1);
     EXPECT_EQ(Said("kind39"), (Lines{"stay walker"}));
+}
+
+// A lone mover creeping onto triggers far from the origin, where a float's step is coarse, by
+// steps of a few of those and at a slant: it meets each at the very step its box first touches
+// theirs, and parts at the step it no longer does, going and coming back.
+TEST_F(PhysicsTriggers, ALoneMoverCreepingOntoTriggersFarOutMeetsThemAtTheStepItsBoxTouches) {
+    constexpr uint32_t kWalk = 4;
+    auto hears = [](const Collider& a, const Collider& b) {
+        return a.isTrigger() && (a.listensTo() & b.layers()) && Overlap(a.worldShape(), b.worldShape());
+    };
+    for (const float far : {0.0f, 1000.0f, 20000.0f}) {
+        SCOPED_TRACE(far);
+        std::vector<Collider*> all;
+        // Ahead of it, beside it and at a slant, a quarter or less from its box.
+        for (const auto& [name, at] : {std::pair{"ahead", glm::vec3(0.05f, 0, 0.8f)}, std::pair{"beside", glm::vec3(0.75f, 0, 0.1f)},
+                                       std::pair{"slant", glm::vec3(0.6f, 0, 0.65f)}}) {
+            BoxCollider& b = Box(name, glm::vec3(far, 0, far) + at, glm::vec3(0.5f), true);
+            b.SetListensTo(kWalk);
+            Listen(b, name);
+            all.push_back(&b);
+        }
+        SphereCollider& walker = Ball("walker", {far, 0, far}, 0.2f);
+        walker.SetCenter({0.05f, 0, 0.1f});
+        walker.SetLayers(kWalk);
+        walker.SetListensTo(0);
+        walker.gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+        all.push_back(&walker);
+        const float ulp = std::nextafter(far, 2 * far + 1) - far;
+        const float step = 1.37f * std::max(3 * ulp, 0.004f);
+        Lines before;
+        size_t most = 0;
+        for (int n = 0; n < 400; ++n) {
+            const glm::vec3 way = n < 100 ? glm::vec3(1, 0, 1) : n < 200 ? glm::vec3(-1, 0, -1) : n < 300 ? glm::vec3(1, 0, 0.3f) : glm::vec3(-1, 0, -0.3f);
+            walker.transform().SetPosition(walker.transform().position() + way * step);
+            const auto [heard, expected] = StepHeardAndExpected(all, hears);
+            ASSERT_EQ(heard, expected) << "step " << n;
+            Lines exits, parted;
+            for (const Heard& h : g_heard) {
+                if (h.what == "exit") exits.push_back(h.who + " " + h.other);
+            }
+            std::set_difference(before.begin(), before.end(), expected.begin(), expected.end(), std::back_inserter(parted));
+            std::sort(exits.begin(), exits.end());
+            ASSERT_EQ(exits, parted) << "step " << n;
+            before = expected;
+            most = std::max(most, expected.size());
+        }
+        EXPECT_EQ(most, 3u);  // it came to stand in all three at once
+        for (Collider* c : all) rt.Destroy(c->gameObject());
+        rt.Step(0.0f);
+    }
 }
