@@ -102,6 +102,32 @@ TEST_F(WalkwayFixture, AWalkerFollowsAMovedPointAndATurnGivenFromOutside) {
     EXPECT_GT(walker->rb->velocity.x, 0.9f * walker->moveSpeed) << "and it turns back to its point";
 }
 
+// A copy of a walker that was turned since its last frame faces, and walks, its own way: what
+// the walker kept of its heading is not the copy's.
+TEST_F(WalkwayFixture, ACopyOfATurnedWalkerWalksTheWayItFaces) {
+    engine::GameObject* point = nullptr;
+    engine::GameObject* templ = nullptr;
+    build = [&](WalkwayFixture& f) {
+        point = &f.scene->CreateObject("Target");
+        point->transform.SetLocalPosition({40, 0, 0});
+        templ = &f.PedestrianTemplate();
+    };
+    Open();
+    const glm::quat east = glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0));
+    engine::GameObject& p = rt->Instantiate(*templ, glm::vec3(0, 0, 0), east);
+    auto* walker = p.GetComponent<PedestrianMovement>();
+    walker->nextPoint = point;
+    Run(0.5);
+    ASSERT_GT(walker->rb->velocity.x, 0.9f * walker->moveSpeed);
+    p.transform.SetRotation(glm::angleAxis(-glm::half_pi<float>(), glm::vec3(0, 1, 0)));  // west
+    engine::GameObject& copy = rt->Instantiate(p);
+    auto* twin = copy.GetComponent<PedestrianMovement>();
+    Frame();
+    EXPECT_LT(twin->rb->velocity.x, -0.9f * twin->moveSpeed) << "its facing drives its body";
+    Run(0.5);
+    EXPECT_GT(twin->rb->velocity.x, 0.9f * twin->moveSpeed) << "and it turns to its point";
+}
+
 TEST_F(WalkwayFixture, AnEndPointPutsThePedestrianBackWithoutChangingWhereItHeads) {
     game::PedestriansNextPoint* end = nullptr;
     engine::GameObject* back = nullptr;
