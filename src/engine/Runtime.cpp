@@ -330,7 +330,9 @@ void Runtime::List(Component* c) {
     c->listed_ = true;
     const uint8_t steps = c->phases_ & ~c->idle_;
     for (int p = 0; p < 3; ++p) {
-        if (steps & (1 << p)) phaseLists_[p].insert(SlotOf(phaseLists_[p], c), c);
+        if (!(steps & (1 << p))) continue;
+        KeepWalkedList(p);
+        phaseLists_[p].insert(SlotOf(phaseLists_[p], c), c);
     }
 }
 
@@ -340,6 +342,7 @@ void Runtime::Unlist(Component* c) {
     const uint8_t steps = c->phases_ & ~c->idle_;
     for (int p = 0; p < 3; ++p) {
         if (!(steps & (1 << p))) continue;
+        KeepWalkedList(p);
         auto it = SlotOf(phaseLists_[p], c);
         if (it != phaseLists_[p].end() && *it == c) phaseLists_[p].erase(it);
     }
@@ -352,15 +355,23 @@ void Runtime::SetIdleSteps(Component* c, uint8_t idle) {
     List(c);
 }
 
+void Runtime::KeepWalkedList(int phase) {
+    if (walking_[phase] != &phaseLists_[phase]) return;
+    phaseScratch_[phase].assign(phaseLists_[phase].begin(), phaseLists_[phase].end());
+    walking_[phase] = &phaseScratch_[phase];
+}
+
 template <class F>
 void Runtime::ForEachInPhase(int phase, F&& f) {
-    // A copy: a step may switch components on or off, which rebuilds the lists. The copy
-    // goes into the phase's own scratch list, which keeps its capacity from frame to frame.
-    std::vector<Component*>& list = phaseScratch_[phase];
-    list.assign(phaseLists_[phase].begin(), phaseLists_[phase].end());
-    for (Component* c : list) {
+    // The pass walks the list as it stood when the pass began. Most passes change nothing,
+    // so it walks the list itself; the first change to it in the pass copies it first (see
+    // KeepWalkedList), and the pass goes on down the copy from where it was.
+    walking_[phase] = &phaseLists_[phase];
+    for (size_t i = 0; i < walking_[phase]->size(); ++i) {
+        Component* c = (*walking_[phase])[i];
         if (c->live_ && !c->destroyed_ && c->started_) f(*c);
     }
+    walking_[phase] = nullptr;
 }
 
 void Runtime::PointerEvents() {

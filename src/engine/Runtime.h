@@ -135,7 +135,12 @@ private:
     void AwaitStart(Component* c);
     void StopAwaitingStart(Component* c);
     void RunStarts();
+    // The list each phase's pass is walking: the phase's own list, or its copy in
+    // phaseScratch_ once a step in the pass changed the list; null between passes.
+    std::vector<Component*>* walking_[3] = {};
     std::vector<Component*> phaseScratch_[3];
+    // Called before a change to a phase's list: a pass walking it goes on down a copy of it.
+    void KeepWalkedList(int phase);
     template <class F>
     void ForEachInPhase(int phase, F&& f);
     std::vector<Ref<GameObject>> destroyQueue_;
