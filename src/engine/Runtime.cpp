@@ -356,22 +356,27 @@ void Runtime::SetIdleSteps(Component* c, uint8_t idle) {
 }
 
 void Runtime::KeepWalkedList(int phase) {
-    if (walking_[phase] != &phaseLists_[phase]) return;
+    if (walking_[phase] != kWalkingList) return;
+    // The pass goes on down the list's own buffer, which is kept aside as it stands; the
+    // change, and any other in the pass, is made to a copy that becomes the list.
     phaseScratch_[phase].assign(phaseLists_[phase].begin(), phaseLists_[phase].end());
-    walking_[phase] = &phaseScratch_[phase];
+    std::swap(phaseLists_[phase], phaseScratch_[phase]);
+    walking_[phase] = kWalkingCopy;
 }
 
 template <class F>
 void Runtime::ForEachInPhase(int phase, F&& f) {
     // The pass walks the list as it stood when the pass began. Most passes change nothing,
-    // so it walks the list itself; the first change to it in the pass copies it first (see
-    // KeepWalkedList), and the pass goes on down the copy from where it was.
-    walking_[phase] = &phaseLists_[phase];
-    for (size_t i = 0; i < walking_[phase]->size(); ++i) {
-        Component* c = (*walking_[phase])[i];
+    // so it walks the list itself, with no copy: the first change to it in the pass leaves
+    // the buffer walked as it is (see KeepWalkedList).
+    walking_[phase] = kWalkingList;
+    Component* const* at = phaseLists_[phase].data();
+    const size_t n = phaseLists_[phase].size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = at[i];
         if (c->live_ && !c->destroyed_ && c->started_) f(*c);
     }
-    walking_[phase] = nullptr;
+    walking_[phase] = kNotWalking;
 }
 
 void Runtime::PointerEvents() {

@@ -135,11 +135,13 @@ private:
     void AwaitStart(Component* c);
     void StopAwaitingStart(Component* c);
     void RunStarts();
-    // The list each phase's pass is walking: the phase's own list, or its copy in
-    // phaseScratch_ once a step in the pass changed the list; null between passes.
-    std::vector<Component*>* walking_[3] = {};
+    // Whether a pass of each phase is under way, and whether a step in it changed the list:
+    // the buffer walked is then the one in phaseScratch_, and the list a copy.
+    enum Walking : uint8_t { kNotWalking, kWalkingList, kWalkingCopy };
+    Walking walking_[3] = {};
     std::vector<Component*> phaseScratch_[3];
-    // Called before a change to a phase's list: a pass walking it goes on down a copy of it.
+    // Called before a change to a phase's list: a pass walking it goes on down the buffer as
+    // it was.
     void KeepWalkedList(int phase);
     template <class F>
     void ForEachInPhase(int phase, F&& f);
