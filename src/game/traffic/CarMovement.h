@@ -89,6 +89,14 @@ private:
         bool parentKnown = false;  // `parent` was read for these values
     };
     IconFacing iconFacing_;
+    // The car's forward, as last made from its rotation: a car turns only at the points and
+    // while it is tapped on, and its velocity is set from these every step.
+    struct Heading {
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 forward{0.0f};
+        bool made = false;
+    };
+    Heading heading_;
     // The body `rb` on the car's own object and the icon `stationIcon` under it, as the game
     // builds them: a frame reads them for every car.
     engine::OwnPart<engine::Rigidbody> ownBody_;

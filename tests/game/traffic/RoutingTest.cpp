@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/SiteFixture.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/traffic/CarMovement.h"
 
 using game::Stations;
@@ -202,5 +203,21 @@ TEST_F(SiteFixture, ASensorHoldsForEachNewCarAheadOfTheHundredsThatComeAndGo) {
         rt->Destroy(front.gameObject());
         Frame();
         ASSERT_FALSE(back.waitingForCar);
+    }
+}
+
+// A car drives along its heading at its speed whenever and however it is turned, a turn given
+// from outside included, and again when turned back to a heading it had before.
+TEST_F(SiteFixture, ACarDrivesAlongItsHeadingWhateverTurnsIt) {
+    OpenGame();
+    auto& car = PlaceCar({60, 0, 60}, 0);  // off the road: nothing holds or turns it there
+    engine::Rigidbody* body = car.rb.get();
+    ASSERT_TRUE(body);
+    for (float heading : {0.0f, 90.0f, 90.0f, -45.0f, 180.0f, 0.0f}) {
+        car.transform().SetRotation(engine::QuatFromEuler({0, heading, 0}));
+        Run(0.1);
+        ASSERT_GT(car.speedToMove, 0.0f) << heading;
+        const glm::vec3 want = car.transform().forward() * car.speedToMove;
+        EXPECT_EQ(body->velocity, want) << "heading " << heading;
     }
 }
