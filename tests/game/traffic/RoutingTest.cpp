@@ -221,3 +221,22 @@ TEST_F(SiteFixture, ACarDrivesAlongItsHeadingWhateverTurnsIt) {
         EXPECT_EQ(body->velocity, want) << "heading " << heading;
     }
 }
+
+// While its sensor touches the car ahead, a held car names that car as the one it waits for,
+// whatever its handle named before: another car, or one gone since.
+TEST_F(SiteFixture, AHeldCarNamesTheCarItsSensorTouches) {
+    OpenGame();
+    auto& back = PlaceCar({-3.2f, 0, -6}, 90);
+    auto& front = PlaceCar({0.5f, 0, -6}, 90);
+    back.carSpeed = front.carSpeed = 0;
+    ASSERT_TRUE(RunUntil([&] { return back.waitingForCar == &front; }, 1));
+    auto& other = PlaceCar({60, 0, 60}, 0);
+    back.waitingForCar = engine::Ref<game::CarMovement>(&other);
+    Run(0.1);
+    EXPECT_TRUE(back.waitingForCar == &front) << "after another car";
+    auto& gone = PlaceCar({60, 0, 80}, 0);
+    back.waitingForCar = engine::Ref<game::CarMovement>(&gone);
+    rt->Destroy(gone.gameObject());
+    Run(0.1);
+    EXPECT_TRUE(back.waitingForCar == &front) << "after a car gone";
+}
