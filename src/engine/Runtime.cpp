@@ -364,6 +364,10 @@ void Runtime::KeepWalkedList(int phase) {
     walking_[phase] = kWalkingCopy;
 }
 
+namespace {
+constexpr size_t kFetchAhead = 2;
+}  // namespace
+
 template <class F>
 void Runtime::ForEachInPhase(int phase, F&& f) {
     // The pass walks the list as it stood when the pass began. Most passes change nothing,
@@ -373,6 +377,9 @@ void Runtime::ForEachInPhase(int phase, F&& f) {
     Component* const* at = phaseLists_[phase].data();
     const size_t n = phaseLists_[phase].size();
     for (size_t i = 0; i < n; ++i) {
+        // The steps between two components' calls read enough to push the next ones' first
+        // lines (flags and table) out of the nearest cache: they are fetched a few ahead.
+        if (i + kFetchAhead < n) __builtin_prefetch(at[i + kFetchAhead]);
         Component* c = at[i];
         if (c->live_ && !c->destroyed_ && c->started_) f(*c);
     }
