@@ -51,6 +51,21 @@ public:
     float moveOutTime = 0;
     bool removeOnTap = false;
 
+private:
+    friend class CarSpawner;
+    // Whether the spawner's queue of cars with no slot held this car when the queue took
+    // the stamp `stamp` (none is 0). A copy starts with nothing kept.
+    struct QueueSeen {
+        QueueSeen() = default;
+        QueueSeen(const QueueSeen&) {}
+        QueueSeen& operator=(const QueueSeen&) { return *this; }
+        uint64_t stamp = 0;
+        bool in = false;
+    };
+    mutable QueueSeen queueSeen_;
+
+public:
+
     static constexpr float kTurnSpeed = 4.6f;
     static constexpr float kTurnRate = 1.7f;
     static constexpr float kTurnDoneDegrees = 0.5f;
