@@ -84,6 +84,7 @@ void Runtime::Activate(Component* c) {
     }
     if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy()) {
         c->live_ = true;
+        c->Restep();
         List(c);
         AwaitStart(c);
         startsPending_ = true;
@@ -94,6 +95,7 @@ void Runtime::Activate(Component* c) {
 void Runtime::Deactivate(Component* c) {
     if (c->live_) {
         c->live_ = false;
+        c->Restep();
         Unlist(c);
         StopAwaitingStart(c);
         c->OnDisable();
@@ -114,6 +116,7 @@ void Runtime::DestroyNow(GameObject& root) {
             Deactivate(c.get());
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
+            c->Restep();
             if (c->order_ != 0) gone.push_back(c.get());
 
             routines.StopAll(c.get());
@@ -321,6 +324,7 @@ void Runtime::RunStarts() {
         toStart_.erase(it);
         c->awaitsStart_ = false;
         c->started_ = true;
+        c->Restep();
         c->Start();
     }
 }
@@ -381,7 +385,7 @@ void Runtime::ForEachInPhase(int phase, F&& f) {
         // lines (flags and table) out of the nearest cache: they are fetched a few ahead.
         if (i + kFetchAhead < n) __builtin_prefetch(at[i + kFetchAhead]);
         Component* c = at[i];
-        if (c->live_ && !c->destroyed_ && c->started_) f(*c);
+        if (c->stepping_) f(*c);
     }
     walking_[phase] = kNotWalking;
 }
