@@ -14,6 +14,7 @@ void Component::SetEnabled(bool value) {
         rt.Activate(this);
     } else if (live_) {
         live_ = false;
+        Restep();
         // Off the per-frame lists too, as when its object goes inactive: a destroy then
         // need not sweep them for it.
         rt.Unlist(this);

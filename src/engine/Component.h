@@ -111,6 +111,10 @@ private:
     bool started_ = false;
     bool live_ = false;  // OnEnable has run and OnDisable has not
     bool destroyed_ = false;
+    // live_ && started_ && !destroyed_, made again whenever one of them changes: what the
+    // frame's passes ask of every component they walk, in one byte.
+    bool stepping_ = false;
+    void Restep() { stepping_ = live_ && started_ && !destroyed_; }
 };
 
 // Base for concrete components: gives them a copy for Instantiate.

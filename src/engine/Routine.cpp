@@ -51,7 +51,13 @@ void RoutineScheduler::Resume(size_t index, uint64_t frame) {
     Slot& s = slots_[index];
     s.running = false;
     s.suspendedFrame = frame;
-    if (h.done()) s.dead = true;
+    if (h.done()) {
+        s.dead = true;
+        return;
+    }
+    const WaitCondition& w = h.promise().wait;
+    s.waitKind = w.kind;
+    s.waitUntil = w.untilTime;
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -83,12 +89,15 @@ void RoutineScheduler::Tick(uint64_t frame, double time) {
     for (size_t i = 0; i < n; ++i) {
         Slot& s = slots_[i];
         if (s.dead || s.running || s.suspendedFrame >= frame) continue;
-        const WaitCondition& w = s.handle.promise().wait;
         bool ready = false;
-        switch (w.kind) {
+        switch (s.waitKind) {
             case WaitCondition::Kind::NextFrame: ready = true; break;
-            case WaitCondition::Kind::GameTime: ready = time >= w.untilTime; break;
-            case WaitCondition::Kind::Predicate: ready = w.predicate && w.predicate(); break;
+            case WaitCondition::Kind::GameTime: ready = time >= s.waitUntil; break;
+            case WaitCondition::Kind::Predicate: {
+                const WaitCondition& w = s.handle.promise().wait;
+                ready = w.predicate && w.predicate();
+                break;
+            }
         }
         if (ready) Resume(i, frame);
     }

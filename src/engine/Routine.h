@@ -111,6 +111,11 @@ private:
         uint64_t suspendedFrame;
         bool running = false;
         bool dead = false;
+        // The routine's wait as it suspended, but for a predicate: only the routine sets its
+        // wait, and only while it runs, so the pass need not read the routine's own frame (a
+        // cache miss each) to find a timed wait not yet over.
+        WaitCondition::Kind waitKind = WaitCondition::Kind::NextFrame;
+        double waitUntil = 0;
     };
     struct Call {
         Component* owner;

@@ -84,6 +84,7 @@ void Runtime::Activate(Component* c) {
     }
     if (c->enabled_ && !c->live_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy()) {
         c->live_ = true;
+        c->Restep();
         List(c);
         AwaitStart(c);
         startsPending_ = true;
@@ -94,6 +95,7 @@ void Runtime::Activate(Component* c) {
 void Runtime::Deactivate(Component* c) {
     if (c->live_) {
         c->live_ = false;
+        c->Restep();
         Unlist(c);
         StopAwaitingStart(c);
         c->OnDisable();
@@ -114,6 +116,7 @@ void Runtime::DestroyNow(GameObject& root) {
             Deactivate(c.get());
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
+            c->Restep();
             if (c->order_ != 0) gone.push_back(c.get());
 
             routines.StopAll(c.get());
@@ -321,6 +324,7 @@ void Runtime::RunStarts() {
         toStart_.erase(it);
         c->awaitsStart_ = false;
         c->started_ = true;
+        c->Restep();
         c->Start();
     }
 }
@@ -330,7 +334,9 @@ void Runtime::List(Component* c) {
     c->listed_ = true;
     const uint8_t steps = c->phases_ & ~c->idle_;
     for (int p = 0; p < 3; ++p) {
-        if (steps & (1 << p)) phaseLists_[p].insert(SlotOf(phaseLists_[p], c), c);
+        if (!(steps & (1 << p))) continue;
+        KeepWalkedList(p);
+        phaseLists_[p].insert(SlotOf(phaseLists_[p], c), c);
     }
 }
 
@@ -340,6 +346,7 @@ void Runtime::Unlist(Component* c) {
     const uint8_t steps = c->phases_ & ~c->idle_;
     for (int p = 0; p < 3; ++p) {
         if (!(steps & (1 << p))) continue;
+        KeepWalkedList(p);
         auto it = SlotOf(phaseLists_[p], c);
         if (it != phaseLists_[p].end() && *it == c) phaseLists_[p].erase(it);
     }
@@ -352,15 +359,35 @@ void Runtime::SetIdleSteps(Component* c, uint8_t idle) {
     List(c);
 }
 
+void Runtime::KeepWalkedList(int phase) {
+    if (walking_[phase] != kWalkingList) return;
+    // The pass goes on down the list's own buffer, which is kept aside as it stands; the
+    // change, and any other in the pass, is made to a copy that becomes the list.
+    phaseScratch_[phase].assign(phaseLists_[phase].begin(), phaseLists_[phase].end());
+    std::swap(phaseLists_[phase], phaseScratch_[phase]);
+    walking_[phase] = kWalkingCopy;
+}
+
+namespace {
+constexpr size_t kFetchAhead = 2;
+}  // namespace
+
 template <class F>
 void Runtime::ForEachInPhase(int phase, F&& f) {
-    // A copy: a step may switch components on or off, which rebuilds the lists. The copy
-    // goes into the phase's own scratch list, which keeps its capacity from frame to frame.
-    std::vector<Component*>& list = phaseScratch_[phase];
-    list.assign(phaseLists_[phase].begin(), phaseLists_[phase].end());
-    for (Component* c : list) {
-        if (c->live_ && !c->destroyed_ && c->started_) f(*c);
+    // The pass walks the list as it stood when the pass began. Most passes change nothing,
+    // so it walks the list itself, with no copy: the first change to it in the pass leaves
+    // the buffer walked as it is (see KeepWalkedList).
+    walking_[phase] = kWalkingList;
+    Component* const* at = phaseLists_[phase].data();
+    const size_t n = phaseLists_[phase].size();
+    for (size_t i = 0; i < n; ++i) {
+        // The steps between two components' calls read enough to push the next ones' first
+        // lines (flags and table) out of the nearest cache: they are fetched a few ahead.
+        if (i + kFetchAhead < n) __builtin_prefetch(at[i + kFetchAhead]);
+        Component* c = at[i];
+        if (c->stepping_) f(*c);
     }
+    walking_[phase] = kNotWalking;
 }
 
 void Runtime::PointerEvents() {

@@ -135,7 +135,14 @@ private:
     void AwaitStart(Component* c);
     void StopAwaitingStart(Component* c);
     void RunStarts();
+    // Whether a pass of each phase is under way, and whether a step in it changed the list:
+    // the buffer walked is then the one in phaseScratch_, and the list a copy.
+    enum Walking : uint8_t { kNotWalking, kWalkingList, kWalkingCopy };
+    Walking walking_[3] = {};
     std::vector<Component*> phaseScratch_[3];
+    // Called before a change to a phase's list: a pass walking it goes on down the buffer as
+    // it was.
+    void KeepWalkedList(int phase);
     template <class F>
     void ForEachInPhase(int phase, F&& f);
     std::vector<Ref<GameObject>> destroyQueue_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -17,6 +18,23 @@ public:
     Routine WaitThenMark(float seconds, std::string mark) {
         co_await Wait(seconds);
         log.push_back(mark);
+    }
+    // Each kind of wait in turn, each longer or shorter than the one before; logs the frame
+    // each part begins in.
+    bool go = false;
+    Routine MixedWaits() {
+        log.push_back("start " + std::to_string(Runtime::Current().time.frameCount));
+        co_await NextFrame();
+        log.push_back("next " + std::to_string(Runtime::Current().time.frameCount));
+        co_await Wait(0.05f);
+        log.push_back("waited " + std::to_string(Runtime::Current().time.frameCount));
+        WaitUntil until{[this] { return go; }};
+        co_await until;
+        log.push_back("until " + std::to_string(Runtime::Current().time.frameCount));
+        co_await Wait(0.025f);
+        log.push_back("waited " + std::to_string(Runtime::Current().time.frameCount));
+        co_await NextFrame();
+        log.push_back("next " + std::to_string(Runtime::Current().time.frameCount));
     }
     Routine EveryFrame() {
         for (;;) {
@@ -96,4 +114,17 @@ TEST_F(RoutineFixture, InvokeRunsAfterItsDelayOnce) {
     Run(0.05f);
     Run(1.0f);
     EXPECT_EQ(calls, 1);
+}
+
+// A routine waits for each of its waits in turn, whatever kind the one before was: the frame,
+// a time, a condition.
+TEST_F(RoutineFixture, EachWaitIsTheOneTheRoutineIsAt) {
+    const uint64_t f0 = rt.time.frameCount;
+    seq->StartRoutine(seq->MixedWaits());
+    for (int i = 0; i < 8; ++i) rt.Step(0.01f);
+    seq->go = true;
+    for (int i = 0; i < 8; ++i) rt.Step(0.01f);
+    auto at = [&](const char* what, uint64_t frame) { return std::string(what) + " " + std::to_string(f0 + frame); };
+    EXPECT_EQ(seq->log, (std::vector<std::string>{at("start", 0), at("next", 1), at("waited", 7), at("until", 9),
+                                                  at("waited", 12), at("next", 13)}));
 }

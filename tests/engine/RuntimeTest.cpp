@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -400,4 +402,81 @@ TEST_F(RuntimeFixture, StartsFollowTheOrderOfCreation) {
     EXPECT_EQ(starts(), "") << "started once only";
     hidden.SetActive(true);
     EXPECT_EQ(starts(), "D") << "hidden before its turn in the walk, it starts once shown";
+}
+
+namespace {
+// A dozer that, in its first update, changes the others as it is told.
+class Meddler : public Behaviour<Meddler> {
+public:
+    std::string id;
+    std::function<void()> meddle;
+    void Update() override {
+        g_log.push_back(id + ".Update");
+        if (auto m = std::exchange(meddle, nullptr)) m();
+    }
+    void Doze(bool on) { SetStepIdle(kUpdate, on); }
+};
+}  // namespace
+
+// A pass walks the list as it stood when it began, whatever its steps change: one taken off
+// further down is still called, one put on is called from the next frame, and the others are
+// called once each, in order, however many changes come before or behind the one meddling.
+TEST_F(RuntimeFixture, APassWalksTheListAsItBegan) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<Meddler*>&)> before, meddle;  // meddle runs in 1's update
+        const char* thisFrame;
+        const char* nextFrame;
+    };
+    using M = std::vector<Meddler*>&;
+    const std::vector<Case> cases = {
+        {"nothing", [](M) {}, [](M) {}, "0123", "0123"},
+        {"idles one ahead", [](M) {}, [](M d) { d[2]->Doze(true); }, "0123", "013"},
+        {"wakes one ahead", [](M d) { d[2]->Doze(true); }, [](M d) { d[2]->Doze(false); }, "013", "0123"},
+        {"wakes one behind", [](M d) { d[0]->Doze(true); }, [](M d) { d[0]->Doze(false); }, "123", "0123"},
+        {"idles one behind", [](M) {}, [](M d) { d[0]->Doze(true); }, "0123", "123"},
+        {"switches one ahead off", [](M) {}, [](M d) { d[2]->SetEnabled(false); }, "013", "013"},
+        {"switches one ahead on", [](M d) { d[2]->SetEnabled(false); }, [](M d) { d[2]->SetEnabled(true); }, "013", "0123"},
+        {"switches one behind on", [](M d) { d[0]->SetEnabled(false); }, [](M d) { d[0]->SetEnabled(true); }, "123", "0123"},
+        {"idles one behind, then one ahead", [](M) {},
+         [](M d) {
+             d[0]->Doze(true);
+             d[2]->Doze(true);
+         },
+         "0123", "13"},
+        {"wakes one behind, then idles one ahead", [](M d) { d[0]->Doze(true); },
+         [](M d) {
+             d[0]->Doze(false);
+             d[3]->Doze(true);
+         },
+         "123", "012"},
+        {"idles itself and wakes again", [](M) {},
+         [](M d) {
+             d[1]->Doze(true);
+             d[1]->Doze(false);
+         },
+         "0123", "0123"},
+        {"makes a new one", [](M) {},
+         [](M d) {
+             auto* made = d[0]->gameObject().scene()->CreateObject("made").AddComponent<Meddler>();
+             made->id = "N";
+         },
+         "0123", "0123N"},
+    };
+    for (const Case& c : cases) {
+        Runtime local;
+        local.RegisterScene(0, "s", [](Scene&) {});
+        local.LoadScene(0);
+        local.Step(1.0f / 60);
+        std::vector<Meddler*> d;
+        for (int i = 0; i < 4; ++i) {
+            d.push_back(local.activeScene()->CreateObject("o" + std::to_string(i)).AddComponent<Meddler>());
+            d.back()->id = std::to_string(i);
+        }
+        EXPECT_EQ(StepAndList(local, ".Update"), "0123") << c.what;
+        c.before(d);
+        d[1]->meddle = [&] { c.meddle(d); };
+        EXPECT_EQ(StepAndList(local, ".Update"), c.thisFrame) << c.what;
+        EXPECT_EQ(StepAndList(local, ".Update"), c.nextFrame) << c.what;
+    }
 }

@@ -62,13 +62,23 @@ void GasStationSlots::ResetFiller() {
     engine::SetActive(filler_BG, false);
 }
 
+float GasStationSlots::WaitTime() {
+    StationManager* station = ownStation_.Get(parentStation, [this](const StationManager& s) {
+        return transform().IsChildOf(s.transform());
+    });
+    UpgradeStations* upgrades = ownUpgrades_.Get(station->upgradeStation, [this](const UpgradeStations& u) {
+        return transform().IsChildOf(u.transform());
+    });
+    return upgrades->waitTime;
+}
+
 engine::Routine GasStationSlots::ServiceCo() {
     float t = 0;
     engine::SetActive(filler_BG, true);
     if (carWashFX) engine::ShowEffect(*carWashFX);
     for (;;) {
         // Read every frame, so a faster station takes effect at once.
-        float w = parentStation->upgradeStation->waitTime;
+        float w = WaitTime();
         if (t >= w) {
             ResetFiller();  // stops this very sequence once it yields
             MoveCarOut();

@@ -4,6 +4,7 @@
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/OwnPart.h"
 #include "engine/ui/Graphic.h"
 #include "game/stations/Stations.h"
 
@@ -11,6 +12,7 @@ namespace game {
 
 class CarMovement;
 class StationManager;
+class UpgradeStations;
 struct SaveState;
 
 // The income bonus in percent on a car paid at a station: the station's own vanity bonus
@@ -51,6 +53,12 @@ public:
     void RemapRefs(const engine::RefMap& m) override;
 
 private:
+    // The station's wait for a car, read every frame of a service. The station and its
+    // upgrades are the slot's parent object's, as the game builds them: read through these,
+    // neither handle's count is looked at.
+    float WaitTime();
+    engine::OwnPart<StationManager> ownStation_;
+    engine::OwnPart<UpgradeStations> ownUpgrades_;
     engine::Routine ServiceCo();
     engine::Routine HideLabelCo();
     double EarningWithBonus(double earning) const;

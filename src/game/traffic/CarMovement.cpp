@@ -61,7 +61,12 @@ CarStopByPointCol* CarMovement::Stopper() {
 }
 
 void CarMovement::FixedUpdate() {
-    if (engine::Rigidbody* body = Body()) body->velocity = transform().forward() * speedToMove;
+    engine::Rigidbody* body = Body();
+    if (!body) return;
+    const glm::quat rotation = transform().rotation();
+    Heading& h = heading_;
+    if (!h.made || !SameBits(h.rotation, rotation)) h = {rotation, rotation * glm::vec3(0, 0, 1), true};
+    body->velocity = h.forward * speedToMove;
 }
 
 void CarMovement::Update() {

@@ -21,24 +21,66 @@ class CarStopByPointCol;
 // A car: drives straight at its speed, turns at the route points meant for it, stops
 // where it is told to, and can be waved on by a tap when jammed.
 class CarMovement : public engine::Behaviour<CarMovement> {
+    // What a frame reads of every car comes first, together, right behind the component's
+    // own fields: spread over the object, it took a cache line of its own each time.
+private:
+    // The car's forward, as last made from its rotation: a car turns only at the points and
+    // while it is tapped on, and its velocity is set from these every step.
+    struct Heading {
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 forward{0.0f};
+        bool made = false;
+    };
+    // Whether the icon was shown, as read while GameObject::activeChanges() was `at`: the
+    // icon's flag is a cache miss of its own every frame, and a hidden one is read for
+    // nothing else.
+    struct IconShown {
+        IconShown() = default;
+        IconShown(const IconShown&) {}
+        IconShown& operator=(const IconShown&) { return *this; }
+        const engine::GameObject* icon = nullptr;
+        uint64_t at = 0;
+        bool shown = false;
+    };
+    // Whether the spawner's queue of cars with no slot held this car when the queue took
+    // the stamp `stamp` (none is 0). A copy starts with nothing kept.
+    struct QueueSeen {
+        QueueSeen() = default;
+        QueueSeen(const QueueSeen&) {}
+        QueueSeen& operator=(const QueueSeen&) { return *this; }
+        uint64_t stamp = 0;
+        bool in = false;
+    };
+    // What the station icon was last turned from, and the local turn that gave it.
+    struct IconFacing {
+        glm::vec3 at{0.0f}, eye{0.0f};
+        glm::quat parent{1, 0, 0, 0};
+        glm::quat local{1, 0, 0, 0};
+        bool made = false;
+        bool parentKnown = false;  // `parent` was read for these values
+    };
+
 public:
-    CarType type = CarType::SEDAN;
-    int carSpeed = 7;
     float speedToMove = 0;
-    float rotValue = 130;
-    engine::Ref<CarRoute> currentCheckpoint;
-    engine::Ref<CarRoute> checkPoint;
-    bool assignToStation = false;
-    Stations carStation = Stations::petrolPump;
-    StationCount carSlot = StationCount::None;
-    SpawnPoint spawnPoint = SpawnPoint::point_1;
+    float moveOutTime = 0;
     engine::Ref<engine::Rigidbody> rb;
-    int slotIndex = 0;
-    bool isTurning = false;
+
+private:
+    // The body `rb` on the car's own object and the icon `stationIcon` under it, as the game
+    // builds them: a frame reads them for every car.
+    engine::OwnPart<engine::Rigidbody> ownBody_;
+    Heading heading_;
+
+public:
     engine::Ref<engine::GameObject> stationIcon;
-    engine::Ref<engine::MeshRenderer> mesh;
-    int indexToChange = 0;
-    engine::Ref<engine::GameObject> cleanFX;
+
+private:
+    engine::OwnPart<engine::GameObject> ownIcon_;
+    IconShown iconShown_;
+
+public:
+    bool isTurning = false;
+    bool removeOnTap = false;
     engine::Ref<CarStopByPointCol> carStopper;
 
 private:
@@ -48,8 +90,26 @@ private:
 
 public:
     engine::Ref<CarMovement> waitingForCar;
-    float moveOutTime = 0;
-    bool removeOnTap = false;
+
+private:
+    friend class CarSpawner;
+    mutable QueueSeen queueSeen_;
+    IconFacing iconFacing_;
+
+public:
+    CarType type = CarType::SEDAN;
+    int carSpeed = 7;
+    float rotValue = 130;
+    engine::Ref<CarRoute> currentCheckpoint;
+    engine::Ref<CarRoute> checkPoint;
+    bool assignToStation = false;
+    Stations carStation = Stations::petrolPump;
+    StationCount carSlot = StationCount::None;
+    SpawnPoint spawnPoint = SpawnPoint::point_1;
+    int slotIndex = 0;
+    engine::Ref<engine::MeshRenderer> mesh;
+    int indexToChange = 0;
+    engine::Ref<engine::GameObject> cleanFX;
 
     static constexpr float kTurnSpeed = 4.6f;
     static constexpr float kTurnRate = 1.7f;
@@ -80,31 +140,6 @@ public:
     void DriveOn() { speedToMove = static_cast<float>(carSpeed); }
 
 private:
-    // What the station icon was last turned from, and the local turn that gave it.
-    struct IconFacing {
-        glm::vec3 at{0.0f}, eye{0.0f};
-        glm::quat parent{1, 0, 0, 0};
-        glm::quat local{1, 0, 0, 0};
-        bool made = false;
-        bool parentKnown = false;  // `parent` was read for these values
-    };
-    IconFacing iconFacing_;
-    // The body `rb` on the car's own object and the icon `stationIcon` under it, as the game
-    // builds them: a frame reads them for every car.
-    engine::OwnPart<engine::Rigidbody> ownBody_;
-    engine::OwnPart<engine::GameObject> ownIcon_;
-    // Whether the icon was shown, as read while GameObject::activeChanges() was `at`: the
-    // icon's flag is a cache miss of its own every frame, and a hidden one is read for
-    // nothing else.
-    struct IconShown {
-        IconShown() = default;
-        IconShown(const IconShown&) {}
-        IconShown& operator=(const IconShown&) { return *this; }
-        const engine::GameObject* icon = nullptr;
-        uint64_t at = 0;
-        bool shown = false;
-    };
-    IconShown iconShown_;
     bool Shown(const engine::GameObject& icon);
     engine::Rigidbody* Body();
     engine::GameObject* Icon();

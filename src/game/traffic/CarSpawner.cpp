@@ -79,9 +79,27 @@ void CarSpawner::MakeCar() {
     ++carCount;
 }
 
+uint64_t CarQueue::NextStamp() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+void CarQueue::emplace_back(CarMovement* car) {
+    cars_.emplace_back(car);
+    stamp_ = NextStamp();
+}
+
 bool CarSpawner::InQueue(const CarMovement* car) const {
     if (!car) return false;
-    return std::any_of(carsInQueue.begin(), carsInQueue.end(), [&](const auto& r) { return r == car; });
+    // Kept on the car, for the queue as it stands: a handle in it that expires can make the
+    // answer for a live car neither true nor false, and a car made where a gone one was
+    // starts with nothing kept.
+    CarMovement::QueueSeen& seen = car->queueSeen_;
+    if (seen.stamp != carsInQueue.stamp()) {
+        seen.stamp = carsInQueue.stamp();
+        seen.in = std::any_of(carsInQueue.begin(), carsInQueue.end(), [&](const auto& r) { return r == car; });
+    }
+    return seen.in;
 }
 
 bool CarSpawner::InFirstQueue(const CarMovement* car) const {
@@ -89,9 +107,9 @@ bool CarSpawner::InFirstQueue(const CarMovement* car) const {
     return std::any_of(first_inQ.begin(), first_inQ.end(), [&](const auto& r) { return r == car; });
 }
 
-void CarSpawner::Remove(std::vector<engine::Ref<CarMovement>>& list, const CarMovement* car) {
+void CarSpawner::Remove(CarQueue& list, const CarMovement* car) {
     // Cars already gone read as empty; drop those too.
-    std::erase_if(list, [&](const auto& r) { return !r || r.get() == car; });
+    list.EraseIf([&](const auto& r) { return !r || r.get() == car; });
 }
 
 }  // namespace game

@@ -108,6 +108,14 @@ const engine::Ref<CarMovement>* OtherCar(engine::Collider& other) {
     return g_carBodies.Add(&other, *car);
 }
 
+// As `held == live.get()` for a handle `live` whose car is alive, without reading the count
+// the two share (a cache line of the other car's): a handle to a live car shares its count
+// with every other handle to that car, and with none to any other car, a car gone from the
+// same address included.
+bool SameCar(const engine::Ref<CarMovement>& held, const engine::Ref<CarMovement>& live) {
+    return !held.weak().owner_before(live.weak()) && !live.weak().owner_before(held.weak());
+}
+
 }  // namespace
 
 void ForgetCarBodies(const CarMovement& car) { g_carBodies.Forget(&car); }
@@ -157,7 +165,7 @@ void CarStopByPointCol::OnTriggerStay(engine::Collider& other) {
     if (car->isTurning) prevTurnOn = true;
     // In a dense queue the sensor can touch two cars ahead and alternate between them:
     // the handle it keeps for each is copied, none is made.
-    if (!(car->waitingForCar == ahead)) car->waitingForCar = *seen;
+    if (!SameCar(car->waitingForCar, *seen)) car->waitingForCar = *seen;
     car->isTurning = false;
     car->speedToMove = 0;
     // Two cars can also come to hold each other with neither sensor seeing the other

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/SiteFixture.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/traffic/CarMovement.h"
 
 using game::Stations;
@@ -203,4 +204,39 @@ TEST_F(SiteFixture, ASensorHoldsForEachNewCarAheadOfTheHundredsThatComeAndGo) {
         Frame();
         ASSERT_FALSE(back.waitingForCar);
     }
+}
+
+// A car drives along its heading at its speed whenever and however it is turned, a turn given
+// from outside included, and again when turned back to a heading it had before.
+TEST_F(SiteFixture, ACarDrivesAlongItsHeadingWhateverTurnsIt) {
+    OpenGame();
+    auto& car = PlaceCar({60, 0, 60}, 0);  // off the road: nothing holds or turns it there
+    engine::Rigidbody* body = car.rb.get();
+    ASSERT_TRUE(body);
+    for (float heading : {0.0f, 90.0f, 90.0f, -45.0f, 180.0f, 0.0f}) {
+        car.transform().SetRotation(engine::QuatFromEuler({0, heading, 0}));
+        Run(0.1);
+        ASSERT_GT(car.speedToMove, 0.0f) << heading;
+        const glm::vec3 want = car.transform().forward() * car.speedToMove;
+        EXPECT_EQ(body->velocity, want) << "heading " << heading;
+    }
+}
+
+// While its sensor touches the car ahead, a held car names that car as the one it waits for,
+// whatever its handle named before: another car, or one gone since.
+TEST_F(SiteFixture, AHeldCarNamesTheCarItsSensorTouches) {
+    OpenGame();
+    auto& back = PlaceCar({-3.2f, 0, -6}, 90);
+    auto& front = PlaceCar({0.5f, 0, -6}, 90);
+    back.carSpeed = front.carSpeed = 0;
+    ASSERT_TRUE(RunUntil([&] { return back.waitingForCar == &front; }, 1));
+    auto& other = PlaceCar({60, 0, 60}, 0);
+    back.waitingForCar = engine::Ref<game::CarMovement>(&other);
+    Run(0.1);
+    EXPECT_TRUE(back.waitingForCar == &front) << "after another car";
+    auto& gone = PlaceCar({60, 0, 80}, 0);
+    back.waitingForCar = engine::Ref<game::CarMovement>(&gone);
+    rt->Destroy(gone.gameObject());
+    Run(0.1);
+    EXPECT_TRUE(back.waitingForCar == &front) << "after a car gone";
 }

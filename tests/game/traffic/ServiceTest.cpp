@@ -106,3 +106,36 @@ TEST_F(ServiceTest, TheLoopRunsOnItsOwnAndEveryReleaseSaves) {
     EXPECT_LE(game::CarMovement::InPlay().size(), 6u) << "cars in play stay about constant";
     EXPECT_EQ(game::SaveHelper::Deserialize(store.values["RoadsideSave"])->totalCoins, state().totalCoins);
 }
+
+// A service lasts the wait of the station its slot answers to, as that station's upgrades
+// give it, read every frame: pointing the slot at another station, or the station at other
+// upgrades, in the middle of a service takes effect at once.
+TEST_F(ServiceTest, AServiceFollowsTheStationAndUpgradesItAnswersTo) {
+    OpenGame();
+    game::GasStationSlots& s = slot(0, 0);
+    game::UpgradeStations& own = *station(0).upgradeStation;
+    game::UpgradeStations& other = *station(1).upgradeStation;
+    ASSERT_NE(&own, &other);
+    // The game sets the waits again as it goes: they are set for the test just before use.
+    auto serves = [&](auto&& change) {
+        const int before = s.carsServed;
+        if (!RunUntil([&] { return static_cast<bool>(s.waitTimerCo); }, 60)) {
+            ADD_FAILURE() << "no service began";
+            return false;
+        }
+        own.waitTime = 1000;
+        Run(1);
+        if (s.carsServed != before) {
+            ADD_FAILURE() << "the thousand-second wait did not hold";
+            return false;
+        }
+        other.waitTime = 0;
+        change();
+        Frame();
+        Frame();
+        return s.carsServed == before + 1;
+    };
+    EXPECT_TRUE(serves([&] { s.parentStation = engine::Ref<game::StationManager>(station(1)); })) << "another station";
+    s.parentStation = engine::Ref<game::StationManager>(station(0));
+    EXPECT_TRUE(serves([&] { station(0).upgradeStation = engine::Ref<game::UpgradeStations>(other); })) << "other upgrades";
+}

@@ -89,3 +89,35 @@ TEST_F(SiteFixture, AStationIconShownAgainFacesAwayFromTheCamera) {
         Frame();
     }
 }
+
+// A car is in the queue of cars with no slot from the moment it is put in until it is taken
+// out, however the queue changes around it, and so on again: the answer is kept on the car
+// only as long as the queue stands as it was.
+TEST_F(SiteFixture, ACarIsQueuedExactlyWhileTheQueueHoldsIt) {
+    OpenGame();
+    game::CarQueue& waiting = spawner().carsInQueue;
+    auto& a = PlaceCar({60, 0, 60}, 0);
+    auto& b = PlaceCar({60, 0, 80}, 0);
+    auto queued = [&] { return std::string(spawner().InQueue(&a) ? "a" : "") + (spawner().InQueue(&b) ? "b" : ""); };
+    EXPECT_EQ(queued(), "");
+    waiting.emplace_back(&a);
+    EXPECT_EQ(queued(), "a");
+    waiting.emplace_back(&b);
+    EXPECT_EQ(queued(), "ab");
+    game::CarSpawner::Remove(waiting, &a);
+    EXPECT_EQ(queued(), "b");
+    const game::CarQueue kept = waiting;
+    waiting = {};
+    EXPECT_EQ(queued(), "");
+    waiting = kept;
+    EXPECT_EQ(queued(), "b") << "given back as it was";
+    waiting.emplace_back(&a);
+    EXPECT_EQ(queued(), "ab") << "put back in";
+    // A car gone leaves a handle that reads empty; the car made next, often where it was,
+    // is not taken for it.
+    rt->Destroy(a.gameObject());
+    Frame();
+    auto& c = PlaceCar({60, 0, 100}, 0);
+    EXPECT_FALSE(spawner().InQueue(&c));
+    EXPECT_TRUE(spawner().InQueue(&b));
+}
