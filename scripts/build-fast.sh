@@ -24,9 +24,9 @@ cmake --build "$build" -j"$jobs" --target roadside roadside_bench
 # The training: what designers run, and the frame the benchmarks time.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "$build/roadside" simulate --game-seconds 1800 --seeds 2 \
+SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "$build/roadside" simulate --game-seconds 600 --seeds 1 \
     --out "$scratch/greedy" >/dev/null
-SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "$build/roadside" simulate --game-seconds 1800 --seeds 2 \
+SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "$build/roadside" simulate --game-seconds 600 --seeds 1 \
     --player casual --out "$scratch/casual" >/dev/null
 "$build/roadside_bench" --benchmark_filter='LateGame' >/dev/null
 configure "-fprofile-use -fprofile-partial-training -fprofile-dir=$profile -Wno-missing-profile" ""
