@@ -79,9 +79,9 @@ public:
     // and a flag is far cheaper than a dynamic_cast.
     bool isGraphic() const { return graphic_; }
     // Classes the interface and the bot look for on every object up a branch, many times a
-    // frame: each sets its bit in its constructor (so a subclass has it too) and names it as
-    // kKind, and GetComponent<T> then reads the bit instead of a dynamic_cast per component.
-    // Such a class is final: its bit must name exactly it.
+    // frame: each sets its bit in its constructor (a copy keeps it) and names it as kKind,
+    // and GetComponent<T> then reads the bit instead of a dynamic_cast per component. Such a
+    // class is final: its bit must name exactly it.
     enum Kind : uint8_t { kCanvasGroupKind = 1, kScrollRectKind = 2, kButtonKind = 4, kImageKind = 8, kTextKind = 16, kCanvasKind = 32 };
     bool hasKind(uint8_t kind) const { return (kinds_ & kind) != 0; }
 

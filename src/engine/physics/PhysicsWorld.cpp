@@ -617,11 +617,8 @@ void PhysicsWorld::FindContacts() {
             // (Its parent stays, or goes only as it is freed: a new one lists every collider again.)
             if (t.linearWrites() == k.linearWrites && t.parent() == k.parent &&
                 (!k.parent || k.parent->FreshWith(k.parentStamp))) {
-                // Compared so that a NaN ends it.
-                const glm::vec3 o = t.OriginUnderParent();
-                const Aabb& r = k.range;
-                if (r.min.x <= o.x && r.min.y <= o.y && r.min.z <= o.z && o.x <= r.max.x && o.y <= r.max.y &&
-                    o.z <= r.max.z) {
+                // (A NaN ends it.)
+                if (k.range.Contains(t.OriginUnderParent())) {
                     ++n;
                     continue;
                 }
@@ -762,10 +759,6 @@ void PhysicsWorld::FindContacts() {
     // only looks among the triggers.
     // One that has not changed since the last step, while the still ones have not either,
     // pairs with the same ones as then.
-    auto inside = [](const Aabb& b, const Aabb& f) {
-        return f.min.x <= b.min.x && f.min.y <= b.min.y && f.min.z <= b.min.z && b.max.x <= f.max.x &&
-               b.max.y <= f.max.y && b.max.z <= f.max.z;
-    };
     auto withStill = [&](const Interval& e, float margin) {
         const Proxy& p = moving_[e.proxy];
         Moving& kept = movingState_[e.proxy];
@@ -785,7 +778,7 @@ void PhysicsWorld::FindContacts() {
             // takes out.
             const uint32_t kind = e.flags & kTrigger;
             const Aabb& b = e.box;
-            if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !inside(b, kept.fat)) {
+            if (kept.nearGrid != gridBuilds_ || kept.nearFlags != kind || !kept.fat.Contains(b)) {
                 kept.fat = {b.min - glm::vec3(margin), b.max + glm::vec3(margin)};
                 kept.near.clear();
                 Near(stillTriggers_, kept.fat, kept.near);
@@ -816,7 +809,7 @@ void PhysicsWorld::FindContacts() {
         withStill(e, kLoneMargin);
         Moving& kept = movingState_[e.proxy];
         if (!kept.hits.empty() || kept.nearGrid != gridBuilds_ || kept.nearFlags != (e.flags & kTrigger) ||
-            !inside(e.box, kept.fat)) {
+            !kept.fat.Contains(e.box)) {
             continue;
         }
         // Those in its fat box it could pair with, which its box must keep clear of.

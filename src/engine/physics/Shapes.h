@@ -14,6 +14,14 @@ struct Aabb {
         return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
                min.z <= o.max.z && o.min.z <= max.z;
     }
+    // Closed, and false for anything with a NaN.
+    bool Contains(const Aabb& o) const {
+        return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z && o.max.x <= max.x && o.max.y <= max.y &&
+               o.max.z <= max.z;
+    }
+    bool Contains(const glm::vec3& p) const {
+        return min.x <= p.x && min.y <= p.y && min.z <= p.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
+    }
 };
 
 // A collider's volume in world space: an oriented box or a sphere. Closed sets, so shapes

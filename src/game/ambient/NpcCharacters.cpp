@@ -4,7 +4,6 @@
 #include <glm/geometric.hpp>
 
 #include "engine/Runtime.h"
-#include "engine/SameBits.h"
 #include "engine/physics/Collider.h"
 #include "game/ambient/GetWayPoint.h"
 #include "game/ambient/NpcWaypoints.h"
@@ -48,23 +47,7 @@ void NpcCharacters::Update() {
     }
     t.SetPosition(at + d * (step / left));
     // Walking straight at the point it mostly heads there already.
-    if (!engine::HeadsAt(Heading(t), t.position(), to, 1e-5f)) t.TurnToward(to, 1e-8f);
-}
-
-glm::vec3 NpcCharacters::Heading(const engine::Transform& t) {
-    // Made again only when its turn or its parent's turn or scale changed: asking forward()
-    // every frame would freshen the figure's transform, and the next move would mark it and
-    // its parts stale again and tell the physics.
-    const engine::Transform* parent = t.parent();
-    const uint64_t parentLinear = parent ? parent->worldLinearStamp() : 0;
-    if (!engine::SameBits(t.localRotation(), headingOf_) || parent != headingParent_ ||
-        parentLinear != headingParentLinear_) {
-        headingOf_ = t.localRotation();
-        headingParent_ = parent;
-        headingParentLinear_ = parentLinear;
-        heading_ = t.forward();
-    }
-    return heading_;
+    if (!engine::HeadsAt(heading_.Of(t), t.position(), to, 1e-5f)) t.TurnToward(to, 1e-8f);
 }
 
 void NpcCharacters::OnTriggerEnter(engine::Collider& other) {

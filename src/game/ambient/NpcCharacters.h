@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/KeptForward.h"
 #include "engine/KeptPlace.h"
 
 namespace game {
@@ -34,12 +35,7 @@ public:
 
 private:
     engine::KeptPlace to_;  // the place of nextWayPoint, which stands still
-    // Its forward(), kept for the local turn and the parent's linear stamp it was made from.
-    glm::quat headingOf_{0, 0, 0, 0};
-    const engine::Transform* headingParent_ = nullptr;
-    uint64_t headingParentLinear_ = 0;
-    glm::vec3 heading_{0.0f};
-    glm::vec3 Heading(const engine::Transform& t);
+    engine::KeptForward heading_;  // its forward(), which changes only as it turns
 };
 
 // Staff waypoints are on a collision layer of their own, and a staff figure's foot listens

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/SameBits.h"
 #include "engine/physics/Rigidbody.h"
 #include "platform/Services.h"
 
@@ -40,18 +39,6 @@ engine::Rigidbody* PedestrianMovement::Body() {
     return ownBody_.Get(rb, [this](const engine::Rigidbody& body) { return &body.gameObject() == &gameObject(); });
 }
 
-// Inline: it runs for every walker every frame.
-[[gnu::always_inline]] inline glm::vec3 PedestrianMovement::Heading(const engine::Transform& t) {
-    if (t.parent()) return t.forward();  // not as the game makes walkers: not kept
-    // Compared where it lies, without a copy: this runs for every walker every frame.
-    const glm::quat& r = t.localRotation();
-    if (!engine::SameBits(r, headingOf_)) {
-        headingOf_ = r;
-        heading_ = r * glm::vec3(0, 0, 1);  // as transform().forward() makes it
-    }
-    return heading_;
-}
-
 void PedestrianMovement::Update() {
     engine::Rigidbody* body = Body();
     if (!body) return;
@@ -62,7 +49,7 @@ void PedestrianMovement::Update() {
         return;
     }
     engine::Transform& t = transform();
-    const glm::vec3 forward = Heading(t);
+    const glm::vec3 forward = heading_.Of(t);
     body->velocity = forward * moveSpeed;
     FaceFlat(t, forward, aim_.Of(target->transform));
 }

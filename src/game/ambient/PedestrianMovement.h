@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/KeptForward.h"
 #include "engine/KeptPlace.h"
 #include "engine/OwnPart.h"
 
@@ -37,13 +38,10 @@ private:
     engine::OwnPart<engine::Rigidbody> ownBody_;
     engine::Rigidbody* Body();
     // Kept from frame to frame, as a walker turns only at its points and they stand still:
-    // the heading made from the rotation it was made from (for a walker with no parent), and
-    // the place of the point last aimed at for the world stamp it had then (stamps are never
-    // reused).
-    glm::quat headingOf_{0, 0, 0, 0};
-    glm::vec3 heading_{0.0f};
+    // its heading, and the place of the point last aimed at for the world stamp it had then
+    // (stamps are never reused).
+    engine::KeptForward heading_;
     engine::KeptPlace aim_;
-    glm::vec3 Heading(const engine::Transform& t);  // t: its own transform
 };
 
 // Walkers' feet are on a collision layer of their own and listen to none (a walker has no

@@ -63,10 +63,7 @@ CarStopByPointCol* CarMovement::Stopper() {
 void CarMovement::FixedUpdate() {
     engine::Rigidbody* body = Body();
     if (!body) return;
-    const glm::quat rotation = transform().rotation();
-    Heading& h = heading_;
-    if (!h.made || !SameBits(h.rotation, rotation)) h = {rotation, rotation * glm::vec3(0, 0, 1), true};
-    body->velocity = h.forward * speedToMove;
+    body->velocity = heading_.Of(transform()) * speedToMove;
 }
 
 void CarMovement::Update() {

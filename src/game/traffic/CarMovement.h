@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/FreshInCopy.h"
 #include "engine/GameObject.h"
+#include "engine/KeptForward.h"
 #include "engine/OwnPart.h"
 #include "game/stations/Stations.h"
 #include "game/traffic/CarTypes.h"
@@ -24,30 +26,17 @@ class CarMovement : public engine::Behaviour<CarMovement> {
     // What a frame reads of every car comes first, together, right behind the component's
     // own fields: spread over the object, it took a cache line of its own each time.
 private:
-    // The car's forward, as last made from its rotation: a car turns only at the points and
-    // while it is tapped on, and its velocity is set from these every step.
-    struct Heading {
-        glm::quat rotation{1, 0, 0, 0};
-        glm::vec3 forward{0.0f};
-        bool made = false;
-    };
     // Whether the icon was shown, as read while GameObject::activeChanges() was `at`: the
     // icon's flag is a cache miss of its own every frame, and a hidden one is read for
     // nothing else.
     struct IconShown {
-        IconShown() = default;
-        IconShown(const IconShown&) {}
-        IconShown& operator=(const IconShown&) { return *this; }
         const engine::GameObject* icon = nullptr;
         uint64_t at = 0;
         bool shown = false;
     };
     // Whether the spawner's queue of cars with no slot held this car when the queue took
-    // the stamp `stamp` (none is 0). A copy starts with nothing kept.
+    // the stamp `stamp` (none is 0).
     struct QueueSeen {
-        QueueSeen() = default;
-        QueueSeen(const QueueSeen&) {}
-        QueueSeen& operator=(const QueueSeen&) { return *this; }
         uint64_t stamp = 0;
         bool in = false;
     };
@@ -69,14 +58,16 @@ private:
     // The body `rb` on the car's own object and the icon `stationIcon` under it, as the game
     // builds them: a frame reads them for every car.
     engine::OwnPart<engine::Rigidbody> ownBody_;
-    Heading heading_;
+    // Its forward: a car turns only at the points and while it is tapped on, and its
+    // velocity is set from it every step.
+    engine::KeptForward heading_;
 
 public:
     engine::Ref<engine::GameObject> stationIcon;
 
 private:
     engine::OwnPart<engine::GameObject> ownIcon_;
-    IconShown iconShown_;
+    engine::FreshInCopy<IconShown> iconShown_;  // a copy has an icon of its own
 
 public:
     bool isTurning = false;
@@ -93,7 +84,7 @@ public:
 
 private:
     friend class CarSpawner;
-    mutable QueueSeen queueSeen_;
+    mutable engine::FreshInCopy<QueueSeen> queueSeen_;  // a copy starts with nothing kept
     IconFacing iconFacing_;
 
 public:
